@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace veltora {
+
+// The serial component's port identifiers pnCOM1..pnCOM16 (ordinals 0..15).
+enum TComPortNumber : int {
+    pnCOM1 = 0,
+    pnCOM2,
+    pnCOM3,
+    pnCOM4,
+    pnCOM5,
+    pnCOM6,
+    pnCOM7,
+    pnCOM8,
+    pnCOM9,
+    pnCOM10,
+    pnCOM11,
+    pnCOM12,
+    pnCOM13,
+    pnCOM14,
+    pnCOM15,
+    pnCOM16,
+};
+
+// What the serial radios need of a serial-port component: 9600 baud, 8 data bits, no parity,
+// one stop bit, an exclusive open, time-outs on sending and reading one byte.
+class TCommPortDriver {
+public:
+    virtual ~TCommPortDriver() = default;
+
+    virtual void SetComPort(TComPortNumber port) = 0;
+    virtual TComPortNumber ComPort() const = 0;
+    virtual int InputTimeout() const = 0;  // ms, 200 by default
+    virtual int OutputTimeout() const = 0; // ms, 500 by default
+
+    // Opens the port exclusively with the settings above; false when it cannot be opened.
+    virtual bool Connect() = 0;
+    virtual void Disconnect() = 0;
+    virtual bool Connected() const = 0;
+
+    // Never raise: a send that cannot complete within the output time-out is cut short,
+    // a read that finds no byte within the input time-out reports false.
+    virtual bool SendData(const QByteArray& bytes) = 0;
+    virtual bool ReadByte(char& byte) = 0;
+    virtual void PurgeRx() = 0;
+    virtual void RaiseDTR() = 0;
+    virtual void RaiseRTS() = 0;
+};
+
+// The device that COM n (1..16) names; /dev/ttyS(n-1) unless a test has put in its own mapping.
+QString ComPortDevice(int comNumber);
+void SetComPortDeviceMapForTesting(std::function<QString(int comNumber)> map);
+
+// A serial-port component over the machine's serial ports.
+std::unique_ptr<TCommPortDriver> MakeSystemCommPortDriver();
+
+} // namespace veltora
