@@ -1,0 +1,78 @@
+#include "mainwindow/Startup.h"
+
+#include "mainwindow/StartupNotices.h"
+#include "platform/PortIo.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+
+namespace veltora {
+
+const QString ProductIdentifier = QStringLiteral("Veltora-Tuner-5C1E9A07-Instance");
+
+bool IsWinNT = false;
+bool IsWin95 = false;
+bool GiveIOPresent = false;
+
+bool EnsureSingleInstance() {
+    static SingleInstanceLock lock;
+    return lock.Acquire(ProductIdentifier);
+}
+
+namespace {
+
+void ShowAndForget(const StartupHooks& hooks, QDialog& notice) {
+    if (hooks.showNotice) {
+        hooks.showNotice(notice);
+    } else {
+        notice.exec();
+    }
+}
+
+} // namespace
+
+StartupOutcome RunStartup(const StartupHooks& hooks) {
+    if (!hooks.ensureSingleInstance()) {
+        return StartupOutcome::AlreadyRunning;
+    }
+
+    IsWinNT = hooks.isWindowsNT();
+    IsWin95 = hooks.isWindows95();
+    GiveIOPresent = false;
+
+    if (QCoreApplication::instance() != nullptr) {
+        QCoreApplication::setApplicationName(QStringLiteral("Veltora"));
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltora"));
+    }
+
+    if (!IsWinNT && !IsWin95) {
+        tdCannotStart notice;
+        ShowAndForget(hooks, notice);
+        return StartupOutcome::CannotStart;
+    }
+
+    if (IsWinNT) {
+        GiveIOPresent = hooks.openGiveIO();
+        if (!GiveIOPresent && hooks.configuredCardNeedsPortIO()) {
+            tdGiveIO notice;
+            ShowAndForget(hooks, notice);
+            return StartupOutcome::NoPortAccess;
+        }
+    }
+
+    std::unique_ptr<QWidget> mainWindow;
+    try {
+        mainWindow = hooks.createMainWindow();
+        hooks.runEventLoop();
+    } catch (const EPrivilege&) {
+        mainWindow.reset();
+        tdGiveIO notice;
+        ShowAndForget(hooks, notice);
+        return StartupOutcome::NoPortAccess;
+    } catch (const EEndProgram&) {
+        return StartupOutcome::Ended;
+    }
+    return StartupOutcome::Finished;
+}
+
+} // namespace veltora
