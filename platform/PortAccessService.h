@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+namespace veltora {
+
+// The ports of the PC speaker test: timer counter 2, the timer's control word, speaker gate.
+constexpr std::uint16_t kTimerCounter2Port = 0x42;
+constexpr std::uint16_t kTimerControlPort = 0x43;
+constexpr std::uint16_t kSpeakerPort = 0x61;
+
+// Port access held by the calling process for as long as the object lives.
+class PortGrant {
+public:
+    virtual ~PortGrant() = default;
+};
+
+// The port-access service of the tuner: on Linux, CAP_SYS_RAWIO on the tuner's executable.
+// Installed means the capability is in the file's permitted set, running means it is also
+// effective, so the tuner may call ioperm at start. Each operation returns 0 or an errno value.
+class PortAccessService {
+public:
+    virtual ~PortAccessService() = default;
+
+    // Whether this process may change the service at all (it holds CAP_SETFCAP).
+    virtual int OpenManager() = 0;
+    virtual int Create() = 0;
+    virtual int Start() = 0;
+    virtual int Stop() = 0;
+    virtual int Delete() = 0;
+    // 0 when installed; *running then tells whether it is started.
+    virtual int Query(bool* running) = 0;
+    // Grants this process the timer and speaker ports (0x42, 0x43, 0x61) while the service
+    // runs; the grant is released when *grant is destroyed.
+    virtual int OpenDevice(std::unique_ptr<PortGrant>* grant) = 0;
+};
+
+// CAP_SYS_RAWIO on the executable at `executable`, managed through libcap.
+class RawIoCapabilityService final : public PortAccessService {
+public:
+    explicit RawIoCapabilityService(QString executable);
+
+    int OpenManager() override;
+    int Create() override;
+    int Start() override;
+    int Stop() override;
+    int Delete() override;
+    int Query(bool* running) override;
+    int OpenDevice(std::unique_ptr<PortGrant>* grant) override;
+
+    const QString& Executable() const { return executable_; }
+
+private:
+    QString executable_;
+};
+
+} // namespace veltora
