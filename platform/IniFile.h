@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+#include <vector>
+
+namespace veltora {
+
+// Raised when the system refuses to store an INI file; the text is "Unable to write to <file>".
+class EIniFileException : public std::runtime_error {
+public:
+    explicit EIniFileException(const QString& message);
+    QString Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// An INI file with the profile-string rules: sections and keys are found without regard to
+// letter case, the file's order is kept, values come back as written (trimmed, at most 1023
+// characters), integers are decimal or hexadecimal after "0x"/"0X".
+//
+// The file is read once, when the object is made. Writes change the object only; UpdateFile
+// stores the whole file at once through a temporary file beside it, so a refused write leaves
+// the user's file as it was.
+class IniFile {
+public:
+    static constexpr int kMaxValueLength = 1023;
+
+    // A missing or unreadable file gives an empty object.
+    explicit IniFile(const QString& fileName);
+
+    const QString& FileName() const { return fileName_; }
+
+    QStringList Sections() const;
+    QStringList Keys(const QString& section) const;
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) const;
+    // A missing key or a value that does not convert gives the default.
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    // An integer with the default 1 or 0; any value other than 0 is true.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+
+    // Line breaks in names and values become blanks: one value never turns into several lines.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    // Removes the section with every line in it, keys this program does not know included.
+    void EraseSection(const QString& section);
+    void DeleteKey(const QString& section, const QString& key);
+
+    // Stores the file; throws EIniFileException when the system refuses the write.
+    void UpdateFile();
+
+    // The whole text as UpdateFile would store it.
+    QByteArray ToBytes() const;
+
+    // Decimal, or hexadecimal after a leading "0x"/"0X"; false when the text does not convert.
+    static bool ParseInteger(const QString& text, int& value);
+
+private:
+    struct Line {
+        bool isEntry = false;
+        QString key;    // entries
+        QString value;  // entries, trimmed
+        QByteArray raw; // anything else (comments, damaged lines), kept as it was
+    };
+    struct Section {
+        QString name;
+        std::vector<Line> lines;
+    };
+
+    void Parse(const QByteArray& bytes);
+    Section* FindSection(const QString& name);
+    const Section* FindSection(const QString& name) const;
+    static const Line* FindEntry(const Section& section, const QString& key);
+
+    QString fileName_;
+    std::vector<QByteArray> preamble_; // lines before the first section
+    std::vector<Section> sections_;
+};
+
+// Makes every following UpdateFile fail after the temporary file was written, as a full disk
+// does; false restores normal writing.
+void SetIniWriteRefusedForTesting(bool refused);
+
+} // namespace veltora

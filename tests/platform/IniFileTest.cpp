@@ -1,0 +1,228 @@
+#include "platform/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace veltora::test {
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    QString PathOf(const QString& name) const { return dir_.filePath(name); }
+
+    QString WriteFile(const QByteArray& bytes, const QString& name = QStringLiteral("t.ini")) {
+        const QString path = PathOf(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return path;
+    }
+
+    static QByteArray Contents(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(IniFileTest, ValuesSurviveAStoreAndAReloadInTheirOrder) {
+    const QString path = PathOf("t.ini");
+    {
+        IniFile ini(path);
+        ini.WriteInteger("WinPos", "X", -12);
+        ini.WriteString("Alarm", "Time", "06:30");
+        ini.WriteBool("Alarm", "On", true);
+        ini.WriteBool("Alarm", "Off", false);
+        ini.WriteString("Presets", "Station01", "M 098.700 Radio One");
+        ini.WriteInteger("WinPos", "Y", 2147483647);
+        ini.UpdateFile();
+    }
+    IniFile ini(path);
+    EXPECT_EQ(ini.Sections(), QStringList({"WinPos", "Alarm", "Presets"}));
+    EXPECT_EQ(ini.Keys("WinPos"), QStringList({"X", "Y"}));
+    EXPECT_EQ(ini.Keys("Alarm"), QStringList({"Time", "On", "Off"}));
+    EXPECT_EQ(ini.ReadInteger("WinPos", "X", 0), -12);
+    EXPECT_EQ(ini.ReadInteger("WinPos", "Y", 0), 2147483647);
+    EXPECT_EQ(ini.ReadString("Alarm", "Time", ""), "06:30");
+    EXPECT_TRUE(ini.ReadBool("Alarm", "On", false));
+    EXPECT_FALSE(ini.ReadBool("Alarm", "Off", true));
+    EXPECT_EQ(ini.ReadString("Presets", "Station01", ""), "M 098.700 Radio One");
+    EXPECT_EQ(Contents(path),
+              "[WinPos]\nX=-12\nY=2147483647\n\n[Alarm]\nTime=06:30\nOn=1\nOff=0\n\n"
+              "[Presets]\nStation01=M 098.700 Radio One\n");
+}
+
+TEST_F(IniFileTest, NamesAreFoundInAnyLetterCaseAndKeepTheirSpelling) {
+    const QString path = WriteFile("[Configuration]\r\nHardware = 3\r\nPort=2\r\n");
+    IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("CONFIGURATION", "hardware", 0), 3);
+    EXPECT_TRUE(ini.ValueExists("configuration", "PORT"));
+    EXPECT_TRUE(ini.SectionExists("cOnFiGuRaTiOn"));
+    EXPECT_FALSE(ini.ValueExists("Configuration", "Volume"));
+
+    ini.WriteInteger("configuration", "HARDWARE", 5);
+    EXPECT_EQ(ini.Sections(), QStringList({"Configuration"}));
+    EXPECT_EQ(ini.Keys("Configuration"), QStringList({"Hardware", "Port"}));
+    EXPECT_EQ(ini.ToBytes(), "[Configuration]\nHardware=5\nPort=2\n");
+}
+
+TEST_F(IniFileTest, IntegersAndBooleansConvertOrGiveTheDefault) {
+    struct Case {
+        const char* value;
+        int expected; // the default is -99
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {"-5", -5},
+        {"+7", 7},
+        {"0x1F", 31},
+        {"0X1f", 31},
+        {"0xFFFFFFFF", -1},
+        {"0x7fffffff", 2147483647},
+        {"abc", -99},
+        {"", -99},
+        {"0x", -99},
+        {"12abc", -99},
+        {"1.5", -99},
+        {"99999999999", -99},
+        {"0x123456789", -99},
+        {"-0x10", -99},
+        {"0xG1", -99},
+    };
+    for (const Case& c : cases) {
+        IniFile ini(WriteFile(QByteArray("[S]\nK=") + c.value + "\n"));
+        EXPECT_EQ(ini.ReadInteger("S", "K", -99), c.expected) << "value '" << c.value << "'";
+    }
+    IniFile ini(WriteFile("[S]\nZero=0\nTwo=2\nJunk=yes\nHex=0x0\n"));
+    EXPECT_FALSE(ini.ReadBool("S", "Zero", true));
+    EXPECT_TRUE(ini.ReadBool("S", "Two", false));
+    EXPECT_TRUE(ini.ReadBool("S", "Junk", true));
+    EXPECT_FALSE(ini.ReadBool("S", "Junk", false));
+    EXPECT_FALSE(ini.ReadBool("S", "Hex", true));
+    EXPECT_TRUE(ini.ReadBool("S", "Missing", true));
+}
+
+TEST_F(IniFileTest, StringsAreReadUpTo1023Characters) {
+    const QByteArray longValue(3000, 'x');
+    IniFile ini(WriteFile("[S]\nLong=" + longValue + "\nEmpty=\n"));
+    EXPECT_EQ(ini.ReadString("S", "Long", "").size(), 1023);
+    EXPECT_EQ(ini.ReadString("S", "Empty", "dflt"), "");
+    EXPECT_EQ(ini.ReadString("S", "Missing", "dflt"), "dflt");
+    EXPECT_EQ(ini.ReadString("Nowhere", "Long", "dflt"), "dflt");
+    // The stored value itself is not cut.
+    EXPECT_TRUE(ini.ToBytes().contains(longValue));
+}
+
+TEST_F(IniFileTest, ErasingASectionRemovesEveryLineOfItAndAWriteAppendsItAnew) {
+    IniFile ini(
+        WriteFile("[Presets]\nList=1,2,\nStation01=M 087.500 A\n; note\nStation02=M 090.000 "
+                  "B\n[Audio]\nVolume=100\n"));
+    ini.EraseSection("PRESETS");
+    EXPECT_FALSE(ini.SectionExists("Presets"));
+    EXPECT_EQ(ini.ReadString("Presets", "Station01", "none"), "none");
+    ini.WriteString("Presets", "List", "");
+    ini.DeleteKey("audio", "VOLUME");
+    EXPECT_EQ(ini.ToBytes(), "[Audio]\n\n[Presets]\nList=\n");
+    ini.EraseSection("NotThere"); // nothing to do, no harm
+    EXPECT_EQ(ini.Sections(), QStringList({"Audio", "Presets"}));
+}
+
+TEST_F(IniFileTest, AMissingFileReadsAsEmpty) {
+    IniFile ini(PathOf("nothing.ini"));
+    EXPECT_TRUE(ini.Sections().isEmpty());
+    EXPECT_EQ(ini.ReadInteger("Configuration", "Hardware", 0), 0);
+    EXPECT_EQ(ini.ReadString("Alarm", "Time", "06:30"), "06:30");
+}
+
+TEST_F(IniFileTest, ADamagedFileReadsAsFarAsItMakesSenseAndKeepsItsOtherLines) {
+    QByteArray damaged("\xEF\xBB\xBFstray=before any section\n");
+    damaged += QByteArray("\x00\x01\xff\xfe binary junk\x00\n", 18);
+    damaged += "[Audio\nVolume=77\n"; // header without its bracket
+    damaged += "no equals sign here\n";
+    damaged += "=value without a key\n";
+    damaged += "[Configuration]\nPort=2\nPort=5\n";       // a key twice: the first counts
+    damaged += "Style=" + QByteArray(100000, '7') + "\n"; // an overlong line
+    damaged += "[audio]\nMuted=1\n";                      // a section twice is one section
+    damaged += "Last=line without end";
+    const QString path = WriteFile(damaged);
+
+    IniFile ini(path);
+    EXPECT_EQ(ini.Sections(), QStringList({"Audio", "Configuration"}));
+    EXPECT_EQ(ini.ReadInteger("Audio", "Volume", 0), 77);
+    EXPECT_TRUE(ini.ReadBool("Audio", "Muted", false));
+    EXPECT_EQ(ini.ReadString("Audio", "Last", ""), "line without end");
+    EXPECT_EQ(ini.ReadInteger("Configuration", "Port", 0), 2);
+    EXPECT_EQ(ini.ReadInteger("Configuration", "Style", 2), 2);
+    EXPECT_FALSE(ini.ValueExists("Audio", "stray"));
+
+    // Writing keeps the lines it could not read, byte for byte.
+    ini.WriteInteger("Audio", "Volume", 78);
+    ini.UpdateFile();
+    const QByteArray stored = Contents(path);
+    EXPECT_TRUE(stored.contains(QByteArray("\x00\x01\xff\xfe binary junk\x00", 17)));
+    EXPECT_TRUE(stored.contains("no equals sign here\n=value without a key\n"));
+    EXPECT_EQ(IniFile(path).ReadInteger("Audio", "Volume", 0), 78);
+}
+
+TEST_F(IniFileTest, ALineBreakInAValueCannotAddKeys) {
+    const QString path = PathOf("t.ini");
+    IniFile ini(path);
+    ini.WriteString("Presets", "Station01", "M 087.500 Evil\r\n[Configuration]\nHardware=3");
+    ini.UpdateFile();
+    IniFile back(path);
+    EXPECT_EQ(back.Sections(), QStringList({"Presets"}));
+    EXPECT_EQ(back.ReadString("Presets", "Station01", ""),
+              "M 087.500 Evil  [Configuration] Hardware=3");
+}
+
+TEST_F(IniFileTest, ARefusedWriteRaisesTheErrorAndLeavesTheOldFile) {
+    const QByteArray original("[Presets]\nList=1,\nStation01=M 087.500 Keep me\n");
+    const QString path = WriteFile(original);
+    IniFile ini(path);
+    ini.EraseSection("Presets");
+    ini.WriteString("Presets", "List", "");
+
+    SetIniWriteRefusedForTesting(true);
+    try {
+        ini.UpdateFile();
+        ADD_FAILURE() << "no error raised";
+    } catch (const EIniFileException& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + path);
+        EXPECT_STREQ(e.what(), ("Unable to write to " + path).toUtf8().constData());
+    }
+    SetIniWriteRefusedForTesting(false);
+    EXPECT_EQ(Contents(path), original);
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"t.ini"}));
+
+    // The object still holds the changes: a later write that succeeds stores them.
+    ini.UpdateFile();
+    EXPECT_EQ(Contents(path), "[Presets]\nList=\n");
+}
+
+TEST_F(IniFileTest, AFileInAFolderThatDoesNotExistCannotBeStored) {
+    const QString path = PathOf("missing/folder/Veltora.ini");
+    IniFile ini(path);
+    ini.WriteInteger("WinPos", "X", 1);
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(IniFileTest, AReadOnlyFileIsNotReplaced) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "file permissions do not stop root";
+    }
+    const QByteArray original("[WinPos]\nX=5\n");
+    const QString path = WriteFile(original);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    IniFile ini(path);
+    ini.WriteInteger("WinPos", "X", 6);
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    EXPECT_EQ(Contents(path), original);
+}
+
+} // namespace
+} // namespace veltora::test
