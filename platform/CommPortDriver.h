@@ -59,4 +59,8 @@ void SetComPortDeviceMapForTesting(std::function<QString(int comNumber)> map);
 // A serial-port component over the machine's serial ports.
 std::unique_ptr<TCommPortDriver> MakeSystemCommPortDriver();
 
+// Opens COM n exclusively, through the same lock the component takes, and closes it again at
+// once. False when the device is missing or held, by another program or by this one.
+bool ProbeComPortExclusive(int comNumber);
+
 } // namespace veltora

@@ -1,0 +1,164 @@
+#include "platform/CommPortDriver.h"
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+namespace veltora {
+
+namespace {
+
+constexpr int kComPortCount = 16;
+constexpr int kInputTimeoutMs = 200;
+constexpr int kOutputTimeoutMs = 500;
+
+std::function<QString(int)>& DeviceMapOverride() {
+    static std::function<QString(int)> map;
+    return map;
+}
+
+// 9600 baud, 8 data bits, no parity, one stop bit, no handshake. Settings given before the
+// open are applied by it.
+void ApplyRadioSettings(QSerialPort& port) {
+    port.setBaudRate(QSerialPort::Baud9600);
+    port.setDataBits(QSerialPort::Data8);
+    port.setParity(QSerialPort::NoParity);
+    port.setStopBits(QSerialPort::OneStop);
+    port.setFlowControl(QSerialPort::NoFlowControl);
+}
+
+// QSerialPort takes a lock file for the device as it opens it; that lock, not the open() of the
+// device (which succeeds for root regardless), is what keeps a second owner out.
+bool OpenExclusive(QSerialPort& port, int comNumber) {
+    const QString device = ComPortDevice(comNumber);
+    if (device.isEmpty()) {
+        return false;
+    }
+    port.setPortName(device);
+    ApplyRadioSettings(port);
+    if (!port.open(QIODevice::ReadWrite)) {
+        port.clearError();
+        return false;
+    }
+    return true;
+}
+
+class SerialCommPortDriver final : public TCommPortDriver {
+public:
+    ~SerialCommPortDriver() override { Disconnect(); }
+
+    void SetComPort(TComPortNumber port) override { comPort_ = port; }
+    TComPortNumber ComPort() const override { return comPort_; }
+    int InputTimeout() const override { return kInputTimeoutMs; }
+    int OutputTimeout() const override { return kOutputTimeoutMs; }
+
+    bool Connect() override {
+        if (port_.isOpen()) {
+            return true;
+        }
+        if (!OpenExclusive(port_, static_cast<int>(comPort_) + 1)) {
+            return false;
+        }
+        // DTR comes up with the open and RTS is held on.
+        RaiseDTR();
+        RaiseRTS();
+        return true;
+    }
+
+    void Disconnect() override {
+        if (port_.isOpen()) {
+            port_.close();
+        }
+        port_.clearError();
+    }
+
+    bool Connected() const override { return port_.isOpen(); }
+
+    bool SendData(const QByteArray& bytes) override {
+        if (!port_.isOpen()) {
+            return false;
+        }
+        if (bytes.isEmpty()) {
+            return true;
+        }
+        // Without an event loop the bytes only leave through waitForBytesWritten.
+        const QDeadlineTimer deadline(kOutputTimeoutMs);
+        bool sent = port_.write(bytes) == bytes.size();
+        while (sent && port_.bytesToWrite() > 0) {
+            const auto left = static_cast<int>(deadline.remainingTime());
+            sent = left > 0 && port_.waitForBytesWritten(left);
+        }
+        if (!sent) {
+            // Cut short: what did not go out in time is dropped rather than sent later.
+            port_.clear(QSerialPort::Output);
+            port_.clearError();
+        }
+        return sent;
+    }
+
+    bool ReadByte(char& byte) override {
+        if (!port_.isOpen()) {
+            return false;
+        }
+        if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(kInputTimeoutMs)) {
+            // A time-out leaves an error behind that would otherwise stick to the port.
+            port_.clearError();
+            return false;
+        }
+        return port_.getChar(&byte);
+    }
+
+    void PurgeRx() override {
+        if (port_.isOpen()) {
+            port_.clear(QSerialPort::Input);
+            port_.clearError();
+        }
+    }
+
+    // A pseudo-terminal has no modem lines (UnsupportedOperationError); that is no failure.
+    void RaiseDTR() override {
+        if (port_.isOpen() && !port_.setDataTerminalReady(true)) {
+            port_.clearError();
+        }
+    }
+
+    void RaiseRTS() override {
+        if (port_.isOpen() && !port_.setRequestToSend(true)) {
+            port_.clearError();
+        }
+    }
+
+private:
+    QSerialPort port_;
+    TComPortNumber comPort_ = pnCOM1;
+};
+
+} // namespace
+
+QString ComPortDevice(int comNumber) {
+    if (DeviceMapOverride()) {
+        return DeviceMapOverride()(comNumber);
+    }
+    if (comNumber < 1 || comNumber > kComPortCount) {
+        return {};
+    }
+    return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
+}
+
+void SetComPortDeviceMapForTesting(std::function<QString(int comNumber)> map) {
+    DeviceMapOverride() = std::move(map);
+}
+
+std::unique_ptr<TCommPortDriver> MakeSystemCommPortDriver() {
+    return std::make_unique<SerialCommPortDriver>();
+}
+
+bool ProbeComPortExclusive(int comNumber) {
+    QSerialPort port;
+    if (!OpenExclusive(port, comNumber)) {
+        return false;
+    }
+    port.close();
+    return true;
+}
+
+} // namespace veltora

@@ -1,0 +1,167 @@
+#include "platform/CommPortDriver.h"
+
+#include "support/PtyRadio.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace veltora::test {
+namespace {
+
+constexpr int kCom = 3;
+
+class CommPortDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(radio.Ok());
+        driver->SetComPort(pnCOM3);
+    }
+
+    // Puts bytes into the driver's receive queue, as the far end of the line would.
+    void FarEndSends(const QByteArray& bytes) {
+        ASSERT_EQ(write(radio.MasterFd(), bytes.constData(), bytes.size()), bytes.size());
+    }
+
+    PtyRadio radio;
+    ScopedComPortMap map{{{kCom, radio.SlavePath()}}};
+    std::unique_ptr<TCommPortDriver> driver = MakeSystemCommPortDriver();
+};
+
+TEST(ComPortDeviceTest, ComNumberNamesTheMachinesSerialDevice) {
+    EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");
+    EXPECT_EQ(ComPortDevice(8), "/dev/ttyS7");
+    EXPECT_EQ(ComPortDevice(16), "/dev/ttyS15");
+    EXPECT_TRUE(ComPortDevice(0).isEmpty());
+    EXPECT_TRUE(ComPortDevice(17).isEmpty());
+}
+
+TEST_F(CommPortDriverTest, ConnectOpensAt9600EightNoneOneWithoutHandshake) {
+    EXPECT_EQ(driver->InputTimeout(), 200);
+    EXPECT_EQ(driver->OutputTimeout(), 500);
+    EXPECT_FALSE(driver->Connected());
+
+    // A pseudo-terminal refuses DTR and RTS; the open must still succeed.
+    ASSERT_TRUE(driver->Connect());
+    EXPECT_TRUE(driver->Connected());
+    EXPECT_TRUE(radio.SlaveHeld());
+
+    termios tio{};
+    ASSERT_EQ(tcgetattr(radio.MasterFd(), &tio), 0);
+    EXPECT_EQ(cfgetospeed(&tio), B9600);
+    EXPECT_EQ(cfgetispeed(&tio), B9600);
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(tio.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+    EXPECT_EQ(tio.c_iflag & (IXON | IXOFF), 0u);
+
+    driver->Disconnect();
+    EXPECT_FALSE(driver->Connected());
+    EXPECT_FALSE(radio.SlaveHeld());
+}
+
+TEST_F(CommPortDriverTest, ConnectFailsForAMissingDevice) {
+    driver->SetComPort(pnCOM4);
+    EXPECT_FALSE(driver->Connect());
+    EXPECT_FALSE(driver->Connected());
+}
+
+TEST_F(CommPortDriverTest, PortIsExclusiveUntilDisconnected) {
+    auto second = MakeSystemCommPortDriver();
+    second->SetComPort(pnCOM3);
+
+    ASSERT_TRUE(driver->Connect());
+    EXPECT_FALSE(second->Connect());
+    EXPECT_FALSE(ProbeComPortExclusive(kCom));
+
+    driver->Disconnect();
+    EXPECT_TRUE(ProbeComPortExclusive(kCom));
+    EXPECT_TRUE(second->Connect());
+    EXPECT_FALSE(driver->Connect());
+}
+
+TEST_F(CommPortDriverTest, ProbeLeavesThePortFree) {
+    EXPECT_TRUE(ProbeComPortExclusive(kCom));
+    EXPECT_FALSE(radio.SlaveHeld());
+    EXPECT_TRUE(driver->Connect());
+    EXPECT_FALSE(ProbeComPortExclusive(kCom + 1)); // missing device
+}
+
+TEST_F(CommPortDriverTest, SendsAndReadsBytesInOrder) {
+    ASSERT_TRUE(driver->Connect());
+    const QByteArray command("\x1D\x23\x05\x23", 4);
+    EXPECT_TRUE(driver->SendData(command));
+    EXPECT_TRUE(driver->SendData("231"));
+    ASSERT_TRUE(radio.WaitForReceived(7));
+    EXPECT_EQ(radio.Received(), command + "231");
+
+    FarEndSends(QByteArray("\x00\xFFz", 3));
+    QByteArray got;
+    char byte = 0;
+    while (got.size() < 3 && driver->ReadByte(byte)) {
+        got.append(byte);
+    }
+    EXPECT_EQ(got, QByteArray("\x00\xFFz", 3));
+}
+
+TEST_F(CommPortDriverTest, ReadTimesOutAndThePortKeepsWorking) {
+    ASSERT_TRUE(driver->Connect());
+    char byte = 0;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(driver->ReadByte(byte));
+    EXPECT_GE(timer.elapsed(), 150);
+
+    // The time-out must not stick: the next byte is read normally.
+    FarEndSends("k");
+    ASSERT_TRUE(driver->ReadByte(byte));
+    EXPECT_EQ(byte, 'k');
+    EXPECT_TRUE(driver->SendData("ok"));
+    EXPECT_TRUE(radio.WaitForReceived(2));
+}
+
+TEST_F(CommPortDriverTest, PurgeDropsWhatWasReceived) {
+    ASSERT_TRUE(driver->Connect());
+    FarEndSends("abc");
+    char byte = 0;
+    ASSERT_TRUE(driver->ReadByte(byte));
+    EXPECT_EQ(byte, 'a');
+    driver->PurgeRx();
+    FarEndSends("d");
+    ASSERT_TRUE(driver->ReadByte(byte));
+    EXPECT_EQ(byte, 'd');
+}
+
+TEST_F(CommPortDriverTest, EveryOperationIsHarmlessWhileDisconnected) {
+    char byte = 0;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(driver->SendData("x"));
+    EXPECT_FALSE(driver->ReadByte(byte));
+    driver->PurgeRx();
+    driver->RaiseDTR();
+    driver->RaiseRTS();
+    driver->Disconnect();
+    EXPECT_LT(timer.elapsed(), 100);
+    EXPECT_FALSE(radio.SlaveHeld());
+}
+
+TEST_F(CommPortDriverTest, SendIsCutShortWhenTheLineDoesNotDrain) {
+    ASSERT_TRUE(driver->Connect());
+    radio.SetStalled(true);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(driver->SendData(QByteArray(1 << 20, 'x')));
+    EXPECT_GE(timer.elapsed(), 400);
+    EXPECT_LT(timer.elapsed(), 2000);
+
+    // What could not go out is dropped, and the port stays usable.
+    radio.SetStalled(false);
+    EXPECT_TRUE(driver->Connected());
+    EXPECT_TRUE(driver->SendData("end"));
+    EXPECT_TRUE(radio.WaitForReceived(1));
+    EXPECT_LT(radio.Received().size(), 1 << 20);
+}
+
+} // namespace
+} // namespace veltora::test
