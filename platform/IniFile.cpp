@@ -147,7 +147,14 @@ QString IniFile::ReadString(const QString& section, const QString& key,
     if (entry == nullptr) {
         return defaultValue;
     }
-    return entry->value.left(kMaxValueLength);
+    QString value = entry->value;
+    // One pair of matching quotes around a value is not part of it: that is how a value keeps
+    // blanks at its ends.
+    if (value.size() >= 2 && value.front() == value.back() &&
+        (value.front() == QChar('"') || value.front() == QChar('\''))) {
+        value = value.mid(1, value.size() - 2);
+    }
+    return value.left(kMaxValueLength);
 }
 
 bool IniFile::ParseInteger(const QString& text, int& value) {

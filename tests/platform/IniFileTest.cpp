@@ -117,6 +117,17 @@ TEST_F(IniFileTest, StringsAreReadUpTo1023Characters) {
     EXPECT_TRUE(ini.ToBytes().contains(longValue));
 }
 
+TEST_F(IniFileTest, MatchingQuotesAroundAValueAreNotPartOfIt) {
+    IniFile ini(WriteFile("[S]\nPadded=\" ab \"\nSingle='x'\nOpen=\"x\nMixed=\"x'\nInner=a \"b\" "
+                          "c\nQuote=\"\n"));
+    EXPECT_EQ(ini.ReadString("S", "Padded", ""), " ab ");
+    EXPECT_EQ(ini.ReadString("S", "Single", ""), "x");
+    EXPECT_EQ(ini.ReadString("S", "Open", ""), "\"x");
+    EXPECT_EQ(ini.ReadString("S", "Mixed", ""), "\"x'");
+    EXPECT_EQ(ini.ReadString("S", "Inner", ""), "a \"b\" c");
+    EXPECT_EQ(ini.ReadString("S", "Quote", ""), "\"");
+}
+
 TEST_F(IniFileTest, ErasingASectionRemovesEveryLineOfItAndAWriteAppendsItAnew) {
     IniFile ini(
         WriteFile("[Presets]\nList=1,2,\nStation01=M 087.500 A\n; note\nStation02=M 090.000 "
