@@ -1,0 +1,57 @@
+#include "tunerdata/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace veltora {
+
+bool ReadTextLines(const QString& fileName, QStringList& lines) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return false;
+    }
+    QStringList result;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = data.indexOf('\n', start);
+        const qsizetype next = end < 0 ? data.size() : end + 1;
+        if (end < 0) {
+            end = data.size();
+        } else if (end > start && data.at(end - 1) == '\r') {
+            --end;
+        }
+        result.append(QString::fromUtf8(data.constData() + start, end - start));
+        start = next;
+    }
+    lines = result;
+    return true;
+}
+
+bool WriteTextLines(const QString& fileName, const QStringList& lines) {
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return false;
+    }
+    bool ok = true;
+    for (const QString& line : lines) {
+        const QByteArray bytes = line.toUtf8() + "\r\n";
+        if (file.write(bytes) != bytes.size()) {
+            ok = false;
+            break;
+        }
+    }
+    ok = file.flush() && ok;
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    // Only a regular file is erased: a device or pipe the user named stays where it is.
+    if (!ok && QFileInfo(fileName).isFile()) {
+        file.remove();
+    }
+    return ok;
+}
+
+} // namespace veltora

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace veltora {
+
+// The lines of a text file without their line ends (CR LF or LF); a line end after the last
+// line adds no empty line. False when the file cannot be opened or read.
+bool ReadTextLines(const QString& fileName, QStringList& lines);
+
+// Writes the lines, each ended by CR LF, replacing the file. When a write fails the file
+// is closed and erased, so no half-written file is left behind; the result is then false.
+bool WriteTextLines(const QString& fileName, const QStringList& lines);
+
+} // namespace veltora
