@@ -1,0 +1,426 @@
+#include "radiocard/RadioCard.h"
+
+#include "platform/CommPortDriver.h"
+#include "platform/PortIo.h"
+#include "platform/Sleeper.h"
+#include "radiocard/CardProtocol.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace veltora {
+
+namespace {
+
+// Stands in when the environment gives no serial line: it never connects, so a serial radio
+// reports its port as unavailable instead of touching a null object.
+class NoCommPort final : public TCommPortDriver {
+public:
+    void SetComPort(TComPortNumber port) override { port_ = port; }
+    TComPortNumber ComPort() const override { return port_; }
+    int InputTimeout() const override { return 200; }
+    int OutputTimeout() const override { return 500; }
+    bool Connect() override { return false; }
+    void Disconnect() override {}
+    bool Connected() const override { return false; }
+    bool SendData(const QByteArray&) override { return false; }
+    bool ReadByte(char&) override { return false; }
+    void PurgeRx() override {}
+    void RaiseDTR() override {}
+    void RaiseRTS() override {}
+
+private:
+    TComPortNumber port_ = pnCOM1;
+};
+
+tModel ValidModel(tModel m) {
+    return (m >= mRadioTrack && m <= mAztech) ? m : mRadioTrack;
+}
+
+} // namespace
+
+RadioCardEnv SystemRadioCardEnv() {
+    RadioCardEnv env;
+    env.ports = &SystemPorts();
+    env.sleeper = &SystemSleep();
+    env.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+    env.waveOutDeviceCount = [] { return 0; }; // the sound-card count arrives with the mixer layer
+    return env;
+}
+
+const CardProtocol& ProtocolForModel(tModel model) {
+    switch (model) {
+    case mRA300:
+    case mRadioTrack:
+        return RadioTrackProtocol();
+    case mZoltrix:
+        return ZoltrixProtocol();
+    case mAztech:
+        return AztechProtocol();
+    case mWizard:
+    case mRadioMan:
+    case mRadionMaru:
+    case mRajikoma:
+        return SerialRadioProtocol();
+    }
+    return RadioTrackProtocol();
+}
+
+TRadioCard::TRadioCard(QObject* owner, RadioCardEnv env)
+    : QObject(owner)
+    , env_(std::move(env))
+    , ports_(env_.ports ? env_.ports : &SystemPorts())
+    , sleeper_(env_.sleeper ? env_.sleeper : &SystemSleep())
+    , devCaps_(DefaultDevCaps()) {
+    if (env_.makeSerialPort) {
+        SerialPort = env_.makeSerialPort();
+    }
+    if (!SerialPort) {
+        SerialPort = std::make_unique<NoCommPort>();
+    }
+    InitSoundCard();
+}
+
+TRadioCard::~TRadioCard() {
+    Destroying = true;
+    // A serial radio cannot keep playing without the program; a port-driven card is left on.
+    if (Active && Cap.PortKind == kPortKindSerial) {
+        try {
+            Close();
+        } catch (...) {
+            // nothing can be reported from a destructor; the port is freed below in any case
+        }
+    }
+    ReleaseSoundCard();
+    SerialPort.reset();
+}
+
+const CardProtocol& TRadioCard::Protocol() const {
+    return ProtocolForModel(model_);
+}
+
+bool TRadioCard::Reachable() const {
+    return !Protocol().portDriven || PortAddress() != 0;
+}
+
+std::uint16_t TRadioCard::PortAddress() const {
+    if (port_ < 1 || port_ > Cap.PortCount || port_ >= kMaxPorts) {
+        return 0;
+    }
+    return Cap.Ports[static_cast<std::size_t>(port_)];
+}
+
+void TRadioCard::Wait(int milliseconds) const {
+    sleeper_->Sleep(milliseconds);
+}
+
+// ---- properties
+
+void TRadioCard::SetModel(tModel m) {
+    if (Active) {
+        throw eCantSetup();
+    }
+    m = ValidModel(m);
+    model_ = m;
+    const tDevCap& row = devCaps_[m];
+    static_cast<tDevCap&>(Cap) = row;
+    Cap.OwnControl = row.CanVolume || row.CanMute;
+    VolumeIncrement = row.VolumeStep;
+    stereo_ = row.HasStereo;
+    japaneseFM_ = japaneseFM_ && row.HasJapaneseFM;
+    for (int i = 1; i <= row.PortCount && i < kMaxPorts; ++i) {
+        if (row.Ports[static_cast<std::size_t>(i)] == row.Port) {
+            port_ = i;
+            break;
+        }
+    }
+}
+
+void TRadioCard::SetPort(int i) {
+    if (Active) {
+        throw eCantSetup();
+    }
+    if (i < 0 || i > Cap.PortCount || i >= kMaxPorts) {
+        throw ePortNotFound();
+    }
+    port_ = i;
+    const std::uint16_t value = Cap.Ports[static_cast<std::size_t>(i)];
+    devCaps_[model_].Port = value;
+    Cap.Port = value;
+}
+
+void TRadioCard::SetMuteOnExit(bool b) {
+    muteOnExit_ = devCaps_[model_].ForceMuteOnExit || b;
+}
+
+void TRadioCard::SetFrequency(double f) {
+    Tune(stereo_, band_, f);
+}
+
+void TRadioCard::SetBand(tBand b) {
+    if (b == bFM && Cap.HasFM) {
+        band_ = bFM;
+        Tune(stereo_, bFM, LastFM);
+    } else if (b == bAM && Cap.HasAM) {
+        band_ = bAM;
+        Tune(stereo_, bAM, LastAM);
+    }
+}
+
+void TRadioCard::SetVolumeLine(tVolumeLine l) {
+    l = IndexToVolumeLine(static_cast<int>(l));
+    if (!SoundCardPresent && !Cap.OwnControl) {
+        l = vlNone;
+    }
+    switch (l) {
+    case vlNone:
+        VolumeIncrement = 0;
+        MaxVolume = 0;
+        break;
+    case vlNative:
+        VolumeIncrement = devCaps_[model_].VolumeStep;
+        if (VolumeIncrement == 0) {
+            MaxVolume = 0;
+        } else {
+            MaxVolume = 256;
+            volume_ = Quantise(volume_);
+        }
+        break;
+    case vlLineIn:
+    case vlMicIn:
+    case vlCd:
+        VolumeIncrement = 1;
+        MaxVolume = 256;
+        volume_ = Quantise(volume_);
+        break;
+    }
+    volumeLine_ = l;
+}
+
+void TRadioCard::SetJapaneseFM(bool b) {
+    japaneseFM_ = b && Cap.HasJapaneseFM;
+}
+
+void TRadioCard::SetStereo(bool b) {
+    stereo_ = b && devCaps_[model_].HasStereo;
+}
+
+void TRadioCard::SetMutedStartup(bool b) {
+    mutedStartup_ = b && devCaps_[model_].CanMute;
+    Muted = mutedStartup_;
+    OpenMuted = mutedStartup_;
+}
+
+// ---- operations
+
+void TRadioCard::Open() {
+    if (Active) {
+        return;
+    }
+    Active = true;
+    if (!Reachable()) {
+        return;
+    }
+    const CardProtocol& p = Protocol();
+    if (p.portDriven && IsMixerLine(volumeLine_)) {
+        // The line carries the volume and the mute: the card itself always passes sound, and a
+        // start-muted request mutes the line instead of the card.
+        const bool startMuted = OpenMuted;
+        OpenMuted = false;
+        p.open(*this);
+        p.unmute(*this);
+        OpenMuted = startMuted;
+        if (startMuted) {
+            MuteLine();
+        } else {
+            UnmuteLine();
+        }
+        return;
+    }
+    p.open(*this);
+}
+
+void TRadioCard::Close() {
+    if (!Active) {
+        return;
+    }
+    if (Reachable()) {
+        Protocol().close(*this);
+    }
+    Active = false;
+}
+
+void TRadioCard::CloseTail() {
+    if (IsMixerLine(volumeLine_)) {
+        if (muteOnExit_) {
+            Mute();
+        }
+    } else {
+        Muted = true;
+    }
+}
+
+void TRadioCard::Tune(bool stereo, tBand band, double f) {
+    if (!Active || std::isnan(f)) {
+        return;
+    }
+    if ((band == bAM && !Cap.HasAM) || (band == bFM && !Cap.HasFM) ||
+        (band != bAM && band != bFM)) {
+        return;
+    }
+    if (Reachable()) {
+        f = Protocol().tune(*this, stereo, band, f);
+    }
+    frequency_ = f;
+    band_ = band;
+    if (band == bFM) {
+        LastFM = f;
+    } else {
+        LastAM = f;
+    }
+}
+
+std::uint8_t TRadioCard::TuneStatus(int /*threshold: no model reports signal strength*/) {
+    if (!Active || band_ == bAM || !Reachable()) {
+        return 0;
+    }
+    return Protocol().tuneStatus(*this);
+}
+
+void TRadioCard::Mute() {
+    if (!Active) {
+        return;
+    }
+    if (volumeLine_ == vlNative) {
+        if (Reachable()) {
+            Protocol().mute(*this);
+        }
+    } else if (IsMixerLine(volumeLine_)) {
+        MuteLine();
+    }
+}
+
+void TRadioCard::Unmute() {
+    if (!Active) {
+        return;
+    }
+    if (volumeLine_ == vlNative) {
+        UnmuteCard();
+    } else if (IsMixerLine(volumeLine_)) {
+        UnmuteCard();
+        UnmuteLine();
+    }
+    OpenMuted = false;
+}
+
+void TRadioCard::UnmuteCard() {
+    if (Reachable()) {
+        Protocol().unmute(*this);
+    }
+}
+
+void TRadioCard::VolumeUp() {
+    if (!Active) {
+        return;
+    }
+    if (volumeLine_ == vlNative) {
+        if (Reachable()) {
+            Protocol().volumeUp(*this);
+        }
+    } else if (IsMixerLine(volumeLine_)) {
+        LineStepUp();
+    }
+}
+
+void TRadioCard::VolumeDown() {
+    if (!Active) {
+        return;
+    }
+    if (volumeLine_ == vlNative) {
+        if (Reachable()) {
+            Protocol().volumeDown(*this);
+        }
+    } else if (IsMixerLine(volumeLine_)) {
+        LineStepDown();
+    }
+}
+
+void TRadioCard::SetVolume(int v) {
+    if (!Active || MaxVolume == 0) {
+        return;
+    }
+    v = std::clamp(v, 0, MaxVolume);
+    if (volumeLine_ == vlNative) {
+        if (Reachable()) {
+            Protocol().setVolume(*this, v);
+        }
+    } else if (IsMixerLine(volumeLine_)) {
+        LineSetVolume(v);
+    }
+}
+
+void TRadioCard::ZeroVolume() {
+    if (!Active || volumeLine_ != vlNative || !Reachable()) {
+        return;
+    }
+    Protocol().zeroVolume(*this);
+}
+
+// ---- limits and helpers
+
+tDevCap TRadioCard::GetDevCap(tModel model) const {
+    return devCaps_[ValidModel(model)];
+}
+
+double TRadioCard::FMMin() const {
+    return japaneseFM_ ? kJapaneseFMLowerLimit : kFMLowerLimit;
+}
+
+double TRadioCard::FMMax() const {
+    return japaneseFM_ ? kJapaneseFMUpperLimit : kFMUpperLimit;
+}
+
+double TRadioCard::BandMin() const {
+    return band_ == bAM ? AMMin() : FMMin();
+}
+
+double TRadioCard::BandMax() const {
+    return band_ == bAM ? AMMax() : FMMax();
+}
+
+double TRadioCard::BandStep() const {
+    return band_ == bAM ? Cap.AMStep : Cap.FMStep;
+}
+
+int TRadioCard::Quantise(int v) const {
+    if (VolumeIncrement <= 0) {
+        return v; // no grid while the volume is set nowhere
+    }
+    const double steps = RoundHalfEven(static_cast<double>(v) / VolumeIncrement);
+    return static_cast<int>(steps) * VolumeIncrement;
+}
+
+// ---- shared by the port protocols
+
+bool StepVolumeUp(TRadioCard& card) {
+    const int inc = card.VolumeIncrement;
+    if (inc <= 0 || card.Volume() >= card.MaxVolume) {
+        return false;
+    }
+    const int next = card.Quantise(card.Volume() + inc);
+    if (next > card.MaxVolume) {
+        return false; // the top step is already reached (Aztech: 252 of 256)
+    }
+    card.StoreVolume(next);
+    return true;
+}
+
+bool StepVolumeDown(TRadioCard& card) {
+    if (card.VolumeIncrement <= 0 || card.Volume() <= 0) {
+        return false;
+    }
+    card.StoreVolume(std::max(0, card.Quantise(card.Volume() - card.VolumeIncrement)));
+    return true;
+}
+
+} // namespace veltora
