@@ -1,0 +1,84 @@
+#include "controls/TrayShell.h"
+
+#include <QPixmap>
+#include <QSystemTrayIcon>
+
+namespace veltora {
+
+QtTrayShell::QtTrayShell() = default;
+QtTrayShell::~QtTrayShell() = default;
+
+bool QtTrayShell::Notify(TrayShellMessage message, const TrayNotifyData& data) {
+    switch (message) {
+    case TrayShellMessage::Add:
+        // A tray host may have appeared since the last try.
+        if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+            icon_ = std::make_unique<QSystemTrayIcon>();
+            connect(icon_.get(), &QSystemTrayIcon::activated, this,
+                    [this](QSystemTrayIcon::ActivationReason reason) {
+                        int button = 0;
+                        switch (reason) {
+                        case QSystemTrayIcon::Trigger:
+                            button = tmLButtonDown;
+                            break;
+                        case QSystemTrayIcon::DoubleClick:
+                            button = tmLButtonDblClk;
+                            break;
+                        case QSystemTrayIcon::Context:
+                            button = tmRButtonDown;
+                            break;
+                        case QSystemTrayIcon::MiddleClick:
+                            button = tmMButtonDown;
+                            break;
+                        default:
+                            return;
+                        }
+                        if (onMouse) {
+                            onMouse(tmMouseMove);
+                            onMouse(button);
+                        }
+                    });
+        }
+        if (!icon_) {
+            return false;
+        }
+        Apply(data);
+        icon_->show();
+        return true;
+    case TrayShellMessage::Modify:
+        if (!icon_ || !icon_->isVisible()) {
+            return false;
+        }
+        Apply(data);
+        return true;
+    case TrayShellMessage::Delete:
+        if (!icon_ || !icon_->isVisible()) {
+            return false;
+        }
+        icon_->hide();
+        return true;
+    }
+    return false;
+}
+
+bool QtTrayShell::IconShown() const {
+    return icon_ && icon_->isVisible();
+}
+
+QRect QtTrayShell::IconGeometry() const {
+    return IconShown() ? icon_->geometry() : QRect();
+}
+
+void QtTrayShell::Apply(const TrayNotifyData& data) {
+    if (data.icon.isNull()) {
+        // An empty icon still takes its place in the area, as on other desktops.
+        QPixmap blank(16, 16);
+        blank.fill(Qt::transparent);
+        icon_->setIcon(QIcon(blank));
+    } else {
+        icon_->setIcon(data.icon);
+    }
+    icon_->setToolTip(data.tip);
+}
+
+} // namespace veltora
