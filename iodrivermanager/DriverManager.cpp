@@ -1,0 +1,283 @@
+#include "iodrivermanager/DriverManager.h"
+
+#include "controls/MessageBox.h"
+#include "platform/PortIo.h"
+#include "platform/Reboot.h"
+#include "platform/Sleeper.h"
+#include "platform/VersionQuery.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QToolButton>
+
+namespace veltora {
+
+namespace {
+
+const QString kWarningCaption = QStringLiteral("Warning!");
+const QString kPlainCaption = QStringLiteral("IoDriverManager");
+
+constexpr std::uint8_t kCounter2SquareWave = 0xB6; // counter 2, low then high byte, mode 3
+constexpr std::uint8_t kSpeakerGateAndData = 0x03; // bit 0 gates counter 2, bit 1 drives
+constexpr long kTimerClockHz = 1193180;
+
+struct StateRow {
+    const char* text;
+    QColor colour;
+    bool installed;
+};
+
+StateRow RowOf(tServiceState state) {
+    switch (state) {
+    case tServiceState::ssRunning:
+        return {"The I/O device driver is installed and started", QColor(0x00, 0x80, 0x00), true};
+    case tServiceState::ssStopped:
+        return {"The I/O device driver is installed and stopped", QColor(0x80, 0x00, 0x00), true};
+    case tServiceState::ssNotInstalled:
+        break;
+    }
+    return {"The I/O device driver is not installed", QColor(0xFF, 0x00, 0x00), false};
+}
+
+void Warn(QWidget* parent, const QString& text) {
+    ShowMessage(parent, {kWarningCaption, text, MsgIcon::Error, mbOK});
+}
+
+QToolButton* SpeedButton(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* button = new QToolButton(parent);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setGeometry(geometry);
+    return button;
+}
+
+} // namespace
+
+std::unique_ptr<tdDriverManager> tdDriverManager::Create(const DriverManagerPlatform& platform) {
+    const std::optional<OsVersion> version = QueryOsVersion();
+    if (!version || version->platformId != kPlatformNT || version->majorVersion <= 3) {
+        Warn(nullptr, "Sorry, This utility can run only under Windows NT4");
+        return nullptr;
+    }
+    if (platform.service.OpenManager() != 0) {
+        Warn(nullptr, "I can't open service control manager");
+        return nullptr;
+    }
+    std::unique_ptr<tdDriverManager> form(new tdDriverManager(platform));
+    form->RefreshStatus();
+    return form;
+}
+
+tdDriverManager::tdDriverManager(const DriverManagerPlatform& platform)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint)
+    , ServiceManager(platform.service)
+    , restart_(platform.restart)
+    , ports_(platform.ports)
+    , sleeper_(platform.sleeper) {
+    setWindowTitle("I/O device driver manager for Windows NT");
+    setFixedSize(386, 117);
+
+    Status = new QLabel(this);
+    Status->setGeometry(0, 0, 386, 35);
+    Status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Status->setAlignment(Qt::AlignCenter);
+    Status->setAutoFillBackground(true);
+    QFont bold = Status->font();
+    bold.setBold(true);
+    bold.setPixelSize(16);
+    Status->setFont(bold);
+
+    btInstall = SpeedButton(this, "Install and start", {1, 40, 110, 25});
+    btUninstall = SpeedButton(this, "Stop and uninstall", {1, 68, 110, 25});
+
+    gTest = new QGroupBox("Test the I/O service", this);
+    gTest->setGeometry(114, 35, 272, 59);
+    btGo = SpeedButton(gTest, "GO!", {14, 21, 30, 25});
+    Progress = new QProgressBar(gTest);
+    Progress->setGeometry(53, 24, 207, 20);
+    Progress->setRange(1, kTestSteps);
+    Progress->setTextVisible(false);
+    Progress->reset();
+
+    connect(btInstall, &QToolButton::clicked, this, &tdDriverManager::btInstallClick);
+    connect(btUninstall, &QToolButton::clicked, this, &tdDriverManager::btUninstallClick);
+    connect(btGo, &QToolButton::clicked, this, &tdDriverManager::btGoClick);
+
+    if (QScreen* screen = this->screen()) {
+        move(screen->availableGeometry().center() - rect().center());
+    }
+}
+
+tdDriverManager::~tdDriverManager() = default;
+
+int tdDriverManager::TestStepFrequency(int step) {
+    if (step <= 10) {
+        return 250 * step;
+    }
+    if (step == 11) {
+        return 2500;
+    }
+    return 250 * (21 - step);
+}
+
+int tdDriverManager::CreateDriverService() {
+    return ServiceManager.Create();
+}
+
+int tdDriverManager::StartDriverService() {
+    return ServiceManager.Start();
+}
+
+int tdDriverManager::StopDriverService() {
+    return ServiceManager.Stop();
+}
+
+int tdDriverManager::DeleteDriverService() {
+    StopDriverService(); // a stopped service refuses the stop; removing it is what counts
+    return ServiceManager.Delete();
+}
+
+tServiceState tdDriverManager::QueryDriverService() {
+    bool running = false;
+    if (ServiceManager.Query(&running) != 0) {
+        return tServiceState::ssNotInstalled;
+    }
+    return running ? tServiceState::ssRunning : tServiceState::ssStopped;
+}
+
+int tdDriverManager::OpenDriverDevice() {
+    CloseDriverDevice();
+    return ServiceManager.OpenDevice(&DeviceHandle);
+}
+
+void tdDriverManager::CloseDriverDevice() {
+    DeviceHandle.reset();
+}
+
+// The capability needs no driver file on Linux: both file operations have nothing to do.
+void tdDriverManager::WriteDriverFile() {}
+
+void tdDriverManager::DeleteDriverFile() {}
+
+void tdDriverManager::SpeakerOn() {
+    ports_.Out(kSpeakerPort,
+               static_cast<std::uint8_t>(ports_.In(kSpeakerPort) | kSpeakerGateAndData));
+}
+
+void tdDriverManager::SpeakerOff() {
+    ports_.Out(kSpeakerPort,
+               static_cast<std::uint8_t>(ports_.In(kSpeakerPort) & ~kSpeakerGateAndData));
+}
+
+void tdDriverManager::SpeakerTone(int frequencyHz) {
+    if (frequencyHz <= 0) {
+        return;
+    }
+    const long divisor = kTimerClockHz / frequencyHz;
+    ports_.Out(kTimerControlPort, kCounter2SquareWave);
+    ports_.Out(kTimerCounter2Port, static_cast<std::uint8_t>(divisor & 0xFF));
+    ports_.Out(kTimerCounter2Port, static_cast<std::uint8_t>((divisor >> 8) & 0xFF));
+}
+
+void tdDriverManager::ShowState(tServiceState state) {
+    const StateRow row = RowOf(state);
+    Status->setText(row.text);
+    QPalette palette = Status->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::WindowText, row.colour);
+    Status->setPalette(palette);
+    btInstall->setEnabled(!row.installed);
+    btUninstall->setEnabled(row.installed);
+    btGo->setEnabled(row.installed);
+}
+
+void tdDriverManager::RefreshStatus() {
+    ShowState(QueryDriverService());
+}
+
+void tdDriverManager::btInstallClick() {
+    if (Busy) {
+        return;
+    }
+    WriteDriverFile();
+    if (CreateDriverService() != 0) {
+        Warn(this, "I can't install the I/O device manager");
+    } else if (StartDriverService() != 0) {
+        Warn(this, "I can't start the I/O device manager");
+        // A service that cannot run is not left behind half installed.
+        DeleteDriverService();
+        DeleteDriverFile();
+    }
+    RefreshStatus();
+}
+
+void tdDriverManager::btUninstallClick() {
+    if (Busy) {
+        return;
+    }
+    if (DeleteDriverService() != 0) {
+        Warn(this, "I can't remove the I/O device manager");
+        return;
+    }
+    DeleteDriverFile();
+    const int answer = ShowMessage(
+        this, {kWarningCaption,
+               "To remove the I/O driver manager you must reboot Windows (remember to save your "
+               "data)\nProceed with the reboot?",
+               MsgIcon::Error, mbYes | mbNo});
+    // A reboot that cannot be requested leaves the user the reminder to do it.
+    if (answer != mbYes || restart_.Restart() != 0) {
+        ShowMessage(this, {kPlainCaption, "Remeber to reboot your computer", MsgIcon::None, mbOK});
+    }
+    ShowState(tServiceState::ssNotInstalled);
+}
+
+void tdDriverManager::btGoClick() {
+    if (Busy) {
+        return;
+    }
+    if (OpenDriverDevice() != 0) {
+        Warn(this, "I can't open the I/O device driver");
+        return;
+    }
+    btGo->setEnabled(false);
+    Busy = true;
+    try {
+        for (int step = 1; step <= kTestSteps; ++step) {
+            QCoreApplication::processEvents();
+            Progress->setValue(step);
+            SpeakerOn();
+            SpeakerTone(TestStepFrequency(step));
+            sleeper_.Sleep(kTestStepMs);
+            SpeakerOff();
+        }
+        CloseDriverDevice();
+        Progress->reset();
+    } catch (...) {
+        // Silence the speaker if the ports still answer, and give the grant back either way.
+        try {
+            SpeakerOff();
+        } catch (...) {
+        }
+        CloseDriverDevice();
+        Warn(this, "I can't execute the test");
+    }
+    btGo->setEnabled(true);
+    Busy = false;
+}
+
+void tdDriverManager::closeEvent(QCloseEvent* event) {
+    if (Busy) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace veltora

@@ -1,0 +1,333 @@
+#include "DriverManagerFakes.h"
+
+#include "controls/MessageBox.h"
+#include "iodrivermanager/DriverManager.h"
+#include "platform/VersionQuery.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace veltora::test {
+namespace {
+
+using State = FakePortAccessService::State;
+
+constexpr const char* kNotInstalled = "The I/O device driver is not installed";
+constexpr const char* kStarted = "The I/O device driver is installed and started";
+constexpr const char* kStopped = "The I/O device driver is installed and stopped";
+
+class DriverManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetOsVersionQueryForTesting([] { return OsVersion{kPlatformNT, 6}; });
+        SetMessageHandlerForTesting([this](const MessageRequest& request) {
+            messages.push_back(request);
+            return answer;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandlerForTesting({});
+        SetOsVersionQueryForTesting({});
+    }
+
+    std::unique_ptr<tdDriverManager> Make(State state) {
+        service.state = state;
+        auto form = tdDriverManager::Create({service, restart, ports, sleeper});
+        if (form) {
+            form->show();
+        }
+        return form;
+    }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> texts;
+        for (const MessageRequest& m : messages) {
+            texts.push_back(m.text.toStdString());
+        }
+        return texts;
+    }
+
+    FakePortAccessService service;
+    FakeRestart restart;
+    SpeakerPortEmulator ports;
+    StepSleeper sleeper;
+    std::vector<MessageRequest> messages;
+    int answer = mbOK;
+};
+
+void ExpectShows(const tdDriverManager& form, const char* text, QColor colour, bool installed) {
+    EXPECT_EQ(form.Status->text().toStdString(), text);
+    EXPECT_EQ(form.Status->palette().color(QPalette::WindowText), colour);
+    EXPECT_EQ(form.btInstall->isEnabled(), !installed);
+    EXPECT_EQ(form.btUninstall->isEnabled(), installed);
+    EXPECT_EQ(form.btGo->isEnabled(), installed);
+}
+
+TEST_F(DriverManagerTest, ProgramEndsOnAnUnsupportedSystemOrWithoutTheManager) {
+    struct Case {
+        const char* name;
+        std::optional<OsVersion> version;
+        int managerError;
+        const char* message; // nullptr: the window opens
+    };
+    const Case cases[] = {
+        {"95 family", OsVersion{kPlatform95, 4}, 0,
+         "Sorry, This utility can run only under Windows NT4"},
+        {"NT 3", OsVersion{kPlatformNT, 3}, 0,
+         "Sorry, This utility can run only under Windows NT4"},
+        {"query fails", std::nullopt, 0, "Sorry, This utility can run only under Windows NT4"},
+        {"not root", OsVersion{kPlatformNT, 6}, EPERM, "I can't open service control manager"},
+        {"NT 4 as root", OsVersion{kPlatformNT, 4}, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        SetOsVersionQueryForTesting([&c] { return c.version; });
+        service.managerError = c.managerError;
+        auto form = Make(State::NotInstalled);
+        if (c.message == nullptr) {
+            EXPECT_NE(form, nullptr);
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        EXPECT_EQ(form, nullptr);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.toStdString(), c.message);
+        EXPECT_EQ(messages[0].caption, "Warning!");
+        EXPECT_EQ(messages[0].icon, MsgIcon::Error);
+    }
+}
+
+TEST_F(DriverManagerTest, StatusShowsEachServiceState) {
+    struct Case {
+        State state;
+        const char* text;
+        QColor colour;
+        bool installed;
+    };
+    const Case cases[] = {
+        {State::NotInstalled, kNotInstalled, QColor(255, 0, 0), false},
+        {State::Running, kStarted, QColor(0, 128, 0), true},
+        {State::Stopped, kStopped, QColor(128, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto form = Make(c.state);
+        ASSERT_NE(form, nullptr);
+        ExpectShows(*form, c.text, c.colour, c.installed);
+        EXPECT_EQ(form->Status->palette().color(QPalette::Window), QColor(Qt::white));
+    }
+}
+
+TEST_F(DriverManagerTest, InstallStartsTheServiceOrLeavesNothingBehind) {
+    struct Case {
+        const char* name;
+        int createError;
+        int startError;
+        const char* message;
+        State after;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"installs and starts", 0, 0, nullptr, State::Running, {"create", "start"}},
+        {"cannot create",
+         EPERM,
+         0,
+         "I can't install the I/O device manager",
+         State::NotInstalled,
+         {"create"}},
+        {"cannot start",
+         0,
+         EIO,
+         "I can't start the I/O device manager",
+         State::NotInstalled,
+         {"create", "start", "stop", "delete"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        service.calls.clear();
+        service.createError = c.createError;
+        service.startError = c.startError;
+        auto form = Make(State::NotInstalled);
+        form->btInstall->click();
+        EXPECT_EQ(service.calls, c.calls);
+        EXPECT_EQ(service.state, c.after);
+        if (c.message != nullptr) {
+            EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+            ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
+        } else {
+            EXPECT_TRUE(messages.empty());
+            ExpectShows(*form, kStarted, QColor(0, 128, 0), true);
+        }
+    }
+}
+
+TEST_F(DriverManagerTest, UninstallAsksForTheReboot) {
+    const std::string question = "To remove the I/O driver manager you must reboot Windows "
+                                 "(remember to save your data)\nProceed with the reboot?";
+    struct Case {
+        const char* name;
+        int answer;
+        int restartError;
+        int restarts;
+        bool reminded;
+    };
+    const Case cases[] = {
+        {"yes reboots", mbYes, 0, 1, false},
+        {"no reminds", mbNo, 0, 0, true},
+        {"reboot refused reminds", mbYes, EIO, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        restart = FakeRestart{};
+        restart.error = c.restartError;
+        answer = c.answer;
+        auto form = Make(State::Running);
+        const int queries = service.queries;
+        form->btUninstall->click();
+
+        EXPECT_EQ(service.state, State::NotInstalled);
+        EXPECT_EQ(restart.requests, c.restarts);
+        ASSERT_EQ(messages.size(), c.reminded ? 2u : 1u);
+        EXPECT_EQ(messages[0].text.toStdString(), question);
+        EXPECT_EQ(messages[0].buttons, mbYes | mbNo);
+        if (c.reminded) {
+            EXPECT_EQ(messages[1].text, "Remeber to reboot your computer");
+            EXPECT_EQ(messages[1].icon, MsgIcon::None);
+            EXPECT_NE(messages[1].caption, "Warning!");
+        }
+        ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
+        EXPECT_EQ(service.queries, queries) << "the state is shown without asking the service";
+    }
+}
+
+TEST_F(DriverManagerTest, FailedUninstallKeepsTheShownState) {
+    service.deleteError = EPERM;
+    auto form = Make(State::Stopped);
+    service.state = State::Running; // changed behind the window's back
+    form->btUninstall->click();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"I can't remove the I/O device manager"});
+    ExpectShows(*form, kStopped, QColor(128, 0, 0), true);
+    EXPECT_EQ(restart.requests, 0);
+}
+
+TEST_F(DriverManagerTest, TestPlaysTwentyTonesThroughTheSpeaker) {
+    auto form = Make(State::Running);
+    struct Seen {
+        int progress;
+        bool sounds;
+        double hz;
+        bool deviceOpen;
+    };
+    std::vector<Seen> seen;
+    sleeper.onSleep = [&] {
+        seen.push_back(
+            {form->Progress->value(), ports.SpeakerSounds(), ports.ToneHz(), service.deviceOpen});
+    };
+    form->btGo->click();
+
+    const double tones[] = {250,  500,  750,  1000, 1250, 1500, 1750, 2000, 2250, 2500,
+                            2500, 2250, 2000, 1750, 1500, 1250, 1000, 750,  500,  250};
+    ASSERT_EQ(seen.size(), 20u);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(seen[i].progress, i + 1);
+        EXPECT_TRUE(seen[i].sounds);
+        EXPECT_NEAR(seen[i].hz, tones[i], tones[i] * 0.003);
+        EXPECT_TRUE(seen[i].deviceOpen);
+    }
+    EXPECT_EQ(sleeper.waits, std::vector<int>(20, 300));
+
+    // The exact bytes of the first step: gate on, counter 2 loaded with 4772, gate off.
+    using W = std::pair<std::uint16_t, std::uint8_t>;
+    ASSERT_EQ(ports.writes.size(), 20u * 5u);
+    const std::vector<W> first(ports.writes.begin(), ports.writes.begin() + 5);
+    EXPECT_EQ(first, (std::vector<W>{
+                         {0x61, 0x33}, {0x43, 0xB6}, {0x42, 0xA4}, {0x42, 0x12}, {0x61, 0x30}}));
+    EXPECT_EQ(ports.writes.back(), (W{0x61, 0x30}));
+
+    EXPECT_FALSE(ports.SpeakerSounds());
+    EXPECT_EQ(ports.Gate(), 0x30) << "the other bits of port 0x61 are kept";
+    EXPECT_FALSE(service.deviceOpen);
+    EXPECT_LT(form->Progress->value(), form->Progress->minimum()) << "the bar is empty again";
+    EXPECT_TRUE(form->btGo->isEnabled());
+    EXPECT_FALSE(form->IsBusy());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DriverManagerTest, TestNeedsTheRunningService) {
+    auto form = Make(State::Stopped);
+    ASSERT_TRUE(form->btGo->isEnabled());
+    form->btGo->click();
+    EXPECT_EQ(Texts(), std::vector<std::string>{"I can't open the I/O device driver"});
+    EXPECT_TRUE(ports.writes.empty());
+    EXPECT_TRUE(sleeper.waits.empty());
+    EXPECT_TRUE(form->btGo->isEnabled());
+    EXPECT_FALSE(form->IsBusy());
+}
+
+TEST_F(DriverManagerTest, RefusedPortEndsTheTestSilencedAndReleased) {
+    struct Case {
+        const char* name;
+        std::set<std::uint16_t> refused;
+        std::optional<std::pair<std::uint16_t, int>> refuseWrite;
+        int waits;
+    };
+    const Case cases[] = {
+        // Step 5's first counter byte: the speaker is already on and must go off again.
+        {"counter refused mid-test", {}, std::pair<std::uint16_t, int>{0x42, 8}, 4},
+        {"control word refused", {0x43}, std::nullopt, 0},
+        {"speaker port refused", {0x61}, std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        sleeper.waits.clear();
+        ports = SpeakerPortEmulator{};
+        ports.refusedPorts = c.refused;
+        ports.refuseWrite = c.refuseWrite;
+        auto form = Make(State::Running);
+        form->btGo->click();
+
+        EXPECT_EQ(Texts(), std::vector<std::string>{"I can't execute the test"});
+        EXPECT_EQ(static_cast<int>(sleeper.waits.size()), c.waits);
+        EXPECT_FALSE(ports.SpeakerSounds());
+        EXPECT_FALSE(service.deviceOpen) << "the port grant is given back";
+        EXPECT_TRUE(form->btGo->isEnabled());
+        EXPECT_FALSE(form->IsBusy());
+    }
+}
+
+TEST_F(DriverManagerTest, BusyTestBlocksInstallUninstallAndClosing) {
+    auto form = Make(State::Running);
+    bool tried = false;
+    sleeper.onSleep = [&] {
+        if (tried || sleeper.waits.size() != 3) {
+            return;
+        }
+        tried = true;
+        EXPECT_TRUE(form->IsBusy());
+        EXPECT_FALSE(form->btGo->isEnabled());
+        form->btInstallClick();
+        form->btUninstallClick();
+        form->btGoClick();
+        EXPECT_FALSE(form->close());
+    };
+    form->btGo->click();
+    EXPECT_TRUE(tried);
+    EXPECT_TRUE(service.calls.empty());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(sleeper.waits.size(), 20u) << "the test ran once, to its end";
+    EXPECT_TRUE(form->isVisible());
+
+    EXPECT_TRUE(form->close());
+    EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
+} // namespace veltora::test
