@@ -3,6 +3,7 @@
 #include "platform/CommPortDriver.h"
 #include "platform/PortIo.h"
 #include "platform/Sleeper.h"
+#include "platform/SoundCards.h"
 #include "radiocard/CardProtocol.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ RadioCardEnv SystemRadioCardEnv() {
     env.ports = &SystemPorts();
     env.sleeper = &SystemSleep();
     env.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
-    env.waveOutDeviceCount = [] { return 0; }; // the sound-card count arrives with the mixer layer
+    env.waveOutDeviceCount = [] { return WaveOutDeviceCount(); };
     return env;
 }
 
@@ -171,6 +172,9 @@ void TRadioCard::SetVolumeLine(tVolumeLine l) {
     l = IndexToVolumeLine(static_cast<int>(l));
     if (!SoundCardPresent && !Cap.OwnControl) {
         l = vlNone;
+    }
+    if (IsMixerLine(l) && Mixer == nullptr) {
+        throw eCantSetup(); // no sound-card mixer carries the line; the caller keeps its own
     }
     switch (l) {
     case vlNone:

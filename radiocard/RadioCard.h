@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/MixerDevice.h"
 #include "radiocard/CardModels.h"
 
 #include <QByteArray>
@@ -38,6 +39,7 @@ struct RadioCardEnv {
     Sleeper* sleeper = nullptr;                                       // null: real sleeps
     std::function<std::unique_ptr<TCommPortDriver>()> makeSerialPort; // empty: no serial line
     std::function<int()> waveOutDeviceCount;                          // empty: no sound card
+    MixerDeviceOpener mixerOpener; // empty: the system's mixer (platform/MixerDevice.h)
 };
 
 RadioCardEnv SystemRadioCardEnv();
