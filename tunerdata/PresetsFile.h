@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tunerdata/TextFile.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QString>
@@ -8,13 +9,7 @@
 
 namespace veltora {
 
-// Results of the preset and script file readers.
-constexpr std::uint8_t kFileRead = 0;
-constexpr std::uint8_t kFileInvalid = 1;
-constexpr std::uint8_t kFileUnreadable = 2;
-
 inline const QString kPresetsCorruptMessage = QStringLiteral("The presets files is corrupt");
-inline const QString kReadErrorMessage = QStringLiteral("Read error or disk not ready");
 inline const QString kPresetsWriteErrorMessage = QStringLiteral("Presets write error");
 
 // One line of a presets file: number, frequency text, band and the name padded to 40.

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "tunerdata/Script.h"
+#include "tunerdata/TextFile.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+namespace veltora {
+
+inline const QString kScriptCorruptMessage = QStringLiteral("The script files is corrupt");
+inline const QString kScriptWriteErrorMessage = QStringLiteral("Script write error");
+
+// The file's lines: ";" and the trimmed title, then one line per action in list order.
+// presets tells whether a "Preset" action's preset is on AM (written mono).
+QStringList ScriptFileLines(const tScript& script, const tFavorites& presets);
+
+// On failure the file is erased and the message to show is left in errorMessage.
+bool SaveScriptFile(const QString& fileName, const tScript& script, const tFavorites& presets,
+                    QString* errorMessage = nullptr);
+
+// A script file holds a title line and at least one action, the actions in strictly rising
+// time (at most one per minute, 00:00 allowed), blank lines between them.
+bool ValidateScriptLines(const QStringList& lines);
+
+// kFileRead: script is a new script with the file's title and actions; kFileInvalid or
+// kFileUnreadable: script is null.
+std::uint8_t LoadScriptFile(const QString& fileName, std::unique_ptr<tScript>& script);
+
+} // namespace veltora
