@@ -8,11 +8,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
 
 namespace veltora {
 
@@ -105,6 +109,8 @@ tdDriverManager::tdDriverManager(const DriverManagerPlatform& platform)
     Progress->setTextVisible(false);
     Progress->reset();
 
+    FitTexts();
+
     connect(btInstall, &QToolButton::clicked, this, &tdDriverManager::btInstallClick);
     connect(btUninstall, &QToolButton::clicked, this, &tdDriverManager::btUninstallClick);
     connect(btGo, &QToolButton::clicked, this, &tdDriverManager::btGoClick);
@@ -115,6 +121,36 @@ tdDriverManager::tdDriverManager(const DriverManagerPlatform& platform)
 }
 
 tdDriverManager::~tdDriverManager() = default;
+
+// The design sizes suit a narrow system font; where this one needs more room, the window and its
+// controls are widened evenly so that no text is clipped.
+void tdDriverManager::FitTexts() {
+    double scale = 1.0;
+    const auto need = [&scale](const QWidget* widget, const QString& text, int margin) {
+        const int width = QFontMetrics(widget->font()).horizontalAdvance(text) + margin;
+        scale = std::max(scale, static_cast<double>(width) / widget->width());
+    };
+    for (tServiceState state :
+         {tServiceState::ssNotInstalled, tServiceState::ssRunning, tServiceState::ssStopped}) {
+        need(Status, RowOf(state).text, 12);
+    }
+    for (const QToolButton* button : {btInstall, btUninstall, btGo}) {
+        need(button, button->text(), 10);
+    }
+    need(gTest, gTest->title(), 24);
+    if (scale == 1.0) {
+        return;
+    }
+    // Edges are scaled, not widths, so that neighbours still meet and nothing passes the border.
+    const auto widen = [scale](int x) { return static_cast<int>(std::lround(x * scale)); };
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Status, btInstall, btUninstall, gTest, btGo, Progress}) {
+        const QRect g = widget->geometry();
+        const int left = widen(g.x());
+        widget->setGeometry(left, g.y(), widen(g.x() + g.width()) - left, g.height());
+    }
+    setFixedSize(widen(width()), height());
+}
 
 int tdDriverManager::TestStepFrequency(int step) {
     if (step <= 10) {

@@ -74,6 +74,7 @@ protected:
 
 private:
     explicit tdDriverManager(const DriverManagerPlatform& platform);
+    void FitTexts();
     void ShowState(tServiceState state);
     void SpeakerOn();
     void SpeakerOff();

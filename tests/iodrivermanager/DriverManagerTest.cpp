@@ -4,6 +4,7 @@
 #include "iodrivermanager/DriverManager.h"
 #include "platform/VersionQuery.h"
 
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -119,6 +120,25 @@ TEST_F(DriverManagerTest, StatusShowsEachServiceState) {
         ASSERT_NE(form, nullptr);
         ExpectShows(*form, c.text, c.colour, c.installed);
         EXPECT_EQ(form->Status->palette().color(QPalette::Window), QColor(Qt::white));
+    }
+}
+
+// The design sizes were made for a narrower font: whatever font this system has, no text is cut.
+TEST_F(DriverManagerTest, EveryTextFitsItsControl) {
+    for (State state : {State::NotInstalled, State::Running, State::Stopped}) {
+        auto form = Make(state);
+        const QFontMetrics status(form->Status->font());
+        EXPECT_LE(status.horizontalAdvance(form->Status->text()),
+                  form->Status->contentsRect().width())
+            << form->Status->text().toStdString();
+        for (const QToolButton* button : {form->btInstall, form->btUninstall, form->btGo}) {
+            EXPECT_LT(QFontMetrics(button->font()).horizontalAdvance(button->text()),
+                      button->width())
+                << button->text().toStdString();
+        }
+        EXPECT_LE(form->gTest->geometry().right(), form->width() - 1);
+        EXPECT_GE(form->width(), 386);
+        EXPECT_EQ(form->height(), 117);
     }
 }
 
