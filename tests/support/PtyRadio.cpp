@@ -51,6 +51,8 @@ PtyRadio::PtyRadio() {
         }
         close(slave);
     }
+    // Answers and noise must never block the radio's thread on a full line.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     running_ = true;
     thread_ = std::thread([this] { Run(); });
 }
@@ -139,8 +141,16 @@ void PtyRadio::Run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
         }
+        if (babbleLeft_ > 0) {
+            const QByteArray noise(64, '\x55');
+            const ssize_t n = write(master_, noise.constData(), noise.size());
+            babbleLeft_ -= n > 0 ? static_cast<int>(n) : 0;
+        }
         pollfd fd{master_, POLLIN, 0};
-        if (poll(&fd, 1, 10) <= 0) {
+        if (poll(&fd, 1, babbleLeft_ > 0 ? 1 : 10) < 0) {
+            continue;
+        }
+        if (fd.revents == 0) {
             continue;
         }
         if ((fd.revents & POLLIN) == 0) {

@@ -33,6 +33,8 @@ public:
     void SetSilent(bool silent);
     // A stalled radio stops reading, so the line fills up.
     void SetStalled(bool stalled) { stalled_ = stalled; }
+    // A babbling device keeps sending noise, without pause, until it has sent this many bytes.
+    void Babble(int bytes) { babbleLeft_ = bytes; }
 
     // Everything the radio received, in order.
     QByteArray Received() const;
@@ -60,6 +62,7 @@ private:
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> stalled_{false};
+    std::atomic<int> babbleLeft_{0};
 
     mutable std::mutex mutex_;
     QByteArray received_;
