@@ -2,8 +2,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltora {
 
@@ -27,6 +31,42 @@ QString OneLine(QString text) {
 bool IsHexDigit(QChar c) {
     return (c >= QChar('0') && c <= QChar('9')) || (c >= QChar('a') && c <= QChar('f')) ||
            (c >= QChar('A') && c <= QChar('F'));
+}
+
+// Writes the bytes into a new file beside the target and puts it in the target's place only
+// when every byte reached the disk; otherwise the target is left as it was.
+bool StoreWhole(const QString& target, const QByteArray& bytes) {
+    QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        return false;
+    }
+    struct stat old {};
+    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0
+                            ? (old.st_mode & 07777)
+                            : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    bool ok = ::fchmod(fd, mode) == 0;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (ok && left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n > 0;
+        if (ok) {
+            data += n;
+            left -= n;
+        }
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && !WriteRefused();
+    ok = ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) == 0;
+    if (!ok) {
+        ::unlink(temp.constData());
+    }
+    return ok;
 }
 
 } // namespace
@@ -245,22 +285,13 @@ QByteArray IniFile::ToBytes() const {
 
 void IniFile::UpdateFile() {
     const QByteArray bytes = ToBytes();
-    const QFileInfo info(fileName_);
+    QFileInfo info(fileName_);
     // A file the user made read-only stays as it is, although the folder would let us replace it.
-    bool stored = !(info.exists() && !info.isWritable());
-    if (stored) {
-        QSaveFile file(fileName_);
-        stored = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-        if (stored && WriteRefused()) {
-            stored = false;
-        }
-        if (stored) {
-            stored = file.commit();
-        } else {
-            file.cancelWriting();
-        }
-    }
-    if (!stored) {
+    const bool refused = info.exists() && !info.isWritable();
+    // Through a link the file it points to is replaced, not the link.
+    const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
+    const QString target = linked.isEmpty() ? fileName_ : linked;
+    if (refused || !StoreWhole(target, bytes)) {
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_));
     }
 }

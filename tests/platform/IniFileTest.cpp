@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -212,6 +213,29 @@ TEST_F(IniFileTest, ARefusedWriteRaisesTheErrorAndLeavesTheOldFile) {
     // The object still holds the changes: a later write that succeeds stores them.
     ini.UpdateFile();
     EXPECT_EQ(Contents(path), "[Presets]\nList=\n");
+}
+
+TEST_F(IniFileTest, StoringKeepsTheFilesPermissionsAndLinks) {
+    const QString real = WriteFile("[S]\nK=1\n", "real.ini");
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
+    const QString link = PathOf("link.ini");
+    ASSERT_TRUE(QFile::link(real, link));
+
+    IniFile ini(link);
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+    ini.WriteInteger("S", "K", 2);
+    ini.UpdateFile();
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(Contents(real), "[S]\nK=2\n");
+    EXPECT_EQ(QFile::permissions(real) & 0x7077,
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QFileInfo fresh(PathOf("new.ini"));
+    IniFile created(fresh.filePath());
+    created.WriteInteger("S", "K", 3);
+    created.UpdateFile();
+    EXPECT_TRUE(QFile::permissions(fresh.filePath()) & QFile::ReadOther);
 }
 
 TEST_F(IniFileTest, AFileInAFolderThatDoesNotExistCannotBeStored) {
