@@ -26,6 +26,7 @@ constexpr int kThresholdMax = 3;   // signal-strength threshold
 constexpr int kPollSecondsMin = 1; // the settings dialog offers 1..60 seconds
 constexpr int kPollSecondsMax = 60;
 constexpr int kDoubleClickMax = 1000; // milliseconds the settings dialog offers
+constexpr int kMaxStepCount = 100000; // far more FM steps than fit in 1 MHz
 
 // A stored value outside what the program can use reads as the key's default.
 int ReadInRange(const IniFile& ini, const QString& section, const QString& key, int defaultValue,
@@ -227,8 +228,8 @@ void SaveConfiguration(IniFile& ini, const MainSettings& s, const WindowPosition
     ini.EraseSection(kFrequency);
     ini.WriteString(kFrequency, QStringLiteral("Frequency"),
                     BandLetter(card.Band) + QChar(' ') + FrequencyText(card.Frequency));
-    const int steps =
-        card.FMStep > 0 ? static_cast<int>(RoundHalfEven(s.TuneStep / card.FMStep)) : 1;
+    const double ratio = card.FMStep > 0 ? RoundHalfEven(s.TuneStep / card.FMStep) : 1;
+    const int steps = ratio >= 1 && ratio <= kMaxStepCount ? static_cast<int>(ratio) : 1;
     ini.WriteInteger(kFrequency, QStringLiteral("TuneStep"), steps);
 
     ini.EraseSection(kConfiguration);

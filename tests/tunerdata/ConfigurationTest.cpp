@@ -35,13 +35,8 @@ protected:
     ConfiguredHardware hardware_;
 };
 
-tFavorite Preset(const QString& name, double f, tBand band) {
-    tFavorite p;
-    p.Name = name;
-    p.Frequency = f;
-    p.Band = band;
-    p.Used = true;
-    return p;
+tFavorite Preset(const char* name, double f, tBand band) {
+    return tFavorite{.Name = name, .Frequency = f, .Band = band, .Used = true};
 }
 
 // A value other than the default in every setting.
@@ -351,6 +346,27 @@ TEST_F(ConfigurationTest, TheStepCountGivesTheTuningStep) {
         MainSettings s;
         ReadTuneStep(IniFile(Path()), s, c.bandStep);
         EXPECT_NEAR(s.TuneStep, c.expected, 1e-12);
+    }
+}
+
+TEST_F(ConfigurationTest, TheTuningStepIsStoredAsACountOfFMSteps) {
+    struct Case {
+        double tuneStep;
+        double fmStep;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {0.15, 0.05, "TuneStep=3\n"},   {1.0, 0.005, "TuneStep=200\n"},
+        {0.025, 0.025, "TuneStep=1\n"}, {0.0, 0.05, "TuneStep=1\n"},
+        {0.1, 0.0, "TuneStep=1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        MainSettings s;
+        s.TuneStep = c.tuneStep;
+        IniFile ini(Path());
+        SaveConfiguration(ini, s, {}, {0, bFM, 87.5, c.fmStep});
+        EXPECT_TRUE(ReadBytes(Path()).contains(c.stored));
     }
 }
 
