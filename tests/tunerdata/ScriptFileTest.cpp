@@ -1,5 +1,6 @@
 #include "tunerdata/ScriptFile.h"
 #include "FileTestSupport.h"
+#include "ScriptTestSupport.h"
 #include "platform/Locale.h"
 
 #include <QTemporaryDir>
@@ -24,26 +25,17 @@ tFavorites PresetsWithAMAt(int amPreset) {
 tScript EveryKind() {
     tScript script;
     script.Title = "Every kind";
-    script.Add(std::make_unique<zMuteOn>(TimeOfDay(0, 0)));
-    script.Add(std::make_unique<zMuteOff>(TimeOfDay(0, 1)));
-    auto beep = std::make_unique<zBeep>(TimeOfDay(6, 59));
-    beep->Count = 50;
-    beep->Frequency = 20000;
-    beep->Duration = 1;
-    script.Add(std::move(beep));
-    auto volume = std::make_unique<zVolume>(TimeOfDay(7, 0));
-    volume->Volume = 20;
-    script.Add(std::move(volume));
-    auto fm = std::make_unique<zJumpTo>(TimeOfDay(7, 1), tCardStation{bFM, true});
-    fm->Frequency = 87.5;
-    script.Add(std::move(fm));
-    auto am = std::make_unique<zJumpTo>(TimeOfDay(7, 2), tCardStation{bAM, false});
-    am->Frequency = 1.602;
-    script.Add(std::move(am));
-    auto preset = std::make_unique<zPreset>(TimeOfDay(12, 30), tCardStation{bFM, false});
-    preset->Preset = 100;
-    script.Add(std::move(preset));
-    script.Add(std::make_unique<zOff>(TimeOfDay(23, 59)));
+    Append<zMuteOn>(script, TimeOfDay(0, 0));
+    Append<zMuteOff>(script, TimeOfDay(0, 1));
+    zBeep& beep = Append<zBeep>(script, TimeOfDay(6, 59));
+    beep.Count = 50;
+    beep.Frequency = 20000;
+    beep.Duration = 1;
+    Append<zVolume>(script, TimeOfDay(7, 0)).Volume = 20;
+    Append<zJumpTo>(script, TimeOfDay(7, 1), tCardStation{bFM, true}).Frequency = 87.5;
+    Append<zJumpTo>(script, TimeOfDay(7, 2), tCardStation{bAM, false}).Frequency = 1.602;
+    Append<zPreset>(script, TimeOfDay(12, 30), tCardStation{bFM, false}).Preset = 100;
+    Append<zOff>(script, TimeOfDay(23, 59));
     return script;
 }
 
@@ -68,18 +60,11 @@ protected:
 TEST_F(ScriptFileTest, WritesTheMorningScript) {
     tScript script;
     script.Title = "  Morning ";
-    auto preset = std::make_unique<zPreset>(TimeOfDay(6, 30), tCardStation{bFM, true});
-    preset->Preset = 12;
-    script.Add(std::move(preset));
-    auto volume = std::make_unique<zVolume>(TimeOfDay(6, 31));
-    volume->Volume = 10;
-    script.Add(std::move(volume));
-    auto beep = std::make_unique<zBeep>(TimeOfDay(7, 0));
-    beep->Count = 3;
-    script.Add(std::move(beep));
-    auto onAM = std::make_unique<zPreset>(TimeOfDay(7, 1), tCardStation{bFM, true});
-    onAM->Preset = 5;
-    script.Add(std::move(onAM));
+    const tCardStation fmStereo{bFM, true};
+    Append<zPreset>(script, TimeOfDay(6, 30), fmStereo).Preset = 12;
+    Append<zVolume>(script, TimeOfDay(6, 31)).Volume = 10;
+    Append<zBeep>(script, TimeOfDay(7, 0)).Count = 3;
+    Append<zPreset>(script, TimeOfDay(7, 1), fmStereo).Preset = 5; // an AM preset
 
     ASSERT_TRUE(SaveScriptFile(Path(), script, PresetsWithAMAt(5)));
     EXPECT_EQ(ReadBytes(Path()), ";Morning\r\nPreset.0630.12.ST\r\nVolume.0631.10\r\n"
@@ -206,7 +191,7 @@ TEST_F(ScriptFileTest, EveryScriptTheEditorCanMakeLoadsAgain) {
     // The editor allows any rising times from 00:00 to 23:59, one per minute.
     tScript script;
     for (int minute = 0; minute < kMinutesPerDay; ++minute) {
-        script.Add(std::make_unique<zMuteOn>(TimeOfDay(minute / 60, minute % 60)));
+        Append<zMuteOn>(script, TimeOfDay(minute / 60, minute % 60));
     }
     ASSERT_TRUE(SaveScriptFile(Path(), script, EmptyFavorites()));
     std::unique_ptr<tScript> loaded;

@@ -1,8 +1,10 @@
 #include "tunerdata/Script.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace veltora;
+using namespace veltora::test;
 
 TEST(ScriptActions, KindsKeywordsAndDefaults) {
     const tDateTime t = TimeOfDay(6, 30);
@@ -66,15 +68,11 @@ TEST(ScriptActions, TextChecks) {
 TEST(ScriptActions, CopiesCompareEqualAndChangesShow) {
     tScript script;
     script.Title = "Morning";
-    auto jump = std::make_unique<zJumpTo>(TimeOfDay(7, 0), tCardStation{bFM, true});
-    jump->Frequency = 98.5;
-    script.Add(std::move(jump));
-    auto beep = std::make_unique<zBeep>(TimeOfDay(7, 1));
-    beep->Count = 3;
-    script.Add(std::move(beep));
+    Append<zJumpTo>(script, TimeOfDay(7, 0), tCardStation{bFM, true}).Frequency = 98.5;
+    Append<zBeep>(script, TimeOfDay(7, 1)).Count = 3;
 
     tScript copy;
-    copy.Add(std::make_unique<zOff>(0.0));
+    Append<zOff>(copy, 0.0);
     copy.CopyFrom(script);
     ASSERT_EQ(copy.Count(), 2);
     EXPECT_EQ(copy.Title, "Morning");

@@ -1,8 +1,10 @@
 #include "tunerdata/ScriptTimeRules.h"
+#include "ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace veltora;
+using namespace veltora::test;
 
 namespace {
 
@@ -125,7 +127,7 @@ TEST(ScriptTimeRules, Moves) {
 
 TEST(ScriptTimeRules, MinutesOfAScript) {
     tScript script;
-    script.Add(std::make_unique<zOff>(TimeOfMinuteNumber(At(6, 30))));
-    script.Add(std::make_unique<zOff>(TimeOfDay(23, 59, 30)));
+    Append<zOff>(script, TimeOfMinuteNumber(At(6, 30)));
+    Append<zOff>(script, TimeOfDay(23, 59, 30));
     EXPECT_EQ(ActionMinutes(script), (std::vector<int>{At(6, 30), At(23, 59)}));
 }
