@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QTreeWidget>
+#include <cstdint>
+#include <functional>
+
+namespace veltora {
+
+enum TSortType : std::uint8_t { stNone = 0, stData = 1, stText = 2, stBoth = 3 };
+
+// A tree whose sort reaches every level: the top level first, then the children of every
+// node. Nodes are ordered by the first column's text unless a compare function is given.
+class TSortTreeView : public QTreeWidget {
+    Q_OBJECT
+public:
+    // Negative when a goes before b, zero when they are equal, positive when a goes after b.
+    using TCompareFunc =
+        std::function<int(QTreeWidgetItem* a, QTreeWidgetItem* b, std::intptr_t data)>;
+
+    explicit TSortTreeView(QWidget* parent = nullptr);
+
+    // The tree's own comparison, used below the top level by a sort without a compare function.
+    TCompareFunc OnCompare;
+
+    TSortType SortType() const { return FSortType; }
+    void SetSortType(TSortType sortType);
+
+    bool AlphaSort();
+    // Sorts the top level with compare (by text when there is none), then the children of every
+    // node with compare, or else OnCompare, or else by text. Expansion, selection and the
+    // current node are kept, and no selection signal is sent. Returns whether the top level was
+    // sorted.
+    bool CustomSort(const TCompareFunc& compare, std::intptr_t data);
+
+private:
+    void SortLevel(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
+    void SortBelow(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
+
+    TSortType FSortType = stNone;
+};
+
+} // namespace veltora
