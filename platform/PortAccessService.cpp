@@ -145,35 +145,19 @@ int RawIoCapabilityService::Create() {
 }
 
 int RawIoCapabilityService::Start() {
-    return EditFileCaps(executable_, [](cap_t caps) {
-        if (const int error = RequireInstalled(caps); error != 0) {
-            return error;
-        }
-        SetFileEffective(caps, true);
-        return 0;
-    });
+    return EditInstalledCaps(executable_, [](cap_t caps) { SetFileEffective(caps, true); });
 }
 
 int RawIoCapabilityService::Stop() {
-    return EditFileCaps(executable_, [](cap_t caps) {
-        if (const int error = RequireInstalled(caps); error != 0) {
-            return error;
-        }
-        SetFileEffective(caps, false);
-        return 0;
-    });
+    return EditInstalledCaps(executable_, [](cap_t caps) { SetFileEffective(caps, false); });
 }
 
 int RawIoCapabilityService::Delete() {
-    return EditFileCaps(executable_, [](cap_t caps) {
-        if (const int error = RequireInstalled(caps); error != 0) {
-            return error;
-        }
+    return EditInstalledCaps(executable_, [](cap_t caps) {
         const bool effective = AnyEffective(caps);
         Put(caps, kRawIo, CAP_PERMITTED, false);
         Put(caps, kRawIo, CAP_INHERITABLE, false);
         SetFileEffective(caps, effective);
-        return 0;
     });
 }
 
