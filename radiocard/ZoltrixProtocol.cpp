@@ -208,9 +208,19 @@ std::uint8_t TuneStatus(TRadioCard& card) {
 } // namespace
 
 const CardProtocol& ZoltrixProtocol() {
-    static constexpr CardProtocol table{true,       Open,      Close,     Mute,
-                                        Unmute,     SetVolume, VolumeUp,  VolumeDown,
-                                        ZeroVolume, Tune,      TuneStatus};
+    static constexpr CardProtocol table{
+        .portDriven = true,
+        .open = Open,
+        .close = Close,
+        .mute = Mute,
+        .unmute = Unmute,
+        .setVolume = SetVolume,
+        .volumeUp = VolumeUp,
+        .volumeDown = VolumeDown,
+        .zeroVolume = ZeroVolume,
+        .tune = Tune,
+        .tuneStatus = TuneStatus,
+    };
     return table;
 }
 
