@@ -95,6 +95,17 @@ int RequireInstalled(cap_t caps) {
     return Has(caps, kRawIo, CAP_PERMITTED) ? 0 : ENOENT;
 }
 
+// EditFileCaps for a file that carries the service; any other file is left alone.
+int EditInstalledCaps(const QString& file, const std::function<void(cap_t)>& edit) {
+    return EditFileCaps(file, [&edit](cap_t caps) {
+        if (const int error = RequireInstalled(caps); error != 0) {
+            return error;
+        }
+        edit(caps);
+        return 0;
+    });
+}
+
 class TimerSpeakerGrant final : public PortGrant {
 public:
     ~TimerSpeakerGrant() override {
