@@ -145,16 +145,21 @@ Element* Live(std::vector<Element>& live, const Element& wanted) {
     return nullptr;
 }
 
-int ReadInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value) {
-    Plugin* p = Self(ext);
+// Reads the file into `live` and finds the element of `key` in it: 0 or a negative error.
+int LoadElement(Plugin* p, snd_ctl_ext_key_t key, std::vector<Element>& live, Element*& e) {
     if (key >= p->snapshot.size())
         return -EINVAL;
-    std::vector<Element> live;
     if (!Load(p->path, live))
         return -EIO;
-    Element* e = Live(live, p->snapshot[key]);
-    if (e == nullptr)
-        return -EIO;
+    e = Live(live, p->snapshot[key]);
+    return e == nullptr ? -EIO : 0;
+}
+
+int ReadInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value) {
+    std::vector<Element> live;
+    Element* e = nullptr;
+    if (const int err = LoadElement(Self(ext), key, live, e); err < 0)
+        return err;
     for (std::size_t i = 0; i < e->values.size(); ++i)
         value[i] = e->values[i];
     return 0;
@@ -162,13 +167,11 @@ int ReadInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value) {
 
 int WriteInteger(snd_ctl_ext_t* ext, snd_ctl_ext_key_t key, long* value) {
     Plugin* p = Self(ext);
-    if (key >= p->snapshot.size())
-        return -EINVAL;
     std::vector<Element> live;
-    if (!Load(p->path, live))
-        return -EIO;
-    Element* e = Live(live, p->snapshot[key]);
-    if (e == nullptr || e->failWrites)
+    Element* e = nullptr;
+    if (const int err = LoadElement(p, key, live, e); err < 0)
+        return err;
+    if (e->failWrites)
         return -EIO;
     bool changed = false;
     for (std::size_t i = 0; i < e->values.size(); ++i) {
