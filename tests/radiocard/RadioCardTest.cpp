@@ -1,5 +1,6 @@
 #include "radiocard/RadioCard.h"
 #include "support/EmulatedRig.h"
+#include "support/Fake/InMemoryMixer.h"
 
 #include <gtest/gtest.h>
 
@@ -310,6 +311,63 @@ TEST_P(PortModel, StartMutedOpensTheCardMuted) {
     card->Unmute();
     EXPECT_FALSE(card->OpenMuted);
     EXPECT_EQ(rig.Tuner().errors, 0);
+}
+
+// A port-driven card whose volume lives on the line-in of an in-memory sound card.
+struct LineRig : EmulatedRig {
+    explicit LineRig(tModel model)
+        : EmulatedRig(model) {
+        mixerOpener = sound.Opener();
+        card = MakeCard(vlLineIn, 1);
+    }
+    std::int32_t LineMute() { return sound.ControlOf(kLineSrcLine, kControlMute).values[0]; }
+    InMemoryMixer sound = InMemoryMixer::Typical();
+    std::unique_ptr<TRadioCard> card;
+};
+
+TEST_P(PortModel, OnAMixerLineTheCardPlaysAndTheLineHoldsTheStartMute) {
+    for (bool startMuted : {true, false}) {
+        LineRig rig(GetParam());
+        ASSERT_EQ(rig.card->VolumeLine(), vlLineIn);
+        rig.card->StoreVolume(100);
+        rig.card->SetMutedStartup(startMuted);
+        rig.card->Open();
+        EXPECT_FALSE(rig.Tuner().muted) << "the card itself passes sound";
+        EXPECT_EQ(rig.card->Muted, startMuted) << "the line keeps the start-muted request";
+        EXPECT_EQ(rig.LineMute(), startMuted ? 1 : 0);
+        EXPECT_EQ(rig.card->OpenMuted, startMuted);
+        EXPECT_EQ(rig.Tuner().errors, 0);
+    }
+}
+
+TEST_P(PortModel, OnAMixerLineMuteTouchesOnlyTheLineAndUnmuteBoth) {
+    LineRig rig(GetParam());
+    rig.card->StoreVolume(100);
+    rig.card->Open();
+    rig.Clear();
+    rig.card->Mute();
+    EXPECT_TRUE(rig.ports.Trace().empty());
+    EXPECT_TRUE(rig.card->Muted);
+    EXPECT_EQ(rig.LineMute(), 1);
+
+    rig.radioTrack.muted = rig.aztech.muted = rig.zoltrix.muted = true; // muted elsewhere
+    rig.card->Unmute();
+    EXPECT_FALSE(rig.Tuner().muted);
+    EXPECT_FALSE(rig.card->Muted);
+    EXPECT_EQ(rig.LineMute(), 0);
+}
+
+TEST_P(PortModel, CloseMutesALineOnlyOnRequest) {
+    for (bool muteOnExit : {true, false}) {
+        LineRig rig(GetParam());
+        rig.card->Open();
+        ASSERT_FALSE(rig.card->Muted);
+        rig.card->SetMuteOnExit(muteOnExit);
+        rig.card->Close();
+        EXPECT_EQ(rig.card->Muted, muteOnExit);
+        EXPECT_EQ(rig.LineMute(), muteOnExit ? 1 : 0);
+        EXPECT_FALSE(rig.card->Active);
+    }
 }
 
 TEST_P(PortModel, WithoutAVolumeLineMuteAndVolumeDoNothing) {

@@ -26,6 +26,7 @@ public:
         env.ports = &ports;
         env.sleeper = &sleeper;
         env.waveOutDeviceCount = [waveOutDevices] { return waveOutDevices; };
+        env.mixerOpener = mixerOpener;
         return env;
     }
 
@@ -68,6 +69,7 @@ public:
     EmulatedAztech aztech;
     EmulatedZoltrix zoltrix;
     std::uint16_t address = 0;
+    MixerDeviceOpener mixerOpener; // the sound card's mixer, for cards made with a sound card
 
 private:
     tModel model_;
