@@ -37,6 +37,19 @@ TEST(ComPortDeviceTest, ComNumberNamesTheMachinesSerialDevice) {
     EXPECT_TRUE(ComPortDevice(17).isEmpty());
 }
 
+TEST(ComPortDeviceTest, TestMapsNestAndRestoreTheMachinesDevices) {
+    {
+        ScopedComPortMap outer{{{1, "/dev/outer"}}};
+        {
+            ScopedComPortMap inner{{{1, "/dev/inner"}}};
+            EXPECT_EQ(ComPortDevice(1), "/dev/inner");
+        }
+        EXPECT_EQ(ComPortDevice(1), "/dev/outer");
+        EXPECT_EQ(ComPortDevice(2), ScopedComPortMap::MissingDevice(2));
+    }
+    EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");
+}
+
 TEST_F(CommPortDriverTest, ConnectOpensAt9600EightNoneOneWithoutHandshake) {
     EXPECT_EQ(driver->InputTimeout(), 200);
     EXPECT_EQ(driver->OutputTimeout(), 500);

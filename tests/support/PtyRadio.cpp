@@ -242,15 +242,27 @@ void PtyRadio::Answer() {
     }
 }
 
-ScopedComPortMap::ScopedComPortMap(std::map<int, QString> devices) {
-    SetComPortDeviceMapForTesting([devices = std::move(devices)](int comNumber) {
+namespace {
+
+std::function<QString(int)>& CurrentMap() {
+    static std::function<QString(int)> map;
+    return map;
+}
+
+} // namespace
+
+ScopedComPortMap::ScopedComPortMap(std::map<int, QString> devices)
+    : previous_(CurrentMap()) {
+    CurrentMap() = [devices = std::move(devices)](int comNumber) {
         const auto it = devices.find(comNumber);
         return it != devices.end() ? it->second : MissingDevice(comNumber);
-    });
+    };
+    SetComPortDeviceMapForTesting(CurrentMap());
 }
 
 ScopedComPortMap::~ScopedComPortMap() {
-    SetComPortDeviceMapForTesting({});
+    CurrentMap() = previous_;
+    SetComPortDeviceMapForTesting(previous_);
 }
 
 QString ScopedComPortMap::MissingDevice(int comNumber) {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -79,7 +80,8 @@ private:
 };
 
 // Maps COM n onto a device of the test's own for the life of the object; every other COM
-// number maps onto a path that does not exist, so tests never touch the machine's ports.
+// number maps onto a path that does not exist, so tests never touch the machine's ports. Maps
+// nest: the inner one holds until it ends.
 class ScopedComPortMap {
 public:
     explicit ScopedComPortMap(std::map<int, QString> devices);
@@ -89,6 +91,9 @@ public:
 
     // A device path that is unique to this process and does not exist.
     static QString MissingDevice(int comNumber);
+
+private:
+    std::function<QString(int)> previous_; // an outer map comes back when this one ends
 };
 
 } // namespace veltora::test
