@@ -10,6 +10,7 @@ namespace {
 constexpr int kComPortCount = 16;
 constexpr int kInputTimeoutMs = 200;
 constexpr int kOutputTimeoutMs = 500;
+constexpr qint64 kInBufSize = 2048; // bytes held unread, e.g. while the event loop runs
 
 std::function<QString(int)>& DeviceMapOverride() {
     static std::function<QString(int)> map;
@@ -24,6 +25,7 @@ void ApplyRadioSettings(QSerialPort& port) {
     port.setParity(QSerialPort::NoParity);
     port.setStopBits(QSerialPort::OneStop);
     port.setFlowControl(QSerialPort::NoFlowControl);
+    port.setReadBufferSize(kInBufSize);
 }
 
 // QSerialPort takes a lock file for the device as it opens it; that lock, not the open() of the
