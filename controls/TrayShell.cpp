@@ -1,6 +1,8 @@
 #include "controls/TrayShell.h"
 
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QStyleHints>
 #include <QSystemTrayIcon>
 
 namespace veltora {
@@ -14,30 +16,7 @@ bool QtTrayShell::Notify(TrayShellMessage message, const TrayNotifyData& data) {
         // A tray host may have appeared since the last try.
         if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable()) {
             icon_ = std::make_unique<QSystemTrayIcon>();
-            connect(icon_.get(), &QSystemTrayIcon::activated, this,
-                    [this](QSystemTrayIcon::ActivationReason reason) {
-                        int button = 0;
-                        switch (reason) {
-                        case QSystemTrayIcon::Trigger:
-                            button = tmLButtonDown;
-                            break;
-                        case QSystemTrayIcon::DoubleClick:
-                            button = tmLButtonDblClk;
-                            break;
-                        case QSystemTrayIcon::Context:
-                            button = tmRButtonDown;
-                            break;
-                        case QSystemTrayIcon::MiddleClick:
-                            button = tmMButtonDown;
-                            break;
-                        default:
-                            return;
-                        }
-                        if (onMouse) {
-                            onMouse(tmMouseMove);
-                            onMouse(button);
-                        }
-                    });
+            connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::Activated);
         }
         if (!icon_) {
             return false;
@@ -59,6 +38,40 @@ bool QtTrayShell::Notify(TrayShellMessage message, const TrayNotifyData& data) {
         return true;
     }
     return false;
+}
+
+void QtTrayShell::Activated(QSystemTrayIcon::ActivationReason reason) {
+    int button = 0;
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        // Hosts that report presses only: a second press within the desktop's double-click
+        // time is a double click, as other shells report it.
+        if (lastPress_.isValid() &&
+            lastPress_.elapsed() <= QGuiApplication::styleHints()->mouseDoubleClickInterval()) {
+            lastPress_.invalidate();
+            button = tmLButtonDblClk;
+        } else {
+            lastPress_.start();
+            button = tmLButtonDown;
+        }
+        break;
+    case QSystemTrayIcon::DoubleClick:
+        lastPress_.invalidate();
+        button = tmLButtonDblClk;
+        break;
+    case QSystemTrayIcon::Context:
+        button = tmRButtonDown;
+        break;
+    case QSystemTrayIcon::MiddleClick:
+        button = tmMButtonDown;
+        break;
+    default:
+        return;
+    }
+    if (onMouse) {
+        onMouse(tmMouseMove); // the cursor is where the press happened
+        onMouse(button);
+    }
 }
 
 bool QtTrayShell::IconShown() const {

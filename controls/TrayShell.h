@@ -1,14 +1,15 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QObject>
+#include <QRect>
 #include <QString>
+#include <QSystemTrayIcon>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-class QSystemTrayIcon;
 
 namespace veltora {
 
@@ -66,11 +67,14 @@ public:
     bool IconShown() const override;
     // The screen rectangle of the icon, empty when it is not shown.
     QRect IconGeometry() const;
+    // One activation of the desktop's icon.
+    void Activated(QSystemTrayIcon::ActivationReason reason);
 
 private:
     void Apply(const TrayNotifyData& data);
 
     std::unique_ptr<QSystemTrayIcon> icon_;
+    QElapsedTimer lastPress_;
 };
 
 } // namespace veltora

@@ -457,3 +457,38 @@ TEST(TrayIconNoHost, WorksAndSaysTheIconIsNotShown) {
 
 } // namespace
 } // namespace veltora::test
+
+namespace veltora::test {
+namespace {
+
+// The desktop's activations become the shell's button messages, each after a move.
+TEST(QtTrayShellActivations, BecomeButtonMessages) {
+    QtTrayShell shell;
+    std::vector<int> messages;
+    shell.onMouse = [&messages](int m) { messages.push_back(m); };
+    struct Case {
+        QSystemTrayIcon::ActivationReason reason;
+        int message;
+    };
+    for (const Case c : {Case{QSystemTrayIcon::Context, tmRButtonDown},
+                         Case{QSystemTrayIcon::MiddleClick, tmMButtonDown},
+                         Case{QSystemTrayIcon::Trigger, tmLButtonDown},
+                         Case{QSystemTrayIcon::DoubleClick, tmLButtonDblClk}}) {
+        messages.clear();
+        shell.Activated(c.reason);
+        EXPECT_EQ(messages, (std::vector<int>{tmMouseMove, c.message}));
+    }
+    // A host that reports only presses: the second quick press is the double click, the
+    // third starts over.
+    messages.clear();
+    for (int i = 0; i < 3; ++i) {
+        shell.Activated(QSystemTrayIcon::Trigger);
+    }
+    EXPECT_EQ(messages, (std::vector<int>{tmMouseMove, tmLButtonDown, tmMouseMove, tmLButtonDblClk,
+                                          tmMouseMove, tmLButtonDown}));
+    shell.Activated(QSystemTrayIcon::Unknown);
+    EXPECT_EQ(messages.size(), 6u) << "other activations are ignored";
+}
+
+} // namespace
+} // namespace veltora::test
