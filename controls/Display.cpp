@@ -267,19 +267,33 @@ void TDisplay::DrawDots(QPainter& painter, bool round) const {
     if (S <= 0) {
         return;
     }
-    const tDotRows& rows = DotMatrixGlyph(FDigit);
-    painter.setRenderHint(QPainter::Antialiasing, round);
-    for (int r = 0; r < kDotRows; ++r) {
-        for (int c = 0; c < kDotColumns; ++c) {
-            UsePens(painter, (rows[r] >> (kDotColumns - 1 - c)) & 1U);
+    // All 35 dots are one of two pictures: drawn once, then copied to every place.
+    const DotSpriteKey key{
+        S, round, FOnColor.rgb(), FOffColor.rgb(), FPenOnColor.rgb(), FPenOffColor.rgb()};
+    if (!(key == FDotSpriteKey)) {
+        FDotSpriteKey = key;
+        for (bool lit : {false, true}) {
+            QImage& sprite = FDotSprites[lit];
+            sprite = QImage(S, S, QImage::Format_ARGB32_Premultiplied);
+            sprite.fill(Qt::transparent);
+            QPainter dot(&sprite);
+            UsePens(dot, lit);
             // A one-pixel outline on the last row and column keeps the dot S pixels wide.
-            const QRect dot(FAnchors[kDotColumns * r + c], QSize(S - 1, S - 1));
+            const QRect bounds(0, 0, S - 1, S - 1);
             if (round) {
                 // Smoothed, or a bulb of a few pixels cannot be told from a square dot.
-                painter.drawEllipse(QRectF(dot).translated(0.5, 0.5));
+                dot.setRenderHint(QPainter::Antialiasing);
+                dot.drawEllipse(QRectF(bounds).translated(0.5, 0.5));
             } else {
-                painter.drawRect(dot);
+                dot.drawRect(bounds);
             }
+        }
+    }
+    const tDotRows& rows = DotMatrixGlyph(FDigit);
+    for (int r = 0; r < kDotRows; ++r) {
+        for (int c = 0; c < kDotColumns; ++c) {
+            const bool lit = (rows[r] >> (kDotColumns - 1 - c)) & 1U;
+            painter.drawImage(FAnchors[kDotColumns * r + c], FDotSprites[lit]);
         }
     }
 }

@@ -74,6 +74,15 @@ private:
     int FLastWidth = 0;
     int FLastHeight = 0;
     QImage FBuffer;
+
+    struct DotSpriteKey {
+        int Size = 0;
+        bool Round = false;
+        QRgb On = 0, Off = 0, PenOn = 0, PenOff = 0;
+        bool operator==(const DotSpriteKey&) const = default;
+    };
+    mutable DotSpriteKey FDotSpriteKey;
+    mutable std::array<QImage, 2> FDotSprites; // unlit, lit
 };
 
 } // namespace veltora
