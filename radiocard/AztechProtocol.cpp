@@ -56,13 +56,9 @@ std::uint8_t Code(const TRadioCard& card) {
     return static_cast<std::uint8_t>(AztechVolumeCode(card, card.Volume()));
 }
 
-void Out(TRadioCard& card, std::uint8_t v) {
-    card.Io().Out(card.PortAddress(), v);
-}
-
 void Twice(TRadioCard& card, std::uint8_t v) {
-    Out(card, v);
-    Out(card, v);
+    card.PortOutByte(v);
+    card.PortOutByte(v);
 }
 
 void Open(TRadioCard& card) {
@@ -140,7 +136,7 @@ double Tune(TRadioCard& card, bool stereo, tBand, double f) {
         io.Out(port, static_cast<std::uint8_t>(v + kStrobe));
     }
     card.Wait(kLatchDelayMs);
-    Out(card, card.Muted ? kLatch : static_cast<std::uint8_t>(kLatch + c));
+    card.PortOutByte(card.Muted ? kLatch : static_cast<std::uint8_t>(kLatch + c));
     return f;
 }
 

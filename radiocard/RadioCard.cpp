@@ -111,6 +111,14 @@ std::uint16_t TRadioCard::PortAddress() const {
     return Cap.Ports[static_cast<std::size_t>(port_)];
 }
 
+void TRadioCard::PortOutByte(std::uint8_t value) const {
+    ports_->Out(PortAddress(), value);
+}
+
+std::uint8_t TRadioCard::PortInByte(std::uint16_t offset) const {
+    return ports_->In(static_cast<std::uint16_t>(PortAddress() + offset));
+}
+
 void TRadioCard::Wait(int milliseconds) const {
     sleeper_->Sleep(milliseconds);
 }

@@ -135,6 +135,9 @@ public:
     void Wait(int milliseconds) const;
     // The I/O address at the port index; 0 when there is none (index 0 or not in the port list).
     std::uint16_t PortAddress() const;
+    // One byte to the port address, or from the port at an offset from it.
+    void PortOutByte(std::uint8_t value) const;
+    std::uint8_t PortInByte(std::uint16_t offset = 0) const;
     // Ends every close routine: a mixer line is muted only on request, the card counts as muted.
     void CloseTail();
     // Never null; owned by the card for its whole life.

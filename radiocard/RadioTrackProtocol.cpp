@@ -35,19 +35,15 @@ constexpr int kWordBits = 24;
 constexpr std::uint8_t kStatusNotTuned = 0xFF;
 constexpr std::uint8_t kStatusStereo = 0xFD;
 
-void Out(TRadioCard& card, std::uint8_t v) {
-    card.Io().Out(card.PortAddress(), v);
-}
-
 void MuteBytes(TRadioCard& card, bool muted) {
-    Out(card, kIdle);
-    Out(card, muted ? kMute : kUnmute);
+    card.PortOutByte(kIdle);
+    card.PortOutByte(muted ? kMute : kUnmute);
 }
 
 void Pulse(TRadioCard& card, bool up, int milliseconds) {
-    Out(card, up ? kVolumeUp : kVolumeDown);
+    card.PortOutByte(up ? kVolumeUp : kVolumeDown);
     card.Wait(milliseconds);
-    Out(card, kVolumeHold);
+    card.PortOutByte(kVolumeHold);
 }
 
 void Open(TRadioCard& card) {
@@ -124,12 +120,12 @@ double Tune(TRadioCard& card, bool /*stereo: the card has no switch*/, tBand, do
 }
 
 std::uint8_t TuneStatus(TRadioCard& card) {
-    Out(card, kStatusBegin);
+    card.PortOutByte(kStatusBegin);
     MuteBytes(card, card.Muted);
     card.Wait(kStatusSettleMs);
-    const std::uint8_t b = card.Io().In(card.PortAddress());
+    const std::uint8_t b = card.PortInByte();
     card.Wait(kStatusAfterMs);
-    Out(card, kStatusEnd);
+    card.PortOutByte(kStatusEnd);
     MuteBytes(card, card.Muted);
     if (b == kStatusStereo) {
         return 2;

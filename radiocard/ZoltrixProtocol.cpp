@@ -54,27 +54,23 @@ std::uint8_t ZoltrixLevel(const TRadioCard& card) {
     return static_cast<std::uint8_t>(std::clamp(level, 0, kFullLevel));
 }
 
-void Out(TRadioCard& card, std::uint8_t v) {
-    card.Io().Out(card.PortAddress(), v);
-}
-
 void Touch(TRadioCard& card, std::uint16_t offset) {
-    (void)card.Io().In(static_cast<std::uint16_t>(card.PortAddress() + offset));
+    (void)card.PortInByte(offset);
 }
 
 void MuteSequence(TRadioCard& card) {
-    Out(card, kZero);
-    Out(card, kZero);
+    card.PortOutByte(kZero);
+    card.PortOutByte(kZero);
     Touch(card, kMuteOffset);
 }
 
 void SendLevel(TRadioCard& card) {
-    Out(card, ZoltrixLevel(card));
+    card.PortOutByte(ZoltrixLevel(card));
     Touch(card, kSetOffset);
 }
 
 void LevelAndPlay(TRadioCard& card) {
-    Out(card, ZoltrixLevel(card));
+    card.PortOutByte(ZoltrixLevel(card));
     Touch(card, kUnmuteOffset);
 }
 
@@ -83,7 +79,7 @@ void Open(TRadioCard& card) {
     if (card.Muted) {
         MuteSequence(card);
     } else {
-        Out(card, kZero);
+        card.PortOutByte(kZero);
         Touch(card, kUnmuteOffset);
     }
 }
@@ -104,7 +100,7 @@ void Unmute(TRadioCard& card) {
         return;
     }
     card.StoreVolume(card.Quantise(card.Volume()));
-    Out(card, kZero);
+    card.PortOutByte(kZero);
     LevelAndPlay(card);
     card.Muted = card.Volume() == 0;
 }
@@ -115,7 +111,7 @@ void SetVolume(TRadioCard& card, int v) {
         MuteSequence(card);
     } else {
         if (card.Muted) {
-            Out(card, kZero);
+            card.PortOutByte(kZero);
             card.Wait(kUnmuteSettleMs);
             Touch(card, kUnmuteOffset);
         }
@@ -188,14 +184,12 @@ double Tune(TRadioCard& card, bool stereo, tBand, double f) {
 }
 
 std::uint8_t TuneStatus(TRadioCard& card) {
-    Out(card, kZero);
-    Out(card, card.Muted ? kZero : ZoltrixLevel(card));
+    card.PortOutByte(kZero);
+    card.PortOutByte(card.Muted ? kZero : ZoltrixLevel(card));
     card.Wait(kStatusSettleMs);
-    PortIo& io = card.Io();
-    const std::uint16_t port = card.PortAddress();
-    const std::uint8_t a = io.In(port);
+    const std::uint8_t a = card.PortInByte();
     card.Wait(kStatusSampleGapMs);
-    const std::uint8_t b = io.In(port);
+    const std::uint8_t b = card.PortInByte();
     if (card.Muted) {
         MuteSequence(card);
     } else {

@@ -27,6 +27,16 @@ std::string Identifier(const testing::TestParamInfo<tModel>& info) {
     return name;
 }
 
+// Every operation on the volume and mute that checks whether the card is open.
+void VolumeAndMuteOperations(TRadioCard& card) {
+    card.SetVolume(128);
+    card.VolumeUp();
+    card.VolumeDown();
+    card.ZeroVolume();
+    card.Mute();
+    card.Unmute();
+}
+
 } // namespace
 
 TEST(RadioCard, StartsClosedMutedAndEmpty) {
@@ -74,12 +84,7 @@ TEST(RadioCard, DoesNothingBeforeOpen) {
     auto card = rig.MakeCard();
     card->SetBand(bFM); // the band changes while closed; the tune does not happen
     card->Tune(false, bFM, 99.0);
-    card->SetVolume(128);
-    card->VolumeUp();
-    card->VolumeDown();
-    card->ZeroVolume();
-    card->Mute();
-    card->Unmute();
+    VolumeAndMuteOperations(*card);
     EXPECT_EQ(card->TuneStatus(0), 0);
     EXPECT_TRUE(rig.ports.Trace().empty());
     EXPECT_EQ(card->Band(), bFM);
@@ -237,12 +242,7 @@ TEST_P(PortModel, WithoutAPortNothingReachesTheHardware) {
     card->Tune(true, bFM, 99.013);
     EXPECT_DOUBLE_EQ(card->Frequency(), 99.013) << "the unsnapped frequency is kept";
     EXPECT_DOUBLE_EQ(card->LastFM, 99.013);
-    card->SetVolume(128);
-    card->VolumeUp();
-    card->VolumeDown();
-    card->ZeroVolume();
-    card->Mute();
-    card->Unmute();
+    VolumeAndMuteOperations(*card);
     card->UnmuteCard();
     EXPECT_EQ(card->TuneStatus(0), 0);
     card->Close();
