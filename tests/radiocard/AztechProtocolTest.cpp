@@ -141,6 +141,15 @@ TEST(AztechProtocol, VolumeStepsStayWithinTheRange) {
     EXPECT_TRUE(rig.aztech.muted);
 }
 
+TEST(AztechProtocol, AStepDownFromAnOffGridVolumeStopsAtZero) {
+    AztechRig rig(0);
+    rig.card->StoreVolume(5); // stored without checks
+    rig.card->VolumeDown();
+    EXPECT_EQ(rig.card->Volume(), 0);
+    EXPECT_TRUE(rig.card->Muted);
+    EXPECT_EQ(rig.ports.Trace(), (std::vector<PortOp>{Out(P, 0x00), Out(P, 0x00)}));
+}
+
 TEST(AztechProtocol, VolumeCodeOffTheCardsOwnScale) {
     // Unmuting sends the code of the present volume; on a sound-card line (increment 1) every
     // volume from 3 up is the full code, and with no volume line the card plays at full volume.

@@ -488,6 +488,17 @@ TEST(RadioCard, BandLimitsAndStep) {
     EXPECT_DOUBLE_EQ(card.BandStep(), 0.05);
 }
 
+TEST(RadioCard, DamagedModelAndLineValuesFallBack) {
+    EmulatedRig rig(mRadioTrack);
+    TRadioCard card(nullptr, rig.Env());
+    card.SetModel(static_cast<tModel>(42));
+    EXPECT_EQ(card.Model(), mRadioTrack);
+    EXPECT_EQ(card.Cap.Name, "Radiotrack");
+    EXPECT_EQ(card.GetDevCap(static_cast<tModel>(-1)).Name, "Radiotrack");
+    card.SetVolumeLine(static_cast<tVolumeLine>(9));
+    EXPECT_EQ(card.VolumeLine(), vlNative);
+}
+
 TEST(RadioCard, LastFrequenciesAreStoredAsGiven) {
     EmulatedRig rig(mRadioTrack);
     TRadioCard card(nullptr, rig.Env());
