@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace veltora {
+
+// The program's small glyph and indicator bitmaps, found by name:
+//   "BT" n "ON" / "OFF"            10 x 16  lamp of a button
+//   "ALARM" n, "SLEEP" n, "RADIO" n + "ON"/"OFF"   11 x 11
+//   "PROG" n "ON" / "OFF"          26 x 11
+//   "SCAN" n "L" / "R"             16 x 11
+// with n the colour set 0..7. The indicators draw their symbol on black. An unknown name
+// (a colour set out of range) gives a null image.
+QImage GlyphBitmap(const QString& name);
+
+} // namespace veltora

@@ -1,0 +1,236 @@
+#pragma once
+
+#include "radiocard/RadioCard.h"
+#include "tunerdata/MainSettings.h"
+#include "tunerdata/Script.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QButtonGroup;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+
+namespace veltora {
+
+class IniFile;
+class TDisplay;
+class TMixer;
+class TTipOfTheDayDlg;
+class TTrayIcon95;
+
+// Up and down arrows in one control; the top and bottom halves have their own click.
+class TSpinButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TSpinButton(QWidget* parent = nullptr);
+    QToolButton* Top = nullptr;
+    QToolButton* Bottom = nullptr;
+signals:
+    void TopClick();
+    void BottomClick();
+};
+
+// What the main window needs of its surroundings. The program takes the defaults; tests give
+// their own card environment, program folder and command line.
+struct MainWindowEnv {
+    RadioCardEnv card = SystemRadioCardEnv();
+    QString folder;        // empty: the program's folder
+    QStringList arguments; // parameters 1..n of the command line (not the program's path)
+    // Opens the mixer of device 0 for the settings dialog; empty: no mixer component.
+    std::function<TMixer*(QObject* owner)> makeMixer;
+    // Shows the tip dialog modally; empty: the real dialog.
+    std::function<void(TTipOfTheDayDlg&)> showTip;
+};
+
+// The tuner's main window: it owns the radio card, the settings, the preset table, the script,
+// the timers and the tray icon for the whole run.
+class tdMain : public QMainWindow, public MainSettings {
+    Q_OBJECT
+
+public:
+    explicit tdMain(MainWindowEnv env = {}, QWidget* parent = nullptr);
+    ~tdMain() override;
+
+    // The design width all run-time positions are scaled from.
+    static constexpr int kDesignWidth = 623;
+
+    // Shared state (the settings themselves come from MainSettings).
+    TRadioCard* RadioCard = nullptr;
+    TMixer* fMixer = nullptr;
+    std::unique_ptr<IniFile> Ini;
+    int DesignWidth = kDesignWidth;
+    int DesignHeight = 0;
+    int DesignClientHeight = 0;
+    std::uint8_t PresetRow = 1;
+    QString PresetsFileName;
+    tScript Script;
+    QString ScriptFileName;
+    bool StereoOn = false;
+    bool Muted = false;
+    bool MemoryMode = false;
+    bool ClearMode = false;
+    bool AlarmOn = false;
+    bool SleepOn = false;
+    std::uint8_t SleepMinutes = 20;
+    bool ScriptOn = false;
+    QString LastActionKey;
+    std::uint8_t BeepCount = 0;
+    std::uint8_t BeepIndex = 0;
+    int BeepFrequency = 0;
+    int BeepDuration = 0;
+    bool Busy = false;
+    bool StopRequest = false;
+    bool InDialog = false;
+    bool MainHidden = false;
+    bool SessionEnding = false;
+    std::array<bool, 4> SavedTimerStates{};
+
+    // Tuning and the frequency display.
+    std::uint8_t TuneTo(tBand band, bool skipLookup, double frequency);
+    void ShowTuneStatus(int status);
+    void SetBandControls(tBand band);
+    void SetTuningRanges();
+    void SetBandButtons();
+    void ShowFrequencyDigits();
+    void ShowStation();
+    void UpdateLimitControls();
+    void UpdateStepMenus();
+    int ScaleX(int x) const;
+    QString FrequencyHint() const; // the card's band and frequency as "98.5 MHz" or "531 kHz"
+
+    // Presets as the tuning panel shows them.
+    void RefreshRow(int r);
+    void SelectPreset(int n, bool tune);
+    void SetCurrentPreset(int n);
+    bool FrequencyStored() const;
+    QString PresetGlyphOn(int n) const;
+    QString PresetGlyphOff(int n) const;
+    QString PresetText(int n) const;
+    void RebuildPresetMenus();
+    void AddPresetMenuItems(int n);
+    void EnablePresetMenus();
+
+    // A command-line parameter, in any letter case, is "\CONFIGURE".
+    bool ConfigureSwitchGiven() const;
+
+    // The periodic tuned/stereo poll.
+    void StartTuneTest();
+
+    // Handlers.
+    void sFrequencyChange(int value);
+    void EndSliding();
+    void Actions_TunePrev();
+    void Actions_TuneNext();
+    void Actions_StepDec();
+    void Actions_StepInc();
+    void sStepChange(int value);
+    void btFMClick();
+    void btAMClick();
+    void TestTimer();
+    void btNextPrevTopClick();
+    void btNextPrevBottomClick();
+    void FavMenu(QAction* item);
+
+    // Controls of the form, named as the form names them.
+    QWidget* Client = nullptr;
+    QFrame* Panel = nullptr;
+    std::array<TDisplay*, 6> Dig{};
+    QFrame* Point = nullptr;
+    QLabel *AM_FM = nullptr, *HZ = nullptr, *Tuned = nullptr, *Station = nullptr,
+           *StationNum = nullptr, *HHMMSS = nullptr;
+    QLabel *icAlarmOnOff = nullptr, *icSleepOnOff = nullptr, *icMusicOnOff = nullptr,
+           *icProgOnOff = nullptr, *icScan = nullptr;
+
+    QGroupBox* gpTuner = nullptr;
+    QSlider* sFrequency = nullptr;
+    std::array<QLabel*, 12> Freq{};
+    QToolButton *btFM = nullptr, *btAM = nullptr;
+    QButtonGroup* BandGroup = nullptr;
+    QLabel* LTune = nullptr;
+    QToolButton *btTunePrev = nullptr, *btTuneNext = nullptr;
+    QLabel *LStep = nullptr, *Step = nullptr;
+    TSpinButton* btSpinStep = nullptr;
+    QSlider* sStep = nullptr;
+    QPushButton* btJump = nullptr;
+    QLabel* LScan = nullptr;
+    QToolButton *btScanPrev = nullptr, *btScanNext = nullptr, *btStopScan = nullptr;
+
+    QGroupBox* gpPresets = nullptr;
+    std::array<QToolButton*, 10> btRadio{};
+    TSpinButton* btNextPrev = nullptr;
+
+    QGroupBox* gpVolume = nullptr;
+    QSlider* sVolume = nullptr;
+    QToolButton* btMixer = nullptr;
+    QLabel* VcDisabled = nullptr;
+
+    QToolButton *btMute = nullptr, *btAlarm = nullptr, *btSleep = nullptr, *btProg = nullptr,
+                *btClr = nullptr, *btMem = nullptr, *btStr = nullptr, *OnOff = nullptr;
+
+    // Menus: the main menu's items ("ms...") and the tray menu's ("tsm...", "tm...").
+    QMenu *msPresets = nullptr, *tmPresets = nullptr;
+    QMenu* TrayMenu = nullptr;
+    QMenu* TrayMenuAlt = nullptr;
+    QMenu* btMenu = nullptr;
+    QAction *msTuneLeft = nullptr, *msTuneRight = nullptr, *msScanLeft = nullptr,
+            *msScanRight = nullptr, *msStepInc = nullptr, *msStepDec = nullptr, *msVolUp = nullptr,
+            *msVolDown = nullptr, *msMemory = nullptr, *msClear = nullptr, *msJump = nullptr;
+    QAction *tsmTuneLeft = nullptr, *tsmTuneRight = nullptr, *tsmScanLeft = nullptr,
+            *tsmScanRight = nullptr, *tmsStepInc = nullptr, *tmsStepDec = nullptr,
+            *tsmVolUp = nullptr, *tsmVolDown = nullptr, *tmMemory = nullptr, *tmClear = nullptr,
+            *tsmJump = nullptr;
+    QAction *pmMemory = nullptr, *pmClear = nullptr, *pmClearAll = nullptr, *pmRename = nullptr;
+
+    QTimer *Clock = nullptr, *TSleep = nullptr, *Beeper = nullptr, *Test = nullptr;
+    TTrayIcon95* TrayIcon951 = nullptr;
+    TTipOfTheDayDlg* TOD = nullptr;
+
+    // The preset of a button, read from its name ("btRadio" + two digits; "00" is 100).
+    int PresetOfButton(const QObject* button) const;
+
+private:
+    void BuildForm();
+    void BuildMenus();
+    void BuildTray();
+    void CreateWindow(); // the constructor's steps
+    void SetUpCard(int startVolume);
+    void ApplyConfiguration();
+    void StartAtLastStation();
+    void StartAtBandDefault();
+    void ShowTipAtStart();
+    void SetSliderValue(QSlider* slider, int value);
+    void SetButtonGlyph(QToolButton* button, const QString& name);
+    void SetStepCaption();
+    QAction* FindPresetItem(QMenu* menu, const QString& name) const;
+
+    MainWindowEnv env_;
+};
+
+// Round(x × designWidth / 623).
+int ScaleX(int x, int designWidth);
+
+// The text without insignificant zeros: 98.500 gives 98.5, 100.000 gives "100.", 531 stays.
+QString TrimZeros(const QString& text);
+
+bool InFMBand(double f);
+bool InJapaneseFMBand(double f);
+
+// "98.5 MHz" / "100. MHz" for FM, "531 kHz" for AM.
+QString BandFrequencyText(tBand band, double mhz);
+
+// Preset rows and columns: button c of row r shows preset c + 10 × (r − 1).
+int PresetRowOf(int n);
+int PresetColumnOf(int n);
+
+} // namespace veltora

@@ -1,0 +1,281 @@
+// Creation of the main window: defaults, the configuration file, the card, the start station.
+#include "mainwindow/MainWindow.h"
+
+#include "controls/MessageBox.h"
+#include "controls/TipDlg.h"
+#include "controls/Tray95.h"
+#include "platform/IniFile.h"
+#include "platform/ProgramFolder.h"
+#include "radiocard/ComPorts.h"
+#include "radiocard/FrequencyText.h"
+#include "radiocard/Mixer.h"
+#include "tunerdata/Configuration.h"
+
+#include <QAction>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+namespace veltora {
+
+namespace {
+
+void WarnUser(QWidget* parent, const QString& text) {
+    MessageRequest request;
+    request.caption = QStringLiteral("Warning");
+    request.text = text;
+    request.icon = MsgIcon::Warning;
+    request.beep = true;
+    ShowMessage(parent, request);
+}
+
+} // namespace
+
+tdMain::tdMain(MainWindowEnv env, QWidget* parent)
+    : QMainWindow(parent)
+    , env_(std::move(env)) {
+    if (env_.folder.isEmpty()) {
+        env_.folder = ProgramFolder();
+    }
+    CreateWindow();
+}
+
+tdMain::~tdMain() = default;
+
+void tdMain::CreateWindow() {
+    // The form as designed: its components, with the card's stored model and its band on FM.
+    BuildForm();
+    RadioCard = new TRadioCard(this, env_.card);
+    RadioCard->setObjectName(QStringLiteral("RadioCard"));
+    RadioCard->SetModel(mRadioTrack);
+    RadioCard->SetBand(bFM);
+    if (env_.makeMixer) {
+        fMixer = env_.makeMixer(this);
+    }
+    BuildTray();
+    TOD = new TTipOfTheDayDlg(this);
+    TOD->setObjectName(QStringLiteral("TOD"));
+
+    connect(sFrequency, &QSlider::valueChanged, this, &tdMain::sFrequencyChange);
+    connect(sFrequency, &QSlider::sliderReleased, this, &tdMain::EndSliding);
+    connect(sStep, &QSlider::valueChanged, this, &tdMain::sStepChange);
+    connect(btFM, &QToolButton::clicked, this, &tdMain::btFMClick);
+    connect(btAM, &QToolButton::clicked, this, &tdMain::btAMClick);
+    connect(btTunePrev, &QToolButton::clicked, this, &tdMain::Actions_TunePrev);
+    connect(btTuneNext, &QToolButton::clicked, this, &tdMain::Actions_TuneNext);
+    connect(msTuneLeft, &QAction::triggered, this, &tdMain::Actions_TunePrev);
+    connect(msTuneRight, &QAction::triggered, this, &tdMain::Actions_TuneNext);
+    connect(tsmTuneLeft, &QAction::triggered, this, &tdMain::Actions_TunePrev);
+    connect(tsmTuneRight, &QAction::triggered, this, &tdMain::Actions_TuneNext);
+    // The handler names run opposite to their effect: StepDec steps up.
+    connect(btSpinStep, &TSpinButton::TopClick, this, &tdMain::Actions_StepDec);
+    connect(btSpinStep, &TSpinButton::BottomClick, this, &tdMain::Actions_StepInc);
+    connect(msStepInc, &QAction::triggered, this, &tdMain::Actions_StepDec);
+    connect(tmsStepInc, &QAction::triggered, this, &tdMain::Actions_StepDec);
+    connect(msStepDec, &QAction::triggered, this, &tdMain::Actions_StepInc);
+    connect(tmsStepDec, &QAction::triggered, this, &tdMain::Actions_StepInc);
+    connect(btNextPrev, &TSpinButton::TopClick, this, &tdMain::btNextPrevTopClick);
+    connect(btNextPrev, &TSpinButton::BottomClick, this, &tdMain::btNextPrevBottomClick);
+    connect(Test, &QTimer::timeout, this, &tdMain::TestTimer);
+    connect(OnOff, &QToolButton::clicked, this, [this] {
+        StopRequest = true;
+        close();
+    });
+
+    DesignWidth = kDesignWidth;
+    DesignHeight = height();
+    DesignClientHeight = Client->height();
+
+    // Defaults, then the file.
+    SetDefaults(*this);
+    Script.Clear();
+    Script.Title.clear();
+    PresetRow = 1;
+    SleepMinutes = 20;
+    PresetsFileName.clear();
+    ScriptFileName.clear();
+    LastActionKey.clear();
+
+    Ini = std::make_unique<IniFile>(ConfigurationFileName(env_.folder));
+    const ConfiguredHardware hardware = ReadSettings(*Ini, *this);
+
+    // First start: no card or no port configured, or asked for on the command line.
+    if (hardware.Hardware == 0 || hardware.Port == 0 || ConfigureSwitchGiven()) {
+        if (hardware.Port == 0) {
+            Port = static_cast<std::uint8_t>(RadioCard->GetDevCap(Model).DefaultPort);
+        }
+        // The settings dialog is not built yet: the start goes on with these values.
+    }
+
+    SetUpCard(Volume);
+
+    ReadTuneStep(*Ini, *this, RadioCard->BandStep());
+    ReadStartFrequency(*Ini, *this);
+    if (StartBand == bAM) {
+        RadioCard->SetLastAM(StartFrequency);
+    } else {
+        RadioCard->SetLastFM(StartFrequency);
+    }
+    if (CurrentPreset != 0 && CurrentPreset <= kPresetCount) {
+        Favorites[CurrentPreset].Active = true;
+    }
+    LoadPresetsFromIni(*Ini, Favorites);
+    ApplyConfiguration();
+    ShowTipAtStart();
+}
+
+bool tdMain::ConfigureSwitchGiven() const {
+    for (const QString& parameter : env_.arguments) {
+        if (parameter.toUpper() == QLatin1String("\\CONFIGURE")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tdMain::SetUpCard(int startVolume) {
+    RadioCard->SetMutedStartup(StartMuted);
+    try {
+        RadioCard->SetModel(Model);
+        RadioCard->SetPort(Port);
+    } catch (const ePortNotFound&) {
+        // A port the model does not have: the card stays without a port until the settings
+        // choose one.
+        RadioCard->SetPort(0);
+        WarnUser(this, QStringLiteral("The configured port of the radio card \"%1\" does not "
+                                      "exist. Choose the port in the settings.")
+                           .arg(RadioCard->Cap.Name));
+    }
+    try {
+        RadioCard->SetVolumeLine(VolumeLine);
+    } catch (const std::exception&) {
+        RadioCard->SetVolumeLine(vlNative);
+    }
+    RadioCard->SetJapaneseFM(JapaneseFM);
+    Muted = StartMuted;
+    RadioCard->SetMuteOnExit(false);
+    RadioCard->SetStereo(!ForceStereoOff);
+    if (StartMuted && TRadioCard::IsMixerLine(RadioCard->VolumeLine())) {
+        RadioCard->MuteLine();
+    }
+    try {
+        RadioCard->Open();
+    } catch (const ePortAlreayOpen&) {
+        // The card counts as open after this error; close it so the settings can change it.
+        RadioCard->Close();
+        const int com =
+            RadioCard->Cap
+                .Ports[static_cast<std::size_t>(qBound(0, RadioCard->Port(), kMaxPorts - 1))];
+        WarnUser(this, QStringLiteral("The serial port COM%1 (%2) of the radio card cannot be "
+                                      "opened: it is missing or held by another program. The "
+                                      "radio stays off until the port is free or another port "
+                                      "is chosen in the settings.")
+                           .arg(com)
+                           .arg(ComPortDevice(com)));
+    }
+    RadioCard->StoreVolume(startVolume);
+    StereoOn = RadioCard->Stereo();
+}
+
+void tdMain::ApplyConfiguration() {
+    RebuildPresetMenus();
+    UpdateLimitControls();
+    TrayDoubleClickInterval = DoubleClick;
+    SetTuningRanges();
+    SetBandButtons();
+
+    if (LastStation) {
+        StartAtLastStation();
+    } else {
+        StartAtBandDefault();
+    }
+
+    RefreshRow(PresetRow);
+    SetStepCaption();
+    UpdateStepMenus();
+    gpPresets->setToolTip(QStringLiteral("Internal"));
+    btProg->setToolTip(QStringLiteral("Programming mode on/off (empty)"));
+    for (QAction* item : findChildren<QAction*>()) {
+        if (item->objectName() == QLatin1String("msSetSignalStrenght") ||
+            item->objectName() == QLatin1String("tsmSetSignalStrenght")) {
+            item->setEnabled(RadioCard->Cap.SignalStrength);
+        }
+    }
+
+    // Arm the alarm only for a preset the card can receive.
+    AlarmOn = false;
+    if (LaunchAlarm && AlarmStation != 0 && AlarmStation <= kPresetCount) {
+        const tFavorite& alarm = Favorites[AlarmStation];
+        if (alarm.Band == bFM) {
+            const QString text = FrequencyText(alarm.Frequency);
+            AlarmOn = RadioCard->Cap.HasFM && text >= FrequencyText(RadioCard->FMMin()) &&
+                      text <= FrequencyText(RadioCard->FMMax());
+        } else {
+            AlarmOn = RadioCard->Cap.HasAM;
+        }
+    }
+    StartTuneTest();
+}
+
+void tdMain::StartAtLastStation() {
+    const tCardCap& cap = RadioCard->Cap;
+    if (CurrentPreset != 0 && CurrentPreset <= kPresetCount) {
+        const tFavorite& preset = Favorites[CurrentPreset];
+        const bool receivable = preset.Band == bFM ? cap.HasFM : cap.HasAM;
+        if (receivable) {
+            SetBandControls(preset.Band);
+            SelectPreset(CurrentPreset, true);
+        } else {
+            SetBandControls(bFM);
+            TuneTo(bFM, false,
+                   cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
+        }
+    } else {
+        const bool receivable = StartBand == bFM ? cap.HasFM : cap.HasAM;
+        if (receivable) {
+            SetBandControls(StartBand);
+            TuneTo(StartBand, false, StartFrequency);
+        }
+    }
+    if (!StartMuted) {
+        RadioCard->UnmuteCard();
+    }
+}
+
+void tdMain::StartAtBandDefault() {
+    SetBandControls(bFM);
+    TuneTo(bFM, false,
+           RadioCard->Cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
+    if (!StartMuted) {
+        RadioCard->UnmuteCard();
+    }
+}
+
+void tdMain::ShowTipAtStart() {
+    if (!TipOfTheDay) {
+        return;
+    }
+    TOD->SetTipFile(QDir(env_.folder).filePath(QStringLiteral("Veltora.txt")));
+    TOD->SetShowOnStart(true);
+    if (env_.showTip) {
+        env_.showTip(*TOD);
+    } else {
+        TOD->Execute();
+    }
+    TipOfTheDay = TOD->ShowOnStart();
+}
+
+void tdMain::StartTuneTest() {
+    Test->start();
+    if (CheckIfTuned) {
+        // A period below one second would poll without pause.
+        Test->setInterval(qMax(1, CheckIfTunedSec) * 1000);
+        Test->start();
+    }
+}
+
+} // namespace veltora

@@ -1,0 +1,445 @@
+// The main window's controls and menus at their design places (a 615 x 121 client area).
+#include "mainwindow/MainWindow.h"
+
+#include "controls/Display.h"
+#include "controls/Tray95.h"
+#include "mainwindow/Glyphs.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace veltora {
+
+namespace {
+
+constexpr int kClientWidth = 615;
+constexpr int kClientHeight = 121;
+
+QFont SmallFont(int pixels, bool bold = false) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(pixels);
+    f.setBold(bold);
+    return f;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                  int fontPixels = 10, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    label->setFont(SmallFont(fontPixels));
+    label->setAlignment(align);
+    return label;
+}
+
+QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
+                            const QString& hint = {}) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(text);
+    button->setGeometry(geometry);
+    button->setFont(SmallFont(10));
+    if (!hint.isEmpty()) {
+        button->setToolTip(hint);
+    }
+    return button;
+}
+
+QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow, QRect geometry,
+                             const QString& hint) {
+    QToolButton* button = MakeToolButton(parent, name, {}, geometry, hint);
+    button->setArrowType(arrow);
+    return button;
+}
+
+QSlider* MakeSlider(QWidget* parent, const char* name, QRect geometry) {
+    auto* slider = new QSlider(Qt::Horizontal, parent);
+    slider->setObjectName(QString::fromLatin1(name));
+    slider->setGeometry(geometry);
+    return slider;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setGeometry(geometry);
+    group->setFont(SmallFont(10));
+    return group;
+}
+
+QAction* AddItem(QMenu* menu, const char* name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+} // namespace
+
+TSpinButton::TSpinButton(QWidget* parent)
+    : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    Top = new QToolButton(this);
+    Top->setArrowType(Qt::UpArrow);
+    Bottom = new QToolButton(this);
+    Bottom->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {Top, Bottom}) {
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        b->setAutoRaise(false);
+        layout->addWidget(b);
+    }
+    connect(Top, &QToolButton::clicked, this, &TSpinButton::TopClick);
+    connect(Bottom, &QToolButton::clicked, this, &TSpinButton::BottomClick);
+}
+
+void tdMain::BuildForm() {
+    setObjectName(QStringLiteral("dMain"));
+    setWindowTitle(QStringLiteral("Veltora"));
+    Client = new QWidget(this);
+    Client->setObjectName(QStringLiteral("Client"));
+    Client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(Client);
+
+    // The display panel.
+    Panel = new QFrame(Client);
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Panel->setGeometry(0, 4, 300, 69);
+    Panel->setFrameShape(QFrame::Panel);
+    Panel->setFrameShadow(QFrame::Sunken);
+    Panel->setAutoFillBackground(true);
+    QPalette panelPalette = Panel->palette();
+    panelPalette.setColor(QPalette::Window, Qt::black);
+    panelPalette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0xFF));
+    Panel->setPalette(panelPalette);
+
+    StationNum = MakeLabel(Panel, "StationNum", QStringLiteral("??"), {4, 3, 26, 13}, 11);
+    StationNum->setToolTip(QStringLiteral("Favorite n."));
+    Station = MakeLabel(Panel, "Station", {}, {32, 3, 196, 13}, 11);
+    Station->setToolTip(QStringLiteral("Name of the radio station"));
+    HHMMSS =
+        MakeLabel(Panel, "HHMMSS", {}, {232, 3, 64, 13}, 11, Qt::AlignRight | Qt::AlignVCenter);
+
+    const int digitLeft[6] = {64, 97, 130, 170, 203, 236};
+    for (int i = 0; i < 6; ++i) {
+        auto* d = new TDisplay(Panel);
+        d->setObjectName(QStringLiteral("Dig%1").arg(i + 1));
+        d->setGeometry(digitLeft[i], 18, 33, 47);
+        d->SetSegWidth(5);
+        d->SetMargin(2);
+        // The design colours; the colour settings replace them.
+        d->SetDigitStyle(ds7Seg);
+        d->SetOnColor(QColor(0x00, 0xFF, 0x00));
+        d->SetOffColor(QColor(0x00, 0x40, 0x00));
+        d->SetBackColor(Qt::black);
+        d->SetPenOnColor(Qt::black);
+        d->SetPenOffColor(Qt::black);
+        d->SetDigit(' ');
+        Dig[static_cast<std::size_t>(i)] = d;
+    }
+    Point = new QFrame(Panel);
+    Point->setObjectName(QStringLiteral("Point"));
+    Point->setGeometry(164, 58, 5, 5);
+    Point->setAutoFillBackground(true);
+    QPalette pointPalette = Point->palette();
+    pointPalette.setColor(QPalette::Window, QColor(0x00, 0xFF, 0x00));
+    Point->setPalette(pointPalette);
+
+    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {271, 22, 27, 14}, 12);
+    AM_FM->setFont(SmallFont(12, true));
+    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {271, 40, 27, 14}, 11);
+    Tuned = MakeLabel(Panel, "Tuned", QStringLiteral("?????"), {3, 50, 58, 14}, 11);
+    Tuned->setFont(SmallFont(11, true));
+
+    icAlarmOnOff = MakeLabel(Panel, "icAlarmOnOff", {}, {5, 21, 11, 11});
+    icAlarmOnOff->setToolTip(QStringLiteral("Alarm on/off indicator"));
+    icSleepOnOff = MakeLabel(Panel, "icSleepOnOff", {}, {19, 21, 11, 11});
+    icSleepOnOff->setToolTip(QStringLiteral("Snooze on/off indicator"));
+    icMusicOnOff = MakeLabel(Panel, "icMusicOnOff", {}, {33, 21, 11, 11});
+    icMusicOnOff->setToolTip(QStringLiteral("Music on/off indicator"));
+    icProgOnOff = MakeLabel(Panel, "icProgOnOff", {}, {5, 35, 26, 11});
+    icScan = MakeLabel(Panel, "icScan", {}, {34, 35, 16, 11});
+    icAlarmOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("ALARM5OFF"))));
+    icSleepOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("SLEEP5OFF"))));
+    icMusicOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("RADIO5OFF"))));
+    icProgOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("PROG5OFF"))));
+
+    // The tuner group.
+    gpTuner = MakeGroup(Client, "gpTuner", QStringLiteral("Tuner "), {301, -2, 314, 75});
+    sFrequency = MakeSlider(gpTuner, "sFrequency", {4, 11, 306, 20});
+    sFrequency->setTickPosition(QSlider::TicksBelow);
+    for (int i = 0; i < 12; ++i) {
+        Freq[static_cast<std::size_t>(i)] = MakeLabel(
+            gpTuner, QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')).toLatin1().constData(),
+            {}, {3 + 38 * i, 30, 30, 10}, 9);
+    }
+    btFM = MakeToolButton(gpTuner, "btFM", QStringLiteral("fm"), {4, 46, 24, 22});
+    btAM = MakeToolButton(gpTuner, "btAM", QStringLiteral("am"), {29, 46, 24, 22});
+    for (QToolButton* b : {btFM, btAM}) {
+        b->setCheckable(true);
+    }
+    BandGroup = new QButtonGroup(this);
+    BandGroup->setExclusive(true);
+    BandGroup->addButton(btFM);
+    BandGroup->addButton(btAM);
+
+    LStep = MakeLabel(gpTuner, "LStep", QStringLiteral("kHz"), {58, 41, 24, 10}, 9,
+                      Qt::AlignHCenter | Qt::AlignVCenter);
+    Step = MakeLabel(gpTuner, "Step", {}, {58, 52, 24, 16}, 10, Qt::AlignCenter);
+    Step->setFrameShape(QFrame::Panel);
+    Step->setFrameShadow(QFrame::Sunken);
+    btSpinStep = new TSpinButton(gpTuner);
+    btSpinStep->setObjectName(QStringLiteral("btSpinStep"));
+    btSpinStep->setGeometry(83, 46, 13, 22);
+    btSpinStep->setToolTip(QStringLiteral("Adjust step"));
+    sStep = MakeSlider(gpTuner, "sStep", {98, 48, 94, 18});
+    sStep->setMinimum(1);
+    sStep->setToolTip(QStringLiteral("Adjust step"));
+
+    btJump = new QPushButton(QStringLiteral("Go"), gpTuner);
+    btJump->setObjectName(QStringLiteral("btJump"));
+    btJump->setGeometry(196, 46, 26, 22);
+    btJump->setFont(SmallFont(10));
+    btJump->setToolTip(QStringLiteral("Jump directly to a frequency"));
+
+    LTune = MakeLabel(gpTuner, "LTune", QStringLiteral("Fine"), {226, 41, 40, 10}, 9,
+                      Qt::AlignHCenter | Qt::AlignVCenter);
+    btTunePrev =
+        MakeArrowButton(gpTuner, "btTunePrev", Qt::LeftArrow, {226, 51, 20, 17}, "Tune previous");
+    btTuneNext =
+        MakeArrowButton(gpTuner, "btTuneNext", Qt::RightArrow, {246, 51, 20, 17}, "Tune next");
+    LScan = MakeLabel(gpTuner, "LScan", QStringLiteral("Scan"), {270, 41, 40, 10}, 9,
+                      Qt::AlignHCenter | Qt::AlignVCenter);
+    btScanPrev = MakeArrowButton(gpTuner, "btScanPrev", Qt::LeftArrow, {270, 51, 20, 17}, {});
+    btScanNext = MakeArrowButton(gpTuner, "btScanNext", Qt::RightArrow, {290, 51, 20, 17}, {});
+    btStopScan = MakeToolButton(gpTuner, "btStopScan", QStringLiteral("Stop"), {270, 51, 40, 17},
+                                QStringLiteral("Halt scanning"));
+    btStopScan->hide();
+
+    // The presets group.
+    gpPresets = MakeGroup(Client, "gpPresets", QStringLiteral("Presets"), {0, 73, 300, 48});
+    for (int c = 1; c <= 10; ++c) {
+        const QString name = QStringLiteral("btRadio") + PresetNumberText(c);
+        QToolButton* b = MakeToolButton(gpPresets, name.toLatin1().constData(), PresetNumberText(c),
+                                        {4 + 27 * (c - 1), 14, 27, 30});
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(10, 16));
+        btRadio[static_cast<std::size_t>(c - 1)] = b;
+    }
+    btNextPrev = new TSpinButton(gpPresets);
+    btNextPrev->setObjectName(QStringLiteral("btNextPrev"));
+    btNextPrev->setGeometry(278, 14, 18, 30);
+    btNextPrev->setToolTip(QStringLiteral("Next/Prev row of favorites"));
+
+    // The volume group.
+    gpVolume = MakeGroup(Client, "gpVolume", QStringLiteral("Volume"), {301, 73, 133, 47});
+    sVolume = MakeSlider(gpVolume, "sVolume", {3, 15, 85, 20});
+    btMixer = MakeToolButton(gpVolume, "btMixer", QStringLiteral("Mixer"), {90, 19, 40, 20});
+    VcDisabled = MakeLabel(gpVolume, "VcDisabled", {}, {3, 33, 127, 12}, 9);
+    VcDisabled->hide();
+
+    // The function buttons.
+    struct FunctionButton {
+        QToolButton** field;
+        const char* name;
+        const char* caption;
+        int left, top;
+    } const functions[] = {
+        {&btMute, "btMute", "MTE", 436, 78},   {&btAlarm, "btAlarm", "ALM", 481, 78},
+        {&btSleep, "btSleep", "SLP", 526, 78}, {&btProg, "btProg", "PRG", 571, 78},
+        {&btClr, "btClr", "CLR", 436, 99},     {&btMem, "btMem", "MEM", 481, 99},
+        {&btStr, "btStr", "STR", 526, 99},     {&OnOff, "OnOff", "OFF", 571, 99},
+    };
+    for (const FunctionButton& f : functions) {
+        QToolButton* b =
+            MakeToolButton(Client, f.name, QString::fromLatin1(f.caption), {f.left, f.top, 43, 20});
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setIconSize(QSize(10, 16));
+        b->setFont(SmallFont(10, true));
+        *f.field = b;
+    }
+    OnOff->setToolTip(QStringLiteral("Exit Veltora"));
+    btMem->setToolTip(QStringLiteral("Store a favorite"));
+    btClr->setToolTip(QStringLiteral("Clear a favorite"));
+
+    // The four window timers.
+    Clock = new QTimer(this);
+    Clock->setInterval(1000);
+    TSleep = new QTimer(this);
+    Beeper = new QTimer(this);
+    Beeper->setInterval(1000);
+    Test = new QTimer(this);
+    Test->setInterval(1000);
+    for (QTimer* t : {Clock, TSleep, Beeper, Test}) {
+        t->stop();
+    }
+    Clock->setObjectName(QStringLiteral("Clock"));
+    TSleep->setObjectName(QStringLiteral("TSleep"));
+    Beeper->setObjectName(QStringLiteral("Beeper"));
+    Test->setObjectName(QStringLiteral("Test"));
+
+    BuildMenus();
+}
+
+void tdMain::BuildMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("RadioMenu"));
+
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    AddItem(file, "msLoadScript", QStringLiteral("Load script"));
+    AddItem(file, "msLoadPresets", QStringLiteral("Load presets"));
+    file->addSeparator();
+    QAction* exit = AddItem(file, "msExit", QStringLiteral("Exit"));
+    connect(exit, &QAction::triggered, this, [this] {
+        StopRequest = true;
+        close();
+    });
+
+    QMenu* actions = bar->addMenu(QStringLiteral("&Actions"));
+    msJump = AddItem(actions, "msJump", QStringLiteral("Jump to"));
+    msTuneLeft = AddItem(actions, "msTuneLeft", QStringLiteral("Tune left"));
+    msTuneRight = AddItem(actions, "msTuneRight", QStringLiteral("Tune right"));
+    actions->addSeparator();
+    msStepInc = AddItem(actions, "msStepInc", QStringLiteral("Step +"));
+    msStepDec = AddItem(actions, "msStepDec", QStringLiteral("Step -"));
+    actions->addSeparator();
+    msScanLeft = AddItem(actions, "msScanLeft", QStringLiteral("Scan left"));
+    msScanRight = AddItem(actions, "msScanRight", QStringLiteral("Scan right"));
+    AddItem(actions, "msStopScan", QStringLiteral("Scan stop"))->setEnabled(false);
+    actions->addSeparator();
+    AddItem(actions, "msSleep", QStringLiteral("Sleep"));
+    AddItem(actions, "msAlarm", QStringLiteral("Alarm"));
+    AddItem(actions, "msScripting", QStringLiteral("Scripting"));
+    AddItem(actions, "msStereo", QStringLiteral("Stereo"));
+
+    QMenu* volume = bar->addMenu(QStringLiteral("&Volume"));
+    msVolUp = AddItem(volume, "msVolUp", QStringLiteral("Up"));
+    msVolDown = AddItem(volume, "msVolDown", QStringLiteral("Down"));
+    AddItem(volume, "msMute", QStringLiteral("Mute"));
+    volume->addSeparator();
+    AddItem(volume, "msMixer", QStringLiteral("Mixer"));
+    AddItem(volume, "msVol0", QStringLiteral("Reset"));
+
+    QMenu* options = bar->addMenu(QStringLiteral("&Options"));
+    AddItem(options, "msSettings", QStringLiteral("&Settings"));
+    AddItem(options, "msSetSignalStrenght", QStringLiteral("Set signal strenght"));
+    QMenu* display = options->addMenu(QStringLiteral("D&isplay"));
+    AddItem(display, "msAlwaysOnTop", QStringLiteral("Always on top"));
+    const char* modeNames[] = {"msComplete",   "msMinimal",   "msMinTuner",
+                               "msMinPresets", "msMinVolBtn", "msMinVolBtnPre"};
+    const char* modeCaptions[] = {"Complete",
+                                  "Display",
+                                  "Display + tuner",
+                                  "Display + presets",
+                                  "Display + volume + buttons",
+                                  "Display + volume + buttons + presets"};
+    for (int i = 0; i < 6; ++i) {
+        AddItem(display, modeNames[i], QString::fromLatin1(modeCaptions[i]));
+    }
+
+    QMenu* stations = bar->addMenu(QStringLiteral("&Stations"));
+    AddItem(stations, "msOrganize", QStringLiteral("Organize"));
+    AddItem(stations, "msEditPresets", QStringLiteral("Edit presets"));
+    AddItem(stations, "msScanner", QStringLiteral("Scanner"));
+    stations->addSeparator();
+    msClear = AddItem(stations, "msClear", QStringLiteral("Clear"));
+    AddItem(stations, "msClearAll", QStringLiteral("Clear all"));
+    msMemory = AddItem(stations, "msMemory", QStringLiteral("Memory"));
+    AddItem(stations, "msRename", QStringLiteral("Rename"));
+    stations->addSeparator();
+    msPresets = stations->addMenu(QStringLiteral("Presets"));
+    msPresets->setObjectName(QStringLiteral("msPresets"));
+
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    AddItem(help, "msHelpTopics", QStringLiteral("Help topics"));
+    AddItem(help, "msAbout", QStringLiteral("About"));
+
+    // The tray menu.
+    TrayMenu = new QMenu(this);
+    TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
+    QMenu* trayActions = TrayMenu->addMenu(QStringLiteral("Actions"));
+    tsmJump = AddItem(trayActions, "tsmJump", QStringLiteral("Jump to"));
+    tsmTuneLeft = AddItem(trayActions, "tsmTuneLeft", QStringLiteral("Tune left"));
+    tsmTuneRight = AddItem(trayActions, "tsmTuneRight", QStringLiteral("Tune right"));
+    trayActions->addSeparator();
+    tmsStepInc = AddItem(trayActions, "tmsStepInc", QStringLiteral("Step +"));
+    tmsStepDec = AddItem(trayActions, "tmsStepDec", QStringLiteral("Step -"));
+    trayActions->addSeparator();
+    tsmScanLeft = AddItem(trayActions, "tsmScanLeft", QStringLiteral("Scan left"));
+    tsmScanRight = AddItem(trayActions, "tsmScanRight", QStringLiteral("Scan right"));
+    AddItem(trayActions, "tsmStopScan", QStringLiteral("Scan stop"))->setEnabled(false);
+    trayActions->addSeparator();
+    AddItem(trayActions, "tsmAlarm", QStringLiteral("Alarm"));
+    AddItem(trayActions, "tsmSleep", QStringLiteral("Sleep"));
+    AddItem(trayActions, "tsmScripting", QStringLiteral("Scripting"));
+    AddItem(trayActions, "tsmStereo", QStringLiteral("Stereo"));
+    QMenu* trayVolume = TrayMenu->addMenu(QStringLiteral("Volume"));
+    tsmVolUp = AddItem(trayVolume, "tsmVolUp", QStringLiteral("Up"));
+    tsmVolDown = AddItem(trayVolume, "tsmVolDown", QStringLiteral("Down"));
+    AddItem(trayVolume, "tsmMute", QStringLiteral("Mute"));
+    trayVolume->addSeparator();
+    AddItem(trayVolume, "tsmMixer", QStringLiteral("Mixer"));
+    AddItem(trayVolume, "tsmVol0", QStringLiteral("Reset"));
+    TrayMenu->addSeparator();
+    AddItem(TrayMenu, "tsmSetup", QStringLiteral("Setup"));
+    AddItem(TrayMenu, "tsmSetSignalStrenght", QStringLiteral("Set signal strenght"));
+    QMenu* trayDisplay = TrayMenu->addMenu(QStringLiteral("Display"));
+    AddItem(trayDisplay, "tsmAlwaysOnTop", QStringLiteral("Always on top"));
+    trayDisplay->addSeparator();
+    const char* trayModeNames[] = {"tsmComplete",   "tsmMinimal",   "tsmMinTuner",
+                                   "tsmMinPresets", "tsmMinVolBtn", "tsmMinVolBtnPre"};
+    for (int i = 0; i < 6; ++i) {
+        AddItem(trayDisplay, trayModeNames[i], QString::fromLatin1(modeCaptions[i]));
+    }
+    TrayMenu->addSeparator();
+    AddItem(TrayMenu, "tmOrganize", QStringLiteral("Organize"));
+    AddItem(TrayMenu, "tmEditPresets", QStringLiteral("Edit presets"));
+    AddItem(TrayMenu, "tmScanner", QStringLiteral("Scanner"));
+    tmClear = AddItem(TrayMenu, "tmClear", QStringLiteral("Clear"));
+    AddItem(TrayMenu, "tmClearAll", QStringLiteral("Clear all"));
+    tmMemory = AddItem(TrayMenu, "tmMemory", QStringLiteral("Memory"));
+    AddItem(TrayMenu, "tmRename", QStringLiteral("Rename"));
+    tmPresets = TrayMenu->addMenu(QStringLiteral("Presets"));
+    tmPresets->setObjectName(QStringLiteral("tmPresets"));
+    TrayMenu->addSeparator();
+    QMenu* trayHelp = TrayMenu->addMenu(QStringLiteral("Help"));
+    AddItem(trayHelp, "tmHelpTopics", QStringLiteral("Help topics"));
+    AddItem(trayHelp, "tmAbout", QStringLiteral("About"));
+    TrayMenu->addSeparator();
+    AddItem(TrayMenu, "tmShow", QStringLiteral("Show"));
+    AddItem(TrayMenu, "tmHide", QStringLiteral("Hide"));
+    TrayMenu->addSeparator();
+    QAction* trayExit = AddItem(TrayMenu, "tmExit", QStringLiteral("Exit"));
+    connect(trayExit, &QAction::triggered, exit, &QAction::trigger);
+
+    TrayMenuAlt = new QMenu(this);
+    TrayMenuAlt->setObjectName(QStringLiteral("TrayMenuAlt"));
+    AddItem(TrayMenuAlt, "amExit", QStringLiteral("Exit"));
+
+    // The preset buttons' menu.
+    btMenu = new QMenu(this);
+    btMenu->setObjectName(QStringLiteral("btMenu"));
+    pmMemory = AddItem(btMenu, "pmMemory", QStringLiteral("Memory"));
+    pmClear = AddItem(btMenu, "pmClear", QStringLiteral("Clear"));
+    pmClearAll = AddItem(btMenu, "pmClearAll", QStringLiteral("Clear all"));
+    pmRename = AddItem(btMenu, "pmRename", QStringLiteral("Rename"));
+}
+
+void tdMain::BuildTray() {
+    TrayIcon951 = new TTrayIcon95(this);
+    TrayIcon951->setObjectName(QStringLiteral("TrayIcon951"));
+    TrayIcon951->SetPopupMenu(TrayMenu);
+    TrayIcon951->SetHint(QStringLiteral("Veltora"));
+}
+
+} // namespace veltora

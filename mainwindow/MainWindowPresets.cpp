@@ -1,0 +1,290 @@
+// The preset table as the buttons, menus, labels and caption show it.
+#include "mainwindow/MainWindow.h"
+
+#include "controls/Tray95.h"
+#include "mainwindow/Glyphs.h"
+#include "radiocard/FrequencyText.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+namespace veltora {
+
+int PresetRowOf(int n) {
+    return n / 10 + (n % 10 != 0 ? 1 : 0);
+}
+
+int PresetColumnOf(int n) {
+    return n % 10 == 0 ? 10 : n % 10;
+}
+
+namespace {
+
+bool ValidPreset(int n) {
+    return n >= 1 && n <= kPresetCount;
+}
+
+// "00" names preset 100; anything that is not two digits names none.
+int PresetOfDigits(const QString& digits) {
+    bool ok = false;
+    const int nn = digits.toInt(&ok);
+    if (!ok || digits.size() != 2) {
+        return 0;
+    }
+    return nn == 0 ? 100 : nn;
+}
+
+} // namespace
+
+QString tdMain::PresetGlyphOn(int n) const {
+    return PresetGlyphOff(n).replace(QStringLiteral("OFF"), QStringLiteral("ON"));
+}
+
+QString tdMain::PresetGlyphOff(int n) const {
+    int colour = ColorFavNotAssButton;
+    if (ValidPreset(n) && Favorites[static_cast<std::size_t>(n)].Used) {
+        colour = Favorites[static_cast<std::size_t>(n)].Band == bAM ? ColorFavAssButtonAM
+                                                                    : ColorFavAssButtonFM;
+    }
+    return QStringLiteral("BT%1OFF").arg(colour);
+}
+
+QString tdMain::PresetText(int n) const {
+    if (!ValidPreset(n)) {
+        return {};
+    }
+    const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+    const QString text = BandFrequencyText(preset.Band, preset.Frequency);
+    if (preset.Name.isEmpty()) {
+        return text;
+    }
+    return preset.Name + QStringLiteral(" (") + text + QStringLiteral(")");
+}
+
+void tdMain::SetButtonGlyph(QToolButton* button, const QString& name) {
+    button->setIcon(QIcon(QPixmap::fromImage(GlyphBitmap(name))));
+    button->setProperty("Glyph", name);
+}
+
+int tdMain::PresetOfButton(const QObject* button) const {
+    const int nn = PresetOfDigits(button->objectName().mid(7, 2));
+    if (nn == 0) {
+        return 0;
+    }
+    return nn == 100 ? 100 : nn + 10 * (PresetRow - 1);
+}
+
+void tdMain::RefreshRow(int r) {
+    for (int c = 1; c <= 10; ++c) {
+        const int n = c + 10 * (r - 1);
+        QToolButton* button = btRadio[static_cast<std::size_t>(c - 1)];
+        button->setText(PresetNumberText(n));
+        SetButtonGlyph(button, PresetGlyphOff(n));
+        const bool used = ValidPreset(n) && Favorites[static_cast<std::size_t>(n)].Used;
+        const QString hint = PresetText(n);
+        button->setProperty("Hint", hint);
+        button->setToolTip(used ? hint : QString());
+    }
+    if (CurrentPreset != 0 && PresetRowOf(CurrentPreset) == r) {
+        SetButtonGlyph(btRadio[static_cast<std::size_t>(PresetColumnOf(CurrentPreset) - 1)],
+                       PresetGlyphOn(CurrentPreset));
+    }
+}
+
+void tdMain::SetCurrentPreset(int n) {
+    CurrentPreset = static_cast<std::uint8_t>(n);
+    msClear->setEnabled(n != 0);
+    tmClear->setEnabled(n != 0);
+}
+
+bool tdMain::FrequencyStored() const {
+    for (int n = 1; n <= kPresetCount; ++n) {
+        const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+        if (preset.Used && preset.Frequency == RadioCard->Frequency() &&
+            preset.Band == RadioCard->Band()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tdMain::SelectPreset(int n, bool tune) {
+    if (!ValidPreset(n)) {
+        return;
+    }
+    const tCardCap& cap = RadioCard->Cap;
+    tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+    if (preset.Band == bFM) {
+        if (!cap.HasFM) {
+            TuneTo(bAM, false, AMMin());
+            return;
+        }
+        if (preset.Frequency < RadioCard->FMMin() || preset.Frequency > RadioCard->FMMax()) {
+            TuneTo(bFM, false, RadioCard->FMMin());
+            return;
+        }
+    } else {
+        if (!cap.HasAM) {
+            TuneTo(bFM, false, RadioCard->FMMin());
+            return;
+        }
+        if (preset.Frequency < AMMin() || preset.Frequency > AMMax()) {
+            TuneTo(bAM, false, AMMin());
+            return;
+        }
+    }
+
+    const int previous = CurrentPreset;
+    if (ValidPreset(previous)) {
+        Favorites[static_cast<std::size_t>(previous)].Active = false;
+    }
+    if (PresetRowOf(n) == PresetRow) {
+        if (ValidPreset(previous) && PresetRowOf(previous) == PresetRow) {
+            SetButtonGlyph(btRadio[static_cast<std::size_t>(PresetColumnOf(previous) - 1)],
+                           PresetGlyphOff(previous));
+        }
+    } else {
+        PresetRow = static_cast<std::uint8_t>(PresetRowOf(n));
+        RefreshRow(PresetRow);
+    }
+    SetCurrentPreset(n);
+
+    const tBand band = preset.Band;
+    if (band != RadioCard->Band()) {
+        SetBandControls(band);
+    }
+    const double f = band == bFM ? SnapFrequency(preset.Frequency, cap.FMStep, RadioCard->FMMin(),
+                                                 RadioCard->FMMax())
+                                 : SnapFrequency(preset.Frequency, cap.AMStep, AMMin(), AMMax());
+    if (tune) {
+        RadioCard->Tune(StereoOn, band, f);
+    }
+    btFM->setChecked(band == bFM);
+    btAM->setChecked(band == bAM);
+    QString text = FrequencyHint();
+    SetSliderValue(sFrequency, static_cast<int>(RoundHalfEven(RadioCard->Frequency() * 1000)));
+    sFrequency->setToolTip(text);
+    if (tune) {
+        ShowTuneStatus(RadioCard->TuneStatus(CheckIfTunedST));
+    }
+    UpdateLimitControls();
+    ShowFrequencyDigits();
+    Station->setText(QString());
+    StationNum->setText(QStringLiteral("??"));
+    const bool stored = FrequencyStored();
+    for (QAction* memory : {msMemory, tmMemory, pmMemory}) {
+        memory->setEnabled(!stored);
+    }
+
+    Station->setText(preset.Name);
+    if (!preset.Name.isEmpty()) {
+        text = preset.Name + QStringLiteral(" (") + text + QStringLiteral(")");
+    }
+    StationNum->setText(QString::number(n));
+    const QList<QAction*> trayItems = tmPresets->actions();
+    const QList<QAction*> mainItems = msPresets->actions();
+    for (int i = 0; i < trayItems.size(); ++i) {
+        trayItems.at(i)->setChecked(false);
+        if (i < mainItems.size()) {
+            mainItems.at(i)->setChecked(false);
+        }
+    }
+    const QString number = PresetNumberText(n);
+    if (QAction* item = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
+        item->setChecked(true);
+    }
+    if (QAction* item = FindPresetItem(msPresets, QStringLiteral("m") + number)) {
+        item->setChecked(true);
+    }
+    QToolButton* button = btRadio[static_cast<std::size_t>(PresetColumnOf(n) - 1)];
+    SetButtonGlyph(button, PresetGlyphOn(n));
+    setWindowTitle(QStringLiteral("Veltora - ") + text);
+    TrayIcon951->SetHint(text);
+    button->setProperty("Hint", text);
+    button->setToolTip(text);
+    Station->setText(preset.Name);
+}
+
+QAction* tdMain::FindPresetItem(QMenu* menu, const QString& name) const {
+    for (QAction* item : menu->actions()) {
+        if (item->objectName() == name) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+void tdMain::AddPresetMenuItems(int n) {
+    const QString number = PresetNumberText(n);
+    const QString caption = Favorites[static_cast<std::size_t>(n)].Name;
+    for (QMenu* menu : {tmPresets, msPresets}) {
+        QAction* item = new QAction(caption, this);
+        item->setObjectName((menu == tmPresets ? QStringLiteral("f") : QStringLiteral("m")) +
+                            number);
+        item->setCheckable(true);
+        item->setChecked(false);
+        menu->addAction(item);
+        connect(item, &QAction::triggered, this, [this, item] { FavMenu(item); });
+    }
+}
+
+void tdMain::RebuildPresetMenus() {
+    for (QMenu* menu : {tmPresets, msPresets}) {
+        const QList<QAction*> items = menu->actions();
+        for (QAction* item : items) {
+            menu->removeAction(item);
+            delete item;
+        }
+    }
+    for (int n = 1; n <= kPresetCount; ++n) {
+        if (Favorites[static_cast<std::size_t>(n)].Used) {
+            AddPresetMenuItems(n);
+        }
+    }
+    EnablePresetMenus();
+}
+
+void tdMain::EnablePresetMenus() {
+    for (int n = 1; n <= kPresetCount; ++n) {
+        const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+        if (!preset.Used) {
+            continue;
+        }
+        bool receivable = false;
+        if (preset.Band == bAM) {
+            receivable = RadioCard->Cap.HasAM;
+        } else {
+            receivable =
+                JapaneseFM ? InJapaneseFMBand(preset.Frequency) : InFMBand(preset.Frequency);
+        }
+        const QString number = PresetNumberText(n);
+        if (QAction* f = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
+            f->setEnabled(receivable);
+        }
+        if (QAction* m = FindPresetItem(msPresets, QStringLiteral("m") + number)) {
+            m->setEnabled(receivable);
+        }
+    }
+}
+
+void tdMain::FavMenu(QAction* item) {
+    for (QMenu* menu : {tmPresets, msPresets}) {
+        for (QAction* other : menu->actions()) {
+            other->setChecked(false);
+        }
+    }
+    const int n = PresetOfDigits(item->objectName().mid(1, 2));
+    item->setChecked(true);
+    if (!ValidPreset(n)) {
+        return;
+    }
+    Favorites[static_cast<std::size_t>(n)].Active = true;
+    SelectPreset(n, true);
+}
+
+} // namespace veltora

@@ -1,0 +1,472 @@
+// The tuner panel: the one way the window tunes, the readout, caption and hint, the sliders.
+#include "mainwindow/MainWindow.h"
+
+#include "controls/Display.h"
+#include "controls/Tray95.h"
+#include "platform/Locale.h"
+#include "radiocard/FrequencyText.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace veltora {
+
+namespace {
+
+QColor ColorOf(std::uint32_t value) {
+    // Palette values hold red in the low byte.
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
+}
+
+int RoundToInt(double x) {
+    return static_cast<int>(RoundHalfEven(x));
+}
+
+// The slider refuses a range whose maximum lies below minimum plus increment, and an increment
+// of 0 or less; the range then stays as it was.
+void SetSliderRange(QSlider* slider, int minimum, int maximum, int increment) {
+    if (increment <= 0 || maximum < minimum + increment) {
+        return;
+    }
+    const QSignalBlocker detached(slider);
+    slider->setMinimum(0);
+    slider->setMaximum(maximum);
+    slider->setMinimum(minimum);
+    slider->setSingleStep(increment);
+    slider->setPageStep(increment);
+    slider->setTickInterval(increment);
+}
+
+} // namespace
+
+int ScaleX(int x, int designWidth) {
+    return RoundToInt(static_cast<double>(x) * designWidth / tdMain::kDesignWidth);
+}
+
+int tdMain::ScaleX(int x) const {
+    return veltora::ScaleX(x, DesignWidth);
+}
+
+QString TrimZeros(const QString& text) {
+    const int length = static_cast<int>(text.size());
+    int first = 0;
+    while (first < length && text.at(first) == QChar('0')) {
+        ++first;
+    }
+    if (first == length) {
+        first = 0; // every character is "0"
+    }
+    int last = length - 1;
+    if (text.contains(DecimalSeparator())) {
+        while (last >= 0 && text.at(last) == QChar('0')) {
+            --last;
+        }
+        if (last < 0) {
+            last = length - 1;
+        }
+    }
+    return text.mid(first, last - first + 1);
+}
+
+bool InFMBand(double f) {
+    return f >= kFMLowerLimit && f <= kFMUpperLimit;
+}
+
+bool InJapaneseFMBand(double f) {
+    return f >= kJapaneseFMLowerLimit && f <= kJapaneseFMUpperLimit;
+}
+
+QString BandFrequencyText(tBand band, double mhz) {
+    if (band == bFM) {
+        QString fixed = QString::number(mhz, 'f', 3);
+        fixed.replace(QChar('.'), DecimalSeparator());
+        return TrimZeros(fixed) + QStringLiteral(" MHz");
+    }
+    return TrimZeros(QString::number(mhz * 1000.0, 'f', 0)) + QStringLiteral(" kHz");
+}
+
+QString tdMain::FrequencyHint() const {
+    return BandFrequencyText(RadioCard->Band(), RadioCard->Frequency());
+}
+
+void tdMain::SetSliderValue(QSlider* slider, int value) {
+    const QSignalBlocker detached(slider);
+    slider->setValue(value);
+}
+
+std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
+    const tCardCap& cap = RadioCard->Cap;
+    if ((band == bAM && !cap.HasAM) || (band == bFM && !cap.HasFM)) {
+        return 0;
+    }
+    if (RadioCard->Band() != band) {
+        SetBandControls(band);
+    }
+    const auto snap = [&](double f) {
+        return band == bFM ? SnapFrequency(f, cap.FMStep, RadioCard->FMMin(), RadioCard->FMMax())
+                           : SnapFrequency(f, cap.AMStep, AMMin(), AMMax());
+    };
+    if (frequency > 0) {
+        frequency = snap(frequency);
+        RadioCard->Tune(StereoOn, band, frequency);
+    } else {
+        RadioCard->SetBand(band);
+        frequency = snap(RadioCard->Frequency());
+    }
+    const QString text = FrequencyText(frequency);
+
+    std::uint8_t status = 0;
+    if (!skipLookup) {
+        for (int n = 1; n <= kPresetCount; ++n) {
+            const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+            if (preset.Used && FrequencyText(preset.Frequency) == text) {
+                SelectPreset(n, false);
+                status = RadioCard->TuneStatus(CheckIfTunedST);
+                ShowTuneStatus(status);
+            }
+        }
+    }
+    btFM->setChecked(band == bFM);
+    btAM->setChecked(band == bAM);
+
+    const QString hint = FrequencyHint();
+    SetSliderValue(sFrequency, RoundToInt(RadioCard->Frequency() * 1000));
+    sFrequency->setToolTip(hint);
+
+    if (!skipLookup) {
+        status = RadioCard->TuneStatus(CheckIfTunedST);
+        ShowTuneStatus(status);
+    }
+    UpdateLimitControls();
+    ShowFrequencyDigits();
+    Station->setText(QString());
+    StationNum->setText(QStringLiteral("??"));
+    ShowStation();
+
+    const bool stored = FrequencyStored();
+    for (QAction* memory : {msMemory, tmMemory, pmMemory}) {
+        memory->setEnabled(!stored);
+    }
+    return skipLookup ? 0 : status;
+}
+
+void tdMain::ShowTuneStatus(int status) {
+    const int bright = DisplayColorIndex(ColorText);
+    QString text;
+    int colour = bright;
+    switch (status) {
+    case 0:
+        text = QStringLiteral("?????");
+        colour = DimColorIndex(bright);
+        break;
+    case 1:
+        text = QStringLiteral("Tuned");
+        break;
+    case 2:
+        text = QStringLiteral("Stereo");
+        break;
+    case 3:
+        text = QStringLiteral("Mono");
+        break;
+    default:
+        return;
+    }
+    Tuned->setText(text);
+    QPalette p = Tuned->palette();
+    p.setColor(QPalette::WindowText, ColorOf(PaletteColor(colour)));
+    Tuned->setPalette(p);
+}
+
+void tdMain::SetBandControls(tBand band) {
+    btAM->setChecked(band == bAM);
+    btFM->setChecked(band == bFM);
+    const bool fm = band == bFM;
+    for (QWidget* w : std::initializer_list<QWidget*>{LScan, btScanPrev, btScanNext, LStep, Step,
+                                                      btSpinStep, sStep}) {
+        w->setVisible(fm);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{btScanPrev, btScanNext, btSpinStep, sStep}) {
+        w->setEnabled(fm);
+    }
+    static const char* const amScale[12] = {"531",  "630",  "729",  "828",  "927",  "1026",
+                                            "1125", "1224", "1323", "1422", "1521", "1620"};
+    static const char* const fmScale[8] = {"87", "90", "93", "96", "99", "102", "105", "108"};
+    static const char* const japaneseScale[6] = {"76", "79", "82", "85", "88", "91"};
+    if (!fm) {
+        btJump->move(ScaleX(71), btJump->y());
+        AM_FM->setText(QStringLiteral("AM"));
+        HZ->setText(QStringLiteral("kHz"));
+        for (int i = 6; i < 12; ++i) {
+            Freq[static_cast<std::size_t>(i)]->setVisible(true);
+        }
+        for (int i = 0; i < 12; ++i) {
+            QLabel* label = Freq[static_cast<std::size_t>(i)];
+            label->setText(QString::fromLatin1(amScale[i]));
+            label->move(ScaleX(3 + 24 * i), label->y());
+        }
+    } else {
+        btJump->move(ScaleX(196), btJump->y());
+        AM_FM->setText(QStringLiteral("FM"));
+        HZ->setText(QStringLiteral("MHz"));
+        const bool japanese = RadioCard->JapaneseFM();
+        Freq[6]->setVisible(!japanese);
+        Freq[7]->setVisible(!japanese);
+        for (int i = 8; i < 12; ++i) {
+            Freq[static_cast<std::size_t>(i)]->setVisible(false);
+        }
+        if (japanese) {
+            for (int i = 0; i < 6; ++i) {
+                QLabel* label = Freq[static_cast<std::size_t>(i)];
+                label->setText(QString::fromLatin1(japaneseScale[i]));
+                label->move(ScaleX(3 + 53 * i), label->y());
+            }
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                QLabel* label = Freq[static_cast<std::size_t>(i)];
+                label->setText(QString::fromLatin1(fmScale[i]));
+                label->move(ScaleX(3 + 38 * i), label->y());
+            }
+        }
+    }
+    if (fm) {
+        SetSliderRange(sFrequency, RoundToInt(RadioCard->FMMin() * 1000),
+                       RoundToInt(RadioCard->FMMax() * 1000), 1000);
+    } else {
+        SetSliderRange(sFrequency, RoundToInt(AMMin() * 1000), RoundToInt(AMMax() * 1000),
+                       RoundToInt(RadioCard->Cap.AMStep * 1000));
+    }
+}
+
+void tdMain::SetTuningRanges() {
+    const bool fm = RadioCard->Band() == bFM;
+    SetSliderRange(sFrequency, RoundToInt(RadioCard->BandMin() * 1000),
+                   RoundToInt(RadioCard->BandMax() * 1000),
+                   fm ? 1000 : RoundToInt(RadioCard->BandStep() * 1000));
+    const double fmStep = RadioCard->Cap.FMStep;
+    if (fmStep > 0) {
+        const QSignalBlocker detached(sStep);
+        sStep->setMaximum(RoundToInt(1 / fmStep));
+        sStep->setValue(RoundToInt(TuneStep / fmStep));
+    }
+    SetStepCaption();
+}
+
+void tdMain::SetStepCaption() {
+    Step->setText(QString::number(RoundToInt(TuneStep * 1000)));
+}
+
+void tdMain::SetBandButtons() {
+    btAM->setEnabled(RadioCard->Cap.HasAM);
+    btFM->setEnabled(RadioCard->Cap.HasFM);
+    btAM->setChecked(RadioCard->Band() == bAM);
+    btFM->setChecked(RadioCard->Band() == bFM);
+}
+
+void tdMain::ShowFrequencyDigits() {
+    QString t =
+        FormatFrequencyClamped(RadioCard->Frequency(), RadioCard->BandMin(), RadioCard->BandMax());
+    if (t.size() < 7) {
+        t = t.rightJustified(7, QChar('0'));
+    }
+    // Up to three leading zeros become blanks, each only after the one before it.
+    for (int i = 0; i < 3 && t.at(i) == QChar('0'); ++i) {
+        t[i] = QChar(' ');
+    }
+    t.remove(3, 1);
+    Point->setVisible(t.at(2) != QChar(' '));
+    for (int i = 0; i < 6; ++i) {
+        Dig[static_cast<std::size_t>(i)]->SetDigit(t.at(i).toLatin1());
+    }
+}
+
+void tdMain::ShowStation() {
+    const int count = static_cast<int>(tmPresets->actions().size());
+    const QList<QAction*> mainItems = msPresets->actions();
+    for (int i = 0; i < count; ++i) {
+        tmPresets->actions().at(i)->setChecked(false);
+        if (i < mainItems.size()) {
+            mainItems.at(i)->setChecked(false);
+        }
+    }
+    if (CurrentPreset != 0 && CurrentPreset <= kPresetCount) {
+        Favorites[CurrentPreset].Active = false;
+        if (PresetRowOf(CurrentPreset) == PresetRow) {
+            SetButtonGlyph(btRadio[static_cast<std::size_t>(PresetColumnOf(CurrentPreset) - 1)],
+                           PresetGlyphOff(CurrentPreset));
+        }
+    }
+    QString text = FrequencyHint();
+    CurrentPreset = 0;
+
+    for (int n = 1; n <= kPresetCount; ++n) {
+        tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+        if (!preset.Used || !SameFrequency(preset.Frequency, RadioCard->Frequency()) ||
+            preset.Band != RadioCard->Band()) {
+            continue;
+        }
+        preset.Active = true;
+        CurrentPreset = static_cast<std::uint8_t>(n);
+        PresetRow = static_cast<std::uint8_t>(PresetRowOf(n));
+        Station->setText(preset.Name);
+        StationNum->setText(QString::number(n));
+        RefreshRow(PresetRow);
+        QToolButton* button = btRadio[static_cast<std::size_t>(PresetColumnOf(n) - 1)];
+        button->setText(PresetNumberText(n));
+        SetButtonGlyph(button, PresetGlyphOn(n));
+        if (!preset.Name.isEmpty()) {
+            text = preset.Name + QStringLiteral(" (") + text + QStringLiteral(")");
+        }
+        TrayIcon951->SetHint(text);
+        button->setProperty("Hint", text);
+        button->setToolTip(text);
+        setWindowTitle(QStringLiteral("Veltora - ") + text);
+        const QString number = PresetNumberText(n);
+        if (QAction* f = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
+            f->setChecked(true);
+        }
+        if (QAction* m = FindPresetItem(msPresets, QStringLiteral("m") + number)) {
+            m->setChecked(true);
+        }
+        return;
+    }
+    setWindowTitle(QStringLiteral("Veltora - ") + text);
+    TrayIcon951->SetHint(text);
+    SetCurrentPreset(0);
+    Station->setText(QString());
+    StationNum->setText(QStringLiteral("??"));
+}
+
+void tdMain::UpdateLimitControls() {
+    const double f = RadioCard->Frequency();
+    const bool below = RadioCard->BandMin() < f;
+    const bool above = RadioCard->BandMax() > f;
+    btScanPrev->setEnabled(below);
+    btTunePrev->setEnabled(below);
+    for (QAction* a : {msTuneLeft, msScanLeft, tsmTuneLeft, tsmScanLeft}) {
+        a->setEnabled(below);
+    }
+    btScanNext->setEnabled(above);
+    btTuneNext->setEnabled(above);
+    for (QAction* a : {msTuneRight, msScanRight, tsmTuneRight, tsmScanRight}) {
+        a->setEnabled(above);
+    }
+    msVolUp->setEnabled(RadioCard->Volume() < RadioCard->MaxVolume);
+    tsmVolUp->setEnabled(RadioCard->Volume() < RadioCard->MaxVolume);
+    msVolDown->setEnabled(RadioCard->Volume() > 0);
+    tsmVolDown->setEnabled(RadioCard->Volume() > 0);
+}
+
+void tdMain::UpdateStepMenus() {
+    const bool up = sStep->value() < sStep->maximum();
+    const bool down = sStep->value() > sStep->minimum();
+    msStepInc->setEnabled(up);
+    tmsStepInc->setEnabled(up);
+    msStepDec->setEnabled(down);
+    tmsStepDec->setEnabled(down);
+}
+
+void tdMain::Actions_StepDec() {
+    const double fmStep = RadioCard->Cap.FMStep;
+    if (Busy || sStep->value() >= sStep->maximum() || fmStep <= 0) {
+        return;
+    }
+    TuneStep += fmStep;
+    SetSliderValue(sStep, RoundToInt(TuneStep / fmStep));
+    SetStepCaption();
+    UpdateStepMenus();
+}
+
+void tdMain::Actions_StepInc() {
+    const double fmStep = RadioCard->Cap.FMStep;
+    if (Busy || sStep->value() <= sStep->minimum() || fmStep <= 0) {
+        return;
+    }
+    TuneStep -= fmStep;
+    SetSliderValue(sStep, RoundToInt(TuneStep / fmStep));
+    SetStepCaption();
+    UpdateStepMenus();
+}
+
+void tdMain::sStepChange(int value) {
+    if (Busy) {
+        return;
+    }
+    TuneStep = value * RadioCard->Cap.FMStep;
+    SetStepCaption();
+    UpdateStepMenus();
+}
+
+void tdMain::Actions_TunePrev() {
+    if (Busy) {
+        return;
+    }
+    if (RadioCard->Band() == bFM) {
+        TuneTo(bFM, false, RadioCard->Frequency() - TuneStep);
+    } else {
+        TuneTo(bAM, false, RadioCard->Frequency() - RadioCard->Cap.AMStep);
+    }
+}
+
+void tdMain::Actions_TuneNext() {
+    if (Busy) {
+        return;
+    }
+    if (RadioCard->Band() == bFM) {
+        TuneTo(bFM, false, RadioCard->Frequency() + TuneStep);
+    } else {
+        TuneTo(bAM, false, RadioCard->Frequency() + RadioCard->Cap.AMStep);
+    }
+}
+
+void tdMain::sFrequencyChange(int value) {
+    // While the thumb is dragged the card follows without lookups and polls.
+    TuneTo(RadioCard->Band(), sFrequency->isSliderDown(), value * 0.001);
+}
+
+void tdMain::EndSliding() {
+    ShowTuneStatus(RadioCard->TuneStatus(CheckIfTunedST));
+}
+
+void tdMain::btFMClick() {
+    if (!Busy) {
+        TuneTo(bFM, false, -1);
+    }
+}
+
+void tdMain::btAMClick() {
+    if (!Busy) {
+        TuneTo(bAM, false, -1);
+    }
+}
+
+void tdMain::TestTimer() {
+    if (CheckIfTuned && RadioCard->Band() == bFM) {
+        ShowTuneStatus(RadioCard->TuneStatus(CheckIfTunedST));
+    }
+}
+
+void tdMain::btNextPrevTopClick() {
+    if (PresetRow != 1) {
+        --PresetRow;
+        RefreshRow(PresetRow);
+    }
+}
+
+void tdMain::btNextPrevBottomClick() {
+    if (PresetRow != 10) {
+        ++PresetRow;
+        RefreshRow(PresetRow);
+    }
+}
+
+} // namespace veltora

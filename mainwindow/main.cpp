@@ -1,0 +1,38 @@
+// The tuner program: start-up checks, then the main window and its event loop.
+#include "mainwindow/Application.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Startup.h"
+#include "platform/PortIo.h"
+#include "platform/ProgramFolder.h"
+#include "tunerdata/Configuration.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QDialog>
+
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    using namespace veltora;
+    VeltoraApplication app(argc, argv);
+
+    StartupHooks hooks;
+    hooks.ensureSingleInstance = EnsureSingleInstance;
+    hooks.isWindowsNT = IsWindowsNT;
+    hooks.isWindows95 = IsWindows95;
+    hooks.openGiveIO = RequestPortAccess;
+    hooks.configuredCardNeedsPortIO = [] { return ConfiguredCardNeedsPortIO(ProgramFolder()); };
+    hooks.showNotice = [](QDialog& notice) { notice.exec(); };
+    hooks.createMainWindow = [&app]() -> std::unique_ptr<QWidget> {
+        MainWindowEnv env;
+        env.arguments = app.arguments().mid(1);
+        auto window = std::make_unique<tdMain>(env);
+        window->show();
+        return window;
+    };
+    hooks.runEventLoop = [&app] { return app.exec(); };
+
+    RunStartup(hooks);
+    // Ends at once: nothing more is saved on any path.
+    app.quit();
+    ::_exit(0);
+}

@@ -1,0 +1,387 @@
+#include "mainwindow/MainWindow.h"
+#include "controls/Display.h"
+#include "controls/MessageBox.h"
+#include "controls/Tray95.h"
+#include "platform/CommPortDriver.h"
+#include "platform/Locale.h"
+#include "support/EmulatedRig.h"
+#include "support/QtPrinters.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace veltora;
+using namespace veltora::test;
+
+namespace {
+
+// A serial radio that takes every command and never answers.
+class SilentSerialRadio final : public TCommPortDriver {
+public:
+    void SetComPort(TComPortNumber port) override { port_ = port; }
+    TComPortNumber ComPort() const override { return port_; }
+    int InputTimeout() const override { return 200; }
+    int OutputTimeout() const override { return 500; }
+    bool Connect() override { return connected_ = true; }
+    void Disconnect() override { connected_ = false; }
+    bool Connected() const override { return connected_; }
+    bool SendData(const QByteArray&) override { return connected_; }
+    bool ReadByte(char&) override { return false; }
+    void PurgeRx() override {}
+    void RaiseDTR() override {}
+    void RaiseRTS() override {}
+
+private:
+    TComPortNumber port_ = pnCOM1;
+    bool connected_ = false;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        SetMessageHandlerForTesting([this](const MessageRequest& r) {
+            messages << r.text;
+            return mbOK;
+        });
+    }
+    void TearDown() override {
+        SetMessageHandlerForTesting({});
+        SetComPortDeviceMapForTesting({});
+    }
+
+    void WriteIni(const QString& text) {
+        QFile file(dir.filePath(QStringLiteral("Veltora.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+
+    // A window over an emulated card of the model; the ini names it unless given.
+    std::unique_ptr<tdMain> Make(tModel model, const QString& extraIni = {},
+                                 const QStringList& arguments = {}) {
+        rig = std::make_unique<EmulatedRig>(model);
+        rig->Tuner().stations = {{98.5, true}, {101.3, false}};
+        WriteIni(
+            QStringLiteral("[Configuration]\nHardware=%1\nPort=1\n").arg(ModelToConfig(model)) +
+            extraIni);
+        MainWindowEnv env;
+        env.card = rig->Env();
+        env.card.makeSerialPort = [] { return std::make_unique<SilentSerialRadio>(); };
+        env.folder = dir.path();
+        env.arguments = arguments;
+        return std::make_unique<tdMain>(env);
+    }
+
+    static QString Digits(const tdMain& w) {
+        QString s;
+        for (TDisplay* d : w.Dig) {
+            s += QChar(d->Digit());
+        }
+        return s;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<EmulatedRig> rig;
+    QStringList messages;
+    ScopedLocaleSeparators point{QChar('.')};
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, StartsOnTheStoredStationAndShowsWhatTheCardHolds) {
+    auto w = Make(mRadioTrack, QStringLiteral("[Frequency]\nFrequency=M 098.500\n"));
+    EXPECT_TRUE(w->RadioCard->Active);
+    EXPECT_NEAR(rig->radioTrack.tunedMHz, 98.5, 1e-9);
+    EXPECT_FALSE(rig->radioTrack.muted);
+    EXPECT_EQ(w->windowTitle(), "Veltora - 98.5 MHz");
+    EXPECT_EQ(w->TrayIcon951->Hint(), "98.5 MHz");
+    EXPECT_EQ(Digits(*w), " 98500");
+    EXPECT_TRUE(w->Point->isVisibleTo(w.get()));
+    EXPECT_EQ(w->Tuned->text(), "Stereo");
+    EXPECT_EQ(w->sFrequency->value(), 98500);
+    EXPECT_EQ(w->sFrequency->minimum(), 87000);
+    EXPECT_EQ(w->sFrequency->maximum(), 108000);
+    EXPECT_EQ(w->AM_FM->text(), "FM");
+    EXPECT_EQ(w->HZ->text(), "MHz");
+    EXPECT_TRUE(w->btFM->isChecked());
+    EXPECT_FALSE(w->btAM->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MainWindowTest, CaptionDigitsAndPointOfTunedFrequencies) {
+    struct Case {
+        tModel model;
+        tBand band;
+        double mhz;
+        const char* caption;
+        const char* digits;
+        bool point;
+    } cases[] = {
+        {mRadioTrack, bFM, 98.5, "Veltora - 98.5 MHz", " 98500", true},
+        {mRadioTrack, bFM, 100.1, "Veltora - 100.1 MHz", "100100", true},
+        {mRadioTrack, bFM, 100.0, "Veltora - 100. MHz", "100000", true},
+        {mRadioTrack, bFM, 87.0, "Veltora - 87. MHz", " 87000", true},
+        {mRadioMan, bAM, 0.531, "Veltora - 531 kHz", "   531", false},
+        {mRadioMan, bAM, 0.540, "Veltora - 540 kHz", "   540", false},
+        {mRadioMan, bAM, 1.62, "Veltora - 1620 kHz", "  1620", true},
+    };
+    for (const Case& c : cases) {
+        auto w = Make(c.model);
+        w->TuneTo(c.band, false, c.mhz);
+        EXPECT_EQ(w->windowTitle(), c.caption) << c.mhz;
+        EXPECT_EQ(Digits(*w), c.digits) << c.mhz;
+        EXPECT_EQ(w->Point->isVisibleTo(w.get()), c.point) << c.mhz;
+        EXPECT_EQ(w->AM_FM->text(), c.band == bAM ? "AM" : "FM");
+    }
+}
+
+TEST_F(MainWindowTest, AmOnAnFmOnlyModelChangesNothing) {
+    auto w = Make(mRadioTrack);
+    w->TuneTo(bFM, false, 98.5);
+    const QString caption = w->windowTitle();
+    const QString digits = Digits(*w);
+    EXPECT_EQ(w->TuneTo(bAM, false, 0.531), 0);
+    EXPECT_EQ(w->windowTitle(), caption);
+    EXPECT_EQ(Digits(*w), digits);
+    EXPECT_EQ(w->sFrequency->value(), 98500);
+    EXPECT_EQ(w->RadioCard->Band(), bFM);
+}
+
+TEST_F(MainWindowTest, TuningAPresetFrequencyMakesItCurrent) {
+    auto w = Make(mRadioTrack);
+    w->Favorites[5] = {QStringLiteral("Radio One"), 87.0, bFM, false, true};
+    w->Favorites[12] = {QString(), 98.5, bFM, false, true};
+    w->TuneTo(bFM, false, 87.0);
+    EXPECT_EQ(w->CurrentPreset, 5);
+    EXPECT_EQ(w->windowTitle(), "Veltora - Radio One (87. MHz)");
+    EXPECT_EQ(w->TrayIcon951->Hint(), "Radio One (87. MHz)");
+    EXPECT_EQ(w->Station->text(), "Radio One");
+    EXPECT_EQ(w->StationNum->text(), "5");
+    EXPECT_EQ(w->btRadio[4]->property("Glyph").toString(), "BT2ON");
+    EXPECT_FALSE(w->msMemory->isEnabled());
+
+    w->TuneTo(bFM, false, 98.5);
+    EXPECT_EQ(w->CurrentPreset, 12);
+    EXPECT_EQ(w->PresetRow, 2);
+    EXPECT_EQ(w->windowTitle(), "Veltora - 98.5 MHz");
+    EXPECT_EQ(w->btRadio[1]->text(), "12");
+    EXPECT_EQ(w->StationNum->text(), "12");
+
+    w->TuneTo(bFM, false, 99.0);
+    EXPECT_EQ(w->CurrentPreset, 0);
+    EXPECT_EQ(w->StationNum->text(), "??");
+    EXPECT_TRUE(w->msMemory->isEnabled());
+    EXPECT_FALSE(w->msClear->isEnabled());
+}
+
+TEST_F(MainWindowTest, OfTwoPresetsOnOneFrequencyTheLowerWins) {
+    auto w = Make(mRadioMan);
+    w->Favorites[30] = {QStringLiteral("B"), 98.5, bFM, false, true};
+    w->Favorites[7] = {QStringLiteral("A"), 98.5, bFM, false, true};
+    w->TuneTo(bFM, false, 98.5);
+    EXPECT_EQ(w->CurrentPreset, 7);
+    EXPECT_EQ(w->windowTitle(), "Veltora - A (98.5 MHz)");
+}
+
+TEST_F(MainWindowTest, DraggingTheSliderTunesWithoutPollingUntilRelease) {
+    auto w = Make(mRadioTrack);
+    w->TuneTo(bFM, false, 99.0);
+    ASSERT_EQ(w->Tuned->text(), "?????");
+    w->sFrequency->setSliderDown(true);
+    w->sFrequency->setValue(98500);
+    EXPECT_NEAR(rig->radioTrack.tunedMHz, 98.5, 1e-9);
+    EXPECT_EQ(w->Tuned->text(), "?????");
+    w->sFrequency->setSliderDown(false); // releasing the thumb
+    EXPECT_EQ(w->Tuned->text(), "Stereo");
+
+    w->sFrequency->setValue(101300); // a click on the track polls at once
+    EXPECT_EQ(w->Tuned->text(), "Mono");
+}
+
+TEST_F(MainWindowTest, FineTuningAndTheStepLimits) {
+    auto w = Make(mRadioTrack);
+    w->TuneTo(bFM, false, 87.0);
+    EXPECT_EQ(w->Step->text(), "25");
+    EXPECT_EQ(w->sStep->maximum(), 40);
+    EXPECT_FALSE(w->msTuneLeft->isEnabled());
+    EXPECT_FALSE(w->btTunePrev->isEnabled());
+    EXPECT_TRUE(w->msTuneRight->isEnabled());
+    EXPECT_FALSE(w->msStepDec->isEnabled()); // at 1 step
+    EXPECT_TRUE(w->msStepInc->isEnabled());
+
+    w->Actions_StepInc(); // step down at the minimum: nothing
+    EXPECT_NEAR(w->TuneStep, 0.025, 1e-9);
+    w->Actions_StepDec(); // step up
+    EXPECT_NEAR(w->TuneStep, 0.05, 1e-9);
+    EXPECT_EQ(w->Step->text(), "50");
+    EXPECT_EQ(w->sStep->value(), 2);
+    w->Actions_TuneNext();
+    EXPECT_NEAR(w->RadioCard->Frequency(), 87.05, 1e-9);
+
+    w->sStep->setValue(40);
+    EXPECT_EQ(w->Step->text(), "1000");
+    EXPECT_FALSE(w->msStepInc->isEnabled());
+    w->Actions_StepDec();
+    EXPECT_EQ(w->Step->text(), "1000");
+
+    w->TuneTo(bFM, false, 108.0);
+    EXPECT_FALSE(w->msTuneRight->isEnabled());
+    EXPECT_FALSE(w->tsmScanRight->isEnabled());
+    w->Actions_TuneNext();
+    EXPECT_NEAR(w->RadioCard->Frequency(), 108.0, 1e-9);
+
+    w->Busy = true;
+    w->Actions_TunePrev();
+    EXPECT_NEAR(w->RadioCard->Frequency(), 108.0, 1e-9);
+}
+
+TEST_F(MainWindowTest, StoredStepCount) {
+    struct Case {
+        int count;
+        const char* caption;
+    } cases[] = {{3, "150"}, {25, "50"}, {20, "1000"}, {0, "50"}};
+    for (const Case& c : cases) {
+        auto w = Make(mWizard, QStringLiteral("[Frequency]\nTuneStep=%1\n").arg(c.count));
+        EXPECT_EQ(w->Step->text(), c.caption) << c.count;
+    }
+}
+
+TEST_F(MainWindowTest, StartStationRules) {
+    struct Case {
+        const char* name;
+        tModel model;
+        const char* ini;
+        tBand band;
+        double mhz;
+    } cases[] = {
+        {"last station, AM preset on an FM-only model", mRadioTrack,
+         "LastStation=1\n[Presets]\nCurrent=5\nList=5,\nStation05=K 000.999 Talk\n", bFM, 87.0},
+        {"the same with the Japanese band", mWizard,
+         "LastStation=1\nJapaneseFM=1\n[Presets]\nCurrent=5\nList=5,\nStation05=K 000.999 Talk\n",
+         bFM, 76.0},
+        {"last station, no preset: the stored frequency", mRadioMan,
+         "LastStation=1\n[Frequency]\nFrequency=K 000.999\n", bAM, 0.999},
+        {"last station, a receivable preset", mRadioTrack,
+         "LastStation=1\n[Presets]\nCurrent=2\nList=2,\nStation02=M 101.300 Two\n", bFM, 101.3},
+        {"band default", mRadioTrack, "LastStation=0\n[Frequency]\nFrequency=M 098.500\n", bFM,
+         87.0},
+    };
+    for (const Case& c : cases) {
+        auto w = Make(c.model, QString::fromLatin1(c.ini));
+        EXPECT_EQ(w->RadioCard->Band(), c.band) << c.name;
+        EXPECT_NEAR(w->RadioCard->Frequency(), c.mhz, 1e-9) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, StartMutedLeavesTheCardMuted) {
+    auto w = Make(mRadioTrack, QStringLiteral("StartMuted=1\n"));
+    EXPECT_TRUE(w->RadioCard->Muted);
+    EXPECT_TRUE(rig->radioTrack.muted);
+    EXPECT_TRUE(w->Muted);
+}
+
+TEST_F(MainWindowTest, ConfigureSwitchInAnyCaseAndPosition) {
+    for (const QStringList& args : {QStringList{"\\CONFIGURE"}, QStringList{"x", "\\configure"},
+                                    QStringList{"\\Configure", "y"}}) {
+        auto w = Make(mRadioTrack, {}, args);
+        EXPECT_TRUE(w->ConfigureSwitchGiven()) << args.join(' ').toStdString();
+    }
+    auto w = Make(mRadioTrack, {}, {"/CONFIGURE", "CONFIGURE"});
+    EXPECT_FALSE(w->ConfigureSwitchGiven());
+}
+
+TEST_F(MainWindowTest, MissingPortValueTakesTheModelsDefault) {
+    rig = std::make_unique<EmulatedRig>(mAztech);
+    WriteIni(QStringLiteral("[Configuration]\nHardware=8\nPort=0\n"));
+    MainWindowEnv env;
+    env.card = rig->Env();
+    env.folder = dir.path();
+    tdMain w(env);
+    EXPECT_EQ(w.RadioCard->Port(), 1);
+    EXPECT_TRUE(w.RadioCard->Active);
+}
+
+TEST_F(MainWindowTest, NoConfigurationFileStartsWithTheDefaultCard) {
+    rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    MainWindowEnv env;
+    env.card = rig->Env();
+    env.folder = dir.path();
+    tdMain w(env);
+    EXPECT_EQ(w.RadioCard->Model(), mRadioTrack);
+    EXPECT_EQ(w.RadioCard->Port(), 1);
+    EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.0, 1e-9);
+}
+
+TEST_F(MainWindowTest, PeriodicPollOnlyOnFm) {
+    auto w = Make(mRadioMan, QStringLiteral("CheckIfTuned=1\nCheckIfTunedSec=5\n"));
+    EXPECT_EQ(w->Test->interval(), 5000);
+    EXPECT_TRUE(w->Test->isActive());
+    w->TuneTo(bAM, false, 0.999);
+    w->Tuned->setText(QStringLiteral("marker"));
+    w->TestTimer();
+    EXPECT_EQ(w->Tuned->text(), "marker");
+    w->TuneTo(bFM, false, 98.5);
+    w->Tuned->setText(QStringLiteral("marker"));
+    w->TestTimer();
+    EXPECT_EQ(w->Tuned->text(), "?????"); // the serial line gives no answer here
+
+    w->CheckIfTuned = false;
+    w->Tuned->setText(QStringLiteral("marker"));
+    w->TestTimer();
+    EXPECT_EQ(w->Tuned->text(), "marker");
+}
+
+TEST_F(MainWindowTest, BandButtonsReturnToTheBandsLastFrequency) {
+    auto w = Make(mRadioMan);
+    w->TuneTo(bFM, false, 101.3);
+    w->TuneTo(bAM, false, 0.999);
+    EXPECT_EQ(w->Freq[11]->text(), "1620");
+    EXPECT_FALSE(w->sStep->isVisibleTo(w.get()));
+    EXPECT_EQ(w->btJump->x(), 71);
+    w->btFM->click();
+    EXPECT_NEAR(w->RadioCard->Frequency(), 101.3, 1e-9);
+    EXPECT_EQ(w->btJump->x(), 196);
+    EXPECT_TRUE(w->sStep->isVisibleTo(w.get()));
+    EXPECT_FALSE(w->Freq[8]->isVisibleTo(w.get()));
+    w->btAM->click();
+    EXPECT_NEAR(w->RadioCard->Frequency(), 0.999, 1e-9);
+    EXPECT_EQ(w->sFrequency->minimum(), 531);
+    EXPECT_EQ(w->sFrequency->singleStep(), 9);
+}
+
+TEST_F(MainWindowTest, PresetRowArrowsStopAtTheEnds) {
+    auto w = Make(mRadioTrack);
+    w->btNextPrevTopClick();
+    EXPECT_EQ(w->PresetRow, 1);
+    for (int i = 0; i < 12; ++i) {
+        w->btNextPrevBottomClick();
+    }
+    EXPECT_EQ(w->PresetRow, 10);
+    EXPECT_EQ(w->btRadio[9]->text(), "00");
+    EXPECT_EQ(w->btRadio[0]->text(), "91");
+}
+
+TEST_F(MainWindowTest, ASerialPortThatCannotOpenIsReportedAndTheWindowGoesOn) {
+    SetComPortDeviceMapForTesting(
+        [this](int n) { return dir.filePath(QStringLiteral("no-such-tty%1").arg(n)); });
+    WriteIni(QStringLiteral("[Configuration]\nHardware=4\nPort=3\n"));
+    MainWindowEnv env;
+    env.folder = dir.path();
+    RecordingSleeper sleeper;
+    env.card.sleeper = &sleeper;
+    env.card.waveOutDeviceCount = [] { return 0; };
+    env.card.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+    tdMain w(env);
+    EXPECT_FALSE(w.RadioCard->Active);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("COM3")) << messages[0].toStdString();
+    EXPECT_EQ(w.Tuned->text(), "?????");
+}
