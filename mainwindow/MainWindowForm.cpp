@@ -234,6 +234,9 @@ void tdMain::BuildForm() {
                                         {4 + 27 * (c - 1), 14, 27, 30});
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(10, 16));
+        b->setFont(SmallFont(9));
+        // The lamp and the two digits only fit without the style's padding.
+        b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
         btRadio[static_cast<std::size_t>(c - 1)] = b;
     }
     btNextPrev = new TSpinButton(gpPresets);

@@ -385,3 +385,24 @@ TEST_F(MainWindowTest, ASerialPortThatCannotOpenIsReportedAndTheWindowGoesOn) {
     EXPECT_TRUE(messages[0].contains("COM3")) << messages[0].toStdString();
     EXPECT_EQ(w.Tuned->text(), "?????");
 }
+
+TEST_F(MainWindowTest, EveryControlLiesInsideItsParent) {
+    auto w = Make(mRadioTrack);
+    w->TuneTo(bFM, false, 98.5);
+    w->show();
+    for (QWidget* child : w->Client->findChildren<QWidget*>()) {
+        QWidget* parent = child->parentWidget();
+        if (!child->isVisibleTo(w.get()) || parent == nullptr || child->isWindow() ||
+            parent->inherits("QToolButton") || parent->inherits("TSpinButton")) {
+            continue;
+        }
+        // The tuner group's frame starts two pixels above the client area by design.
+        const QRect inside = parent->rect().adjusted(0, -2, 0, 0);
+        EXPECT_TRUE(inside.contains(child->geometry()))
+            << child->objectName().toStdString() << " in " << parent->objectName().toStdString();
+    }
+    const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/main-98.5.png"));
+    }
+}
