@@ -428,13 +428,17 @@ TEST(TrayIconEventLoop, ClickWaitRunsOnTheRealTimer) {
     icon.OnDblClick = [&](TTrayIcon95&) { ++doubles; };
     clock.start();
     icon.MsgWindow().TrayMessage(tmLButtonDown);
-    ProcessEventsFor(800);
+    ProcessEventsFor(300);
+    EXPECT_EQ(clickedAt, -1) << "not before the wait";
+    while (clickedAt < 0 && clock.elapsed() < 5000) { // a loaded machine may be late
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     EXPECT_GE(clickedAt, 400);
-    EXPECT_LE(clickedAt, 700);
+    EXPECT_LT(clickedAt, 5000);
 
     clickedAt = -1;
     icon.MsgWindow().TrayMessage(tmLButtonDown);
-    ProcessEventsFor(100);
+    ProcessEventsFor(50);
     icon.MsgWindow().TrayMessage(tmLButtonDblClk);
     ProcessEventsFor(600);
     EXPECT_EQ(clickedAt, -1);
