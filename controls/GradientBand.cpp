@@ -38,13 +38,11 @@ void TGradientBand::SetFillDirection(TFillDirection direction) {
 }
 
 void TGradientBand::SetBeginColor(const QColor& color) {
-    FBeginColor = color;
-    repaint();
+    StoreAndPaint(FBeginColor, color);
 }
 
 void TGradientBand::SetEndColor(const QColor& color) {
-    FEndColor = color;
-    repaint();
+    StoreAndPaint(FEndColor, color);
 }
 
 void TGradientBand::SetAutoSize(bool autoSize) {
@@ -58,23 +56,19 @@ void TGradientBand::SetNumberOfColors(int count) {
 }
 
 void TGradientBand::SetFont(const QFont& font) {
-    FFont = font;
-    repaint();
+    StoreAndPaint(FFont, font);
 }
 
 void TGradientBand::SetCaption(const QString& caption) {
-    FCaption = caption;
-    repaint();
+    StoreAndPaint(FCaption, caption);
 }
 
 void TGradientBand::SetTextTop(int top) {
-    FTextTop = top;
-    repaint();
+    StoreAndPaint(FTextTop, top);
 }
 
 void TGradientBand::SetTextLeft(int left) {
-    FTextLeft = left;
-    repaint();
+    StoreAndPaint(FTextLeft, left);
 }
 
 void TGradientBand::paintEvent(QPaintEvent* /*event*/) {

@@ -41,6 +41,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // These properties paint at once.
+    template <typename T> void StoreAndPaint(T& field, const T& value) {
+        field = value;
+        repaint();
+    }
+
     TFillDirection FFillDirection = fdLeftToRight;
     QColor FBeginColor{128, 128, 128};
     QColor FEndColor;
