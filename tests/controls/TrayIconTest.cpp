@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -48,11 +49,7 @@ QRgb Colour(const QIcon& icon) {
 }
 
 void ProcessEventsFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
+    QTest::qWait(ms);
 }
 
 // A tray icon on a form with a recording shell and a clock the test moves.
@@ -428,12 +425,10 @@ TEST(TrayIconEventLoop, ClickWaitRunsOnTheRealTimer) {
     icon.OnDblClick = [&](TTrayIcon95&) { ++doubles; };
     clock.start();
     icon.MsgWindow().TrayMessage(tmLButtonDown);
-    ProcessEventsFor(300);
-    EXPECT_EQ(clickedAt, -1) << "not before the wait";
     while (clickedAt < 0 && clock.elapsed() < 5000) { // a loaded machine may be late
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QTest::qWait(5);
     }
-    EXPECT_GE(clickedAt, 400);
+    EXPECT_GE(clickedAt, 400) << "not before the wait";
     EXPECT_LT(clickedAt, 5000);
 
     clickedAt = -1;

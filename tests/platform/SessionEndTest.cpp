@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ void WaitFor(const Delivery& delivery, int count) {
     QElapsedTimer clock;
     clock.start();
     while (delivery.count < count && clock.elapsed() < 2000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(20);
     }
 }
 
