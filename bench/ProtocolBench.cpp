@@ -1,9 +1,9 @@
 // Each model's tune and status routine through the card, against in-memory ports and lines with
 // the waits skipped: the cost of the software around the bus.
-#include "platform/CommPortDriver.h"
 #include "platform/PortIo.h"
 #include "platform/Sleeper.h"
 #include "radiocard/RadioCard.h"
+#include "support/EmulatedSerialLine.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,47 +25,18 @@ public:
     void Sleep(int) override {}
 };
 
-// A serial line that takes everything and answers a status request with "tuned".
-class AnsweringLine final : public TCommPortDriver {
-public:
-    void SetComPort(TComPortNumber port) override { port_ = port; }
-    TComPortNumber ComPort() const override { return port_; }
-    int InputTimeout() const override { return 200; }
-    int OutputTimeout() const override { return 500; }
-    bool Connect() override { return connected_ = true; }
-    void Disconnect() override { connected_ = false; }
-    bool Connected() const override { return connected_; }
-    bool SendData(const QByteArray& bytes) override {
-        if (bytes == QByteArray("\x1D\x23\x08\x23", 4)) {
-            reply_ = QByteArray("\x1D\x23\x04\x23", 4);
-            next_ = 0;
-        }
-        return true;
-    }
-    bool ReadByte(char& byte) override {
-        if (next_ >= reply_.size()) {
-            return false;
-        }
-        byte = reply_[next_++];
-        return true;
-    }
-    void PurgeRx() override { next_ = reply_.size(); }
-    void RaiseDTR() override {}
-    void RaiseRTS() override {}
-
-private:
-    TComPortNumber port_ = pnCOM1;
-    bool connected_ = false;
-    QByteArray reply_;
-    qsizetype next_ = 0;
-};
-
 struct BenchCard {
     explicit BenchCard(tModel model) {
         RadioCardEnv env;
         env.ports = &ports;
         env.sleeper = &sleeper;
-        env.makeSerialPort = [] { return std::make_unique<AnsweringLine>(); };
+        env.makeSerialPort = [] {
+            auto line = std::make_unique<test::EmulatedSerialLine>();
+            line->record = false;
+            line->request = QByteArray("\x1D\x23\x08\x23", 4); // status: "tuned"
+            line->reply = QByteArray("\x1D\x23\x04\x23", 4);
+            return line;
+        };
         card = std::make_unique<TRadioCard>(nullptr, env);
         card->SetModel(model);
         card->SetPort(1);
