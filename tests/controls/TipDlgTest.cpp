@@ -79,7 +79,8 @@ TEST_F(TipDlgTest, OneTipStaysOnNext) {
 
 TEST_F(TipDlgTest, MissingOrEmptyFileSaysSoAndGreysNext) {
     const QString missing = dir_.filePath(QStringLiteral("nothere.txt"));
-    for (const QString& file : {missing, WriteTips(""), QString()}) {
+    for (const QString& file :
+         {missing, WriteTips(""), dir_.path(), QString()}) { // a folder is no file
         SCOPED_TRACE(file.toStdString());
         tTipOfTheDayForm form;
         form.SetTipFile(file);
