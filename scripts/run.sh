@@ -7,5 +7,5 @@ bash scripts/build.sh -DVELTORA_TESTS=OFF -DVELTORA_BENCH=OFF
 if [ -x build/bin/veltora ]; then
   exec build/bin/veltora "$@"
 else
-  echo "Built. The tuner's main window is not part of this build yet; nothing to start."
+  echo "Built, but build/bin/veltora is missing."; exit 1
 fi
