@@ -199,6 +199,10 @@ public:
     // The preset of a button, read from its name ("btRadio" + two digits; "00" is 100).
     int PresetOfButton(const QObject* button) const;
 
+protected:
+    // The program ends with its main window; the tray keeps it alive otherwise.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildForm();
     void BuildMenus();

@@ -12,6 +12,8 @@
 #include "tunerdata/Configuration.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -45,6 +47,13 @@ tdMain::tdMain(MainWindowEnv env, QWidget* parent)
 }
 
 tdMain::~tdMain() = default;
+
+void tdMain::closeEvent(QCloseEvent* event) {
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted()) {
+        QCoreApplication::quit();
+    }
+}
 
 void tdMain::CreateWindow() {
     // The form as designed: its components, with the card's stored model and its band on FM.

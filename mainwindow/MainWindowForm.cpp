@@ -83,6 +83,74 @@ QAction* AddItem(QMenu* menu, const char* name, const QString& caption) {
     return action;
 }
 
+// The Actions and Volume items, which the main menu and the tray menu both carry under their
+// own names; a row without a caption is a separator.
+struct CommandItem {
+    const char* mainName;
+    const char* trayName;
+    const char* caption;
+    QAction* tdMain::*mainField;
+    QAction* tdMain::*trayField;
+};
+
+const CommandItem kActionItems[] = {
+    {"msJump", "tsmJump", "Jump to", &tdMain::msJump, &tdMain::tsmJump},
+    {"msTuneLeft", "tsmTuneLeft", "Tune left", &tdMain::msTuneLeft, &tdMain::tsmTuneLeft},
+    {"msTuneRight", "tsmTuneRight", "Tune right", &tdMain::msTuneRight, &tdMain::tsmTuneRight},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"msStepInc", "tmsStepInc", "Step +", &tdMain::msStepInc, &tdMain::tmsStepInc},
+    {"msStepDec", "tmsStepDec", "Step -", &tdMain::msStepDec, &tdMain::tmsStepDec},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"msScanLeft", "tsmScanLeft", "Scan left", &tdMain::msScanLeft, &tdMain::tsmScanLeft},
+    {"msScanRight", "tsmScanRight", "Scan right", &tdMain::msScanRight, &tdMain::tsmScanRight},
+    {"msStopScan", "tsmStopScan", "Scan stop", nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"msSleep", "tsmSleep", "Sleep", nullptr, nullptr},
+    {"msAlarm", "tsmAlarm", "Alarm", nullptr, nullptr},
+    {"msScripting", "tsmScripting", "Scripting", nullptr, nullptr},
+    {"msStereo", "tsmStereo", "Stereo", nullptr, nullptr},
+};
+
+const CommandItem kVolumeItems[] = {
+    {"msVolUp", "tsmVolUp", "Up", &tdMain::msVolUp, &tdMain::tsmVolUp},
+    {"msVolDown", "tsmVolDown", "Down", &tdMain::msVolDown, &tdMain::tsmVolDown},
+    {"msMute", "tsmMute", "Mute", nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"msMixer", "tsmMixer", "Mixer", nullptr, nullptr},
+    {"msVol0", "tsmVol0", "Reset", nullptr, nullptr},
+};
+
+template <std::size_t N>
+void AddCommandItems(tdMain& window, QMenu* menu, const CommandItem (&items)[N], bool tray) {
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t row = i;
+        // The tray menu names the alarm before the sleep timer.
+        if (tray && items[i].mainName != nullptr) {
+            if (qstrcmp(items[i].mainName, "msSleep") == 0 && i + 1 < N) {
+                row = i + 1;
+            } else if (qstrcmp(items[i].mainName, "msAlarm") == 0 && i > 0) {
+                row = i - 1;
+            }
+        }
+        const CommandItem& item = items[row];
+        if (item.caption == nullptr) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action =
+            AddItem(menu, tray ? item.trayName : item.mainName, QString::fromLatin1(item.caption));
+        QAction* tdMain::*field = tray ? item.trayField : item.mainField;
+        if (field != nullptr) {
+            window.*field = action;
+        }
+    }
+    for (QAction* action : menu->actions()) {
+        if (action->objectName().endsWith(QLatin1String("StopScan"))) {
+            action->setEnabled(false); // only while a scan runs
+        }
+    }
+}
+
 } // namespace
 
 TSpinButton::TSpinButton(QWidget* parent)
@@ -308,30 +376,8 @@ void tdMain::BuildMenus() {
         close();
     });
 
-    QMenu* actions = bar->addMenu(QStringLiteral("&Actions"));
-    msJump = AddItem(actions, "msJump", QStringLiteral("Jump to"));
-    msTuneLeft = AddItem(actions, "msTuneLeft", QStringLiteral("Tune left"));
-    msTuneRight = AddItem(actions, "msTuneRight", QStringLiteral("Tune right"));
-    actions->addSeparator();
-    msStepInc = AddItem(actions, "msStepInc", QStringLiteral("Step +"));
-    msStepDec = AddItem(actions, "msStepDec", QStringLiteral("Step -"));
-    actions->addSeparator();
-    msScanLeft = AddItem(actions, "msScanLeft", QStringLiteral("Scan left"));
-    msScanRight = AddItem(actions, "msScanRight", QStringLiteral("Scan right"));
-    AddItem(actions, "msStopScan", QStringLiteral("Scan stop"))->setEnabled(false);
-    actions->addSeparator();
-    AddItem(actions, "msSleep", QStringLiteral("Sleep"));
-    AddItem(actions, "msAlarm", QStringLiteral("Alarm"));
-    AddItem(actions, "msScripting", QStringLiteral("Scripting"));
-    AddItem(actions, "msStereo", QStringLiteral("Stereo"));
-
-    QMenu* volume = bar->addMenu(QStringLiteral("&Volume"));
-    msVolUp = AddItem(volume, "msVolUp", QStringLiteral("Up"));
-    msVolDown = AddItem(volume, "msVolDown", QStringLiteral("Down"));
-    AddItem(volume, "msMute", QStringLiteral("Mute"));
-    volume->addSeparator();
-    AddItem(volume, "msMixer", QStringLiteral("Mixer"));
-    AddItem(volume, "msVol0", QStringLiteral("Reset"));
+    AddCommandItems(*this, bar->addMenu(QStringLiteral("&Actions")), kActionItems, false);
+    AddCommandItems(*this, bar->addMenu(QStringLiteral("&Volume")), kVolumeItems, false);
 
     QMenu* options = bar->addMenu(QStringLiteral("&Options"));
     AddItem(options, "msSettings", QStringLiteral("&Settings"));
@@ -370,29 +416,8 @@ void tdMain::BuildMenus() {
     // The tray menu.
     TrayMenu = new QMenu(this);
     TrayMenu->setObjectName(QStringLiteral("TrayMenu"));
-    QMenu* trayActions = TrayMenu->addMenu(QStringLiteral("Actions"));
-    tsmJump = AddItem(trayActions, "tsmJump", QStringLiteral("Jump to"));
-    tsmTuneLeft = AddItem(trayActions, "tsmTuneLeft", QStringLiteral("Tune left"));
-    tsmTuneRight = AddItem(trayActions, "tsmTuneRight", QStringLiteral("Tune right"));
-    trayActions->addSeparator();
-    tmsStepInc = AddItem(trayActions, "tmsStepInc", QStringLiteral("Step +"));
-    tmsStepDec = AddItem(trayActions, "tmsStepDec", QStringLiteral("Step -"));
-    trayActions->addSeparator();
-    tsmScanLeft = AddItem(trayActions, "tsmScanLeft", QStringLiteral("Scan left"));
-    tsmScanRight = AddItem(trayActions, "tsmScanRight", QStringLiteral("Scan right"));
-    AddItem(trayActions, "tsmStopScan", QStringLiteral("Scan stop"))->setEnabled(false);
-    trayActions->addSeparator();
-    AddItem(trayActions, "tsmAlarm", QStringLiteral("Alarm"));
-    AddItem(trayActions, "tsmSleep", QStringLiteral("Sleep"));
-    AddItem(trayActions, "tsmScripting", QStringLiteral("Scripting"));
-    AddItem(trayActions, "tsmStereo", QStringLiteral("Stereo"));
-    QMenu* trayVolume = TrayMenu->addMenu(QStringLiteral("Volume"));
-    tsmVolUp = AddItem(trayVolume, "tsmVolUp", QStringLiteral("Up"));
-    tsmVolDown = AddItem(trayVolume, "tsmVolDown", QStringLiteral("Down"));
-    AddItem(trayVolume, "tsmMute", QStringLiteral("Mute"));
-    trayVolume->addSeparator();
-    AddItem(trayVolume, "tsmMixer", QStringLiteral("Mixer"));
-    AddItem(trayVolume, "tsmVol0", QStringLiteral("Reset"));
+    AddCommandItems(*this, TrayMenu->addMenu(QStringLiteral("Actions")), kActionItems, true);
+    AddCommandItems(*this, TrayMenu->addMenu(QStringLiteral("Volume")), kVolumeItems, true);
     TrayMenu->addSeparator();
     AddItem(TrayMenu, "tsmSetup", QStringLiteral("Setup"));
     AddItem(TrayMenu, "tsmSetSignalStrenght", QStringLiteral("Set signal strenght"));

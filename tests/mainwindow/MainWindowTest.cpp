@@ -406,3 +406,13 @@ TEST_F(MainWindowTest, EveryControlLiesInsideItsParent) {
         w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/main-98.5.png"));
     }
 }
+
+TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
+    auto w = Make(mRadioTrack);
+    w->show();
+    QTimer::singleShot(0, w->OnOff, &QToolButton::click);
+    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a hang fails the test
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(w->StopRequest);
+    EXPECT_FALSE(w->isVisible());
+}
