@@ -50,7 +50,8 @@ int LineValueFor(int lineMax, int volume) {
 // False when no volume is defined for the line (a maximum of 0 or less).
 bool VolumeFor(int lineMax, int value, int& volume) {
     if (lineMax >= kProportionalBelow) {
-        volume = static_cast<int>(RoundHalfEven(static_cast<double>(value) / (lineMax / 257)));
+        volume = static_cast<int>(
+            RoundHalfEven(static_cast<double>(value) / (lineMax / kProportionalBelow)));
         return true;
     }
     if (lineMax <= 0)
@@ -83,7 +84,11 @@ void WriteLineVolume(TRadioCard& card, int v) {
     LineControls line{};
     if (card.Mixer == nullptr || !ControlsOf(card.VolumeLine(), line))
         return;
-    const int value = LineValueFor(LineMax(card), v);
+    int value = LineValueFor(LineMax(card), v);
+    // A range that does not start at 0 would refuse the low values.
+    const int lowest = card.Mixer->ControlMin(line.volume);
+    if (lowest <= card.Mixer->ControlMax(line.volume))
+        value = std::clamp(value, lowest, card.Mixer->ControlMax(line.volume));
     card.Mixer->SetControlValues(line.volume, value, value);
     TakeLineMute(card, line);
 }

@@ -264,6 +264,14 @@ TEST_F(MixerLineTest, LinesWithFewStepsAreScaledInProportion) {
         EXPECT_EQ(line.values[1], tc.written);
     }
 
+    // A range starting above 0 gets its lowest value, never one it would refuse.
+    sound = InMemoryMixer::Typical();
+    Control(kLineSrcLine, kControlVolume).minimum = 4;
+    auto offset = OpenCard(vlLineIn);
+    offset->SetVolume(0);
+    EXPECT_EQ(Control(kLineSrcLine, kControlVolume).values[0], 4);
+    offset.reset();
+
     struct Back {
         int lineMax;
         int value;
