@@ -8,6 +8,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
