@@ -47,8 +47,6 @@ struct MainWindowEnv {
     RadioCardEnv card = SystemRadioCardEnv();
     QString folder;        // empty: the program's folder
     QStringList arguments; // parameters 1..n of the command line (not the program's path)
-    // Opens the mixer of device 0 for the settings dialog; empty: no mixer component.
-    std::function<TMixer*(QObject* owner)> makeMixer;
     // Shows the tip dialog modally; empty: the real dialog.
     std::function<void(TTipOfTheDayDlg&)> showTip;
 };

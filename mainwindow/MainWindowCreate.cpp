@@ -62,8 +62,16 @@ void tdMain::CreateWindow() {
     RadioCard->setObjectName(QStringLiteral("RadioCard"));
     RadioCard->SetModel(mRadioTrack);
     RadioCard->SetBand(bFM);
-    if (env_.makeMixer) {
-        fMixer = env_.makeMixer(this);
+    // The form's mixer: device 0 with change notification, opened once the form is loaded.
+    fMixer = new TMixer(this, env_.card.mixerOpener, true);
+    fMixer->setObjectName(QStringLiteral("fMixer"));
+    fMixer->SetMidiDeviceID(-2);
+    try {
+        fMixer->Loaded();
+    } catch (const eMMError& error) {
+        WarnUser(this, QStringLiteral("No sound-card mixer can be opened (%1). The radio's volume "
+                                      "can be set only on the radio card.")
+                           .arg(error.Message()));
     }
     BuildTray();
     TOD = new TTipOfTheDayDlg(this);

@@ -4,6 +4,7 @@
 #include "mainwindow/Startup.h"
 #include "platform/PortIo.h"
 #include "platform/ProgramFolder.h"
+#include "radiocard/Mixer.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -14,6 +15,8 @@
 int main(int argc, char** argv) {
     using namespace veltora;
     VeltoraApplication app(argc, argv);
+    // An error while a mixer change is handled only sounds the beep, as any unhandled one.
+    TMixer::SetExceptionHandler([](std::exception_ptr) { QApplication::beep(); });
 
     StartupHooks hooks;
     hooks.ensureSingleInstance = EnsureSingleInstance;

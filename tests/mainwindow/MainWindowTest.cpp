@@ -4,7 +4,9 @@
 #include "controls/Tray95.h"
 #include "platform/CommPortDriver.h"
 #include "platform/Locale.h"
+#include "radiocard/Mixer.h"
 #include "support/EmulatedRig.h"
+#include "support/Fake/InMemoryMixer.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -69,6 +71,7 @@ protected:
     std::unique_ptr<tdMain> Make(tModel model, const QString& extraIni = {},
                                  const QStringList& arguments = {}) {
         rig = std::make_unique<EmulatedRig>(model);
+        rig->mixerOpener = soundCard.Opener();
         rig->Tuner().stations = {{98.5, true}, {101.3, false}};
         WriteIni(
             QStringLiteral("[Configuration]\nHardware=%1\nPort=1\n").arg(ModelToConfig(model)) +
@@ -90,6 +93,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    InMemoryMixer soundCard = InMemoryMixer::Typical();
     std::unique_ptr<EmulatedRig> rig;
     QStringList messages;
     ScopedLocaleSeparators point{QChar('.')};
@@ -301,6 +305,7 @@ TEST_F(MainWindowTest, ConfigureSwitchInAnyCaseAndPosition) {
 
 TEST_F(MainWindowTest, MissingPortValueTakesTheModelsDefault) {
     rig = std::make_unique<EmulatedRig>(mAztech);
+    rig->mixerOpener = soundCard.Opener();
     WriteIni(QStringLiteral("[Configuration]\nHardware=8\nPort=0\n"));
     MainWindowEnv env;
     env.card = rig->Env();
@@ -312,10 +317,13 @@ TEST_F(MainWindowTest, MissingPortValueTakesTheModelsDefault) {
 
 TEST_F(MainWindowTest, NoConfigurationFileStartsWithTheDefaultCard) {
     rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    rig->mixerOpener = soundCard.Opener();
     MainWindowEnv env;
     env.card = rig->Env();
     env.folder = dir.path();
     tdMain w(env);
+    EXPECT_TRUE(w.fMixer->Active());
+    EXPECT_TRUE(w.fMixer->ControlExists(10));
     EXPECT_EQ(w.RadioCard->Model(), mRadioTrack);
     EXPECT_EQ(w.RadioCard->Port(), 1);
     EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.0, 1e-9);
@@ -380,6 +388,7 @@ TEST_F(MainWindowTest, ASerialPortThatCannotOpenIsReportedAndTheWindowGoesOn) {
     env.card.sleeper = &sleeper;
     env.card.waveOutDeviceCount = [] { return 0; };
     env.card.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+    env.card.mixerOpener = soundCard.Opener();
     tdMain w(env);
     EXPECT_FALSE(w.RadioCard->Active);
     ASSERT_EQ(messages.size(), 1);
@@ -416,4 +425,23 @@ TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->StopRequest);
     EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(MainWindowTest, WithoutAMixerDeviceTheUserIsToldAndTheTunerGoesOn) {
+    rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    rig->mixerOpener = [](int, MixerChangeHandler, std::unique_ptr<MixerDevice>&) {
+        return 2; // no such device
+    };
+    WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\n"));
+    MainWindowEnv env;
+    env.card = rig->Env();
+    env.folder = dir.path();
+    tdMain w(env);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("Multimedia System Error 2 - Device ID out of range in "
+                                     "mixerOpen"))
+        << messages[0].toStdString();
+    EXPECT_FALSE(w.fMixer->Active());
+    EXPECT_TRUE(w.RadioCard->Active);
+    EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.0, 1e-9);
 }
