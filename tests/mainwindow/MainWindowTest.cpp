@@ -6,6 +6,7 @@
 #include "platform/Locale.h"
 #include "radiocard/Mixer.h"
 #include "support/EmulatedRig.h"
+#include "support/EmulatedSerialLine.h"
 #include "support/Fake/InMemoryMixer.h"
 #include "support/QtPrinters.h"
 
@@ -25,27 +26,6 @@ using namespace veltora;
 using namespace veltora::test;
 
 namespace {
-
-// A serial radio that takes every command and never answers.
-class SilentSerialRadio final : public TCommPortDriver {
-public:
-    void SetComPort(TComPortNumber port) override { port_ = port; }
-    TComPortNumber ComPort() const override { return port_; }
-    int InputTimeout() const override { return 200; }
-    int OutputTimeout() const override { return 500; }
-    bool Connect() override { return connected_ = true; }
-    void Disconnect() override { connected_ = false; }
-    bool Connected() const override { return connected_; }
-    bool SendData(const QByteArray&) override { return connected_; }
-    bool ReadByte(char&) override { return false; }
-    void PurgeRx() override {}
-    void RaiseDTR() override {}
-    void RaiseRTS() override {}
-
-private:
-    TComPortNumber port_ = pnCOM1;
-    bool connected_ = false;
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -78,7 +58,7 @@ protected:
             extraIni);
         MainWindowEnv env;
         env.card = rig->Env();
-        env.card.makeSerialPort = [] { return std::make_unique<SilentSerialRadio>(); };
+        env.card.makeSerialPort = [] { return std::make_unique<EmulatedSerialLine>(); };
         env.folder = dir.path();
         env.arguments = arguments;
         return std::make_unique<tdMain>(env);
