@@ -19,8 +19,8 @@ struct ButtonText {
 };
 
 constexpr ButtonText kButtons[] = {
-    {mbOK, QMessageBox::Ok},       {mbCancel, QMessageBox::Cancel}, {mbYes, QMessageBox::Yes},
-    {mbNo, QMessageBox::No},       {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
+    {mbOK, QMessageBox::Ok},         {mbCancel, QMessageBox::Cancel}, {mbYes, QMessageBox::Yes},
+    {mbNo, QMessageBox::No},         {mbAbort, QMessageBox::Abort},   {mbRetry, QMessageBox::Retry},
     {mbIgnore, QMessageBox::Ignore},
 };
 
@@ -86,6 +86,8 @@ int ShowMessage(QWidget* parent, const MessageRequest& request) {
     return preferred;
 }
 
-void SetMessageHandlerForTesting(MessageHandler handler) { Handler() = std::move(handler); }
+void SetMessageHandlerForTesting(MessageHandler handler) {
+    Handler() = std::move(handler);
+}
 
 } // namespace veltora

@@ -41,9 +41,13 @@ QChar TimeSeparator() {
     return QChar(':');
 }
 
-void SetDecimalSeparatorForTesting(QChar separator) { DecimalOverride() = separator; }
+void SetDecimalSeparatorForTesting(QChar separator) {
+    DecimalOverride() = separator;
+}
 
-void SetTimeSeparatorForTesting(QChar separator) { TimeOverride() = separator; }
+void SetTimeSeparatorForTesting(QChar separator) {
+    TimeOverride() = separator;
+}
 
 ScopedLocaleSeparators::ScopedLocaleSeparators(QChar decimal, QChar time) {
     SetDecimalSeparatorForTesting(decimal);

@@ -72,7 +72,9 @@ bool RequestPortAccess() {
     return s.wholeRange;
 }
 
-bool PortAccessGranted() { return State().wholeRange; }
+bool PortAccessGranted() {
+    return State().wholeRange;
+}
 
 bool GrantPorts(std::uint16_t first, unsigned count) {
 #if VELTORA_HAS_PORT_IO

@@ -63,11 +63,14 @@ tDevCaps DefaultDevCaps() {
     caps[mRajikoma] = SerialRadio("Rajikoma", "Unit", true);
     caps[mRajikoma].AMStep = 0.009;
     caps[mZoltrix] = PortCard("Radio Plus 108", "Zoltrix", 16, false, 0.005, true, 0x30C, 0x20C);
-    caps[mAztech] = PortCard("FM radio card", "Aztech/PB/Express", 84, true, 0.025, true, 0x350, 0x358);
+    caps[mAztech] =
+        PortCard("FM radio card", "Aztech/PB/Express", 84, true, 0.025, true, 0x350, 0x358);
     return caps;
 }
 
-double RoundHalfEven(double x) { return std::nearbyint(x); }
+double RoundHalfEven(double x) {
+    return std::nearbyint(x);
+}
 
 double SnapFrequency(double f, double step, double lo, double hi) {
     if (f < lo) {
@@ -92,9 +95,13 @@ QString FormatFrequencyClamped(double f, double lo, double hi) {
     return FrequencyText(f);
 }
 
-double AMMin() { return kAMLowerLimit; }
+double AMMin() {
+    return kAMLowerLimit;
+}
 
-double AMMax() { return kAMUpperLimit; }
+double AMMax() {
+    return kAMUpperLimit;
+}
 
 bool ConfigNeedsPortIO(int configValue) {
     switch (configValue) {
@@ -108,7 +115,9 @@ bool ConfigNeedsPortIO(int configValue) {
     }
 }
 
-int ModelToConfig(tModel model) { return static_cast<int>(model) + 1; }
+int ModelToConfig(tModel model) {
+    return static_cast<int>(model) + 1;
+}
 
 tModel ConfigToModel(int configValue) {
     if (configValue < 1 || configValue > kModelCount) {
@@ -117,7 +126,9 @@ tModel ConfigToModel(int configValue) {
     return static_cast<tModel>(configValue - 1);
 }
 
-QString BandLetter(tBand band) { return band == bAM ? QStringLiteral("K") : QStringLiteral("M"); }
+QString BandLetter(tBand band) {
+    return band == bAM ? QStringLiteral("K") : QStringLiteral("M");
+}
 
 tBand LetterToBand(const QString& text) {
     if (!text.isEmpty() && text.at(0).toUpper() == QChar('K')) {
@@ -126,7 +137,9 @@ tBand LetterToBand(const QString& text) {
     return bFM;
 }
 
-int VolumeLineToIndex(tVolumeLine line) { return static_cast<int>(line); }
+int VolumeLineToIndex(tVolumeLine line) {
+    return static_cast<int>(line);
+}
 
 tVolumeLine IndexToVolumeLine(int index) {
     if (index < 0 || index > vlCd) {
@@ -135,10 +148,16 @@ tVolumeLine IndexToVolumeLine(int index) {
     return static_cast<tVolumeLine>(index);
 }
 
-int ModelCount() { return kModelCount; }
+int ModelCount() {
+    return kModelCount;
+}
 
-std::uint8_t PortIn(std::uint16_t port) { return SystemPorts().In(port); }
+std::uint8_t PortIn(std::uint16_t port) {
+    return SystemPorts().In(port);
+}
 
-void PortOut(std::uint16_t port, std::uint8_t value) { SystemPorts().Out(port, value); }
+void PortOut(std::uint16_t port, std::uint8_t value) {
+    SystemPorts().Out(port, value);
+}
 
 } // namespace veltora

@@ -1,6 +1,6 @@
+#include "radiocard/CardModels.h"
 #include "platform/Locale.h"
 #include "platform/PortIo.h"
-#include "radiocard/CardModels.h"
 #include "radiocard/FrequencyText.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,12 @@ TEST(SnapFrequency, ClampsThenRoundsToTheEvenStep) {
     struct Case {
         double f, step, lo, hi, expected;
     } cases[] = {
-        {1.25, 0.5, 0, 10, 1.0},              // index 2.5 -> 2
-        {1.75, 0.5, 0, 10, 2.0},              // index 3.5 -> 4
-        {120.0, 0.05, 87.0, 108.0, 108.0},    // above the band
-        {0.2, 0.009, 0.531, 1.62, 0.531},     // below the band
-        {87.51, 0.025, 87.0, 108.0, 87.5},    // onto the 25 kHz grid
-        {1.0, 0.009, 0.531, 1.62, 0.999},     // 52 AM steps
+        {1.25, 0.5, 0, 10, 1.0},           // index 2.5 -> 2
+        {1.75, 0.5, 0, 10, 2.0},           // index 3.5 -> 4
+        {120.0, 0.05, 87.0, 108.0, 108.0}, // above the band
+        {0.2, 0.009, 0.531, 1.62, 0.531},  // below the band
+        {87.51, 0.025, 87.0, 108.0, 87.5}, // onto the 25 kHz grid
+        {1.0, 0.009, 0.531, 1.62, 0.999},  // 52 AM steps
         {87.5, 0.005, 87.0, 108.0, 87.5},
     };
     for (const Case& c : cases) {
