@@ -17,6 +17,10 @@ namespace {
 
 int updateLockCount = 0;
 
+// Tray icons alive, and the application's quit-on-last-window setting from before the first.
+int trayIconCount = 0;
+bool quitOnLastWindowClosedBefore = true;
+
 QObject* RequireForm(QObject* owner) {
     const auto* form = qobject_cast<QWidget*>(owner);
     if (form == nullptr || !form->isWindow()) {
@@ -194,7 +198,11 @@ TTrayIcon95::TTrayIcon95(QObject* owner, std::unique_ptr<TrayShell> shell, TrayT
     if (app.MainForm() == nullptr) {
         app.SetMainForm(ownerForm_);
     }
-    // A program that lives in the tray must not end when its last window is hidden or closed.
+    // A program that lives in the tray must not end when its last window is hidden or closed;
+    // the last icon to go gives the setting back.
+    if (trayIconCount++ == 0) {
+        quitOnLastWindowClosedBefore = QApplication::quitOnLastWindowClosed();
+    }
     QApplication::setQuitOnLastWindowClosed(false);
 
     timerManager_ = std::make_unique<TTrayTimerManager>(std::move(clock));
@@ -220,6 +228,9 @@ TTrayIcon95::~TTrayIcon95() {
     RemoveIcon();
     timerManager_->SetEnabled(false);
     shell_->onMouse = {};
+    if (--trayIconCount == 0) {
+        QApplication::setQuitOnLastWindowClosed(quitOnLastWindowClosedBefore);
+    }
 }
 
 void TTrayIcon95::SetInputForTesting(std::function<QPoint()> cursor,

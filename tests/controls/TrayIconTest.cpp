@@ -1,5 +1,6 @@
 #include "controls/Tray95.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace veltora::test {
@@ -451,6 +453,20 @@ TEST(TrayIconNoHost, WorksAndSaysTheIconIsNotShown) {
     EXPECT_FALSE(icon.InNotificationArea());
     icon.SetState(tsDisabled);
     icon.SetActive(false);
+    TrayApplication::Instance().ResetForTesting();
+}
+
+TEST(TrayIconLifetime, ProgramKeepsRunningWithoutWindowsOnlyWhileAnIconExists) {
+    QApplication::setQuitOnLastWindowClosed(true);
+    QWidget form;
+    {
+        auto first = std::make_unique<TTrayIcon95>(&form, std::make_unique<RecordingShell>());
+        auto second = std::make_unique<TTrayIcon95>(&form, std::make_unique<RecordingShell>());
+        EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+        first.reset();
+        EXPECT_FALSE(QApplication::quitOnLastWindowClosed()) << "one icon is still there";
+    }
+    EXPECT_TRUE(QApplication::quitOnLastWindowClosed()) << "the setting comes back";
     TrayApplication::Instance().ResetForTesting();
 }
 
