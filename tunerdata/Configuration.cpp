@@ -27,6 +27,7 @@ constexpr int kPollSecondsMin = 1; // the settings dialog offers 1..60 seconds
 constexpr int kPollSecondsMax = 60;
 constexpr int kDoubleClickMax = 1000; // milliseconds the settings dialog offers
 constexpr int kMaxStepCount = 100000; // far more FM steps than fit in 1 MHz
+constexpr int kVolumeMax = 256;       // the card's volume scale on every line
 
 // A stored value outside what the program can use reads as the key's default.
 int ReadInRange(const IniFile& ini, const QString& section, const QString& key, int defaultValue,
@@ -83,7 +84,7 @@ void ReadTuningChecks(const IniFile& ini, MainSettings& s) {
 }
 
 void ReadStartVolume(const IniFile& ini, MainSettings& s) {
-    s.Volume = ini.ReadInteger(kAudio, QStringLiteral("Volume"), s.Volume);
+    s.Volume = ReadInRange(ini, kAudio, QStringLiteral("Volume"), s.Volume, 0, kVolumeMax);
 }
 
 void ReadDisplayAlarmAndKeys(const IniFile& ini, MainSettings& s) {

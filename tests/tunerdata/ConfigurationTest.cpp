@@ -319,6 +319,10 @@ TEST_F(ConfigurationTest, ValuesOutOfRangeReadAsTheDefault) {
          }},
         {"[Alarm]\nTime=seven\n", [](auto& s, auto&) { EXPECT_EQ(s.AlarmHour, 6); }},
         {"[Frequency]\nTuneStep=abc\n", [](auto& s, auto&) { EXPECT_DOUBLE_EQ(s.TuneStep, 0.05); }},
+        // The card's volume scale is 0..256; a volume beyond it would reach the card's arithmetic.
+        {"[Audio]\nVolume=256\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 256); }},
+        {"[Audio]\nVolume=257\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 0); }},
+        {"[Audio]\nVolume=-2147483648\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 0); }},
     };
     ScopedLocaleSeparators point(QChar('.'), QChar(':'));
     for (const Case& c : cases) {
