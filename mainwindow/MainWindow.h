@@ -112,6 +112,8 @@ public:
     void SelectPreset(int n, bool tune);
     void SetCurrentPreset(int n);
     bool FrequencyStored() const;
+    // The card can receive preset n's band and the frequency lies inside that band's limits.
+    bool PresetReceivable(int n) const;
     QString PresetGlyphOn(int n) const;
     QString PresetGlyphOff(int n) const;
     QString PresetText(int n) const;

@@ -119,6 +119,7 @@ void tdMain::CreateWindow() {
 
     Ini = std::make_unique<IniFile>(ConfigurationFileName(env_.folder));
     const ConfiguredHardware hardware = ReadSettings(*Ini, *this);
+    move(Left, Top); // the stored window position applies at once
 
     // First start: no card or no port configured, or asked for on the command line.
     if (hardware.Hardware == 0 || hardware.Port == 0 || ConfigureSwitchGiven()) {

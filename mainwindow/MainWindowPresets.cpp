@@ -113,6 +113,18 @@ bool tdMain::FrequencyStored() const {
     return false;
 }
 
+bool tdMain::PresetReceivable(int n) const {
+    if (!ValidPreset(n)) {
+        return false;
+    }
+    const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+    if (preset.Band == bFM) {
+        return RadioCard->Cap.HasFM && preset.Frequency >= RadioCard->FMMin() &&
+               preset.Frequency <= RadioCard->FMMax();
+    }
+    return RadioCard->Cap.HasAM && preset.Frequency >= AMMin() && preset.Frequency <= AMMax();
+}
+
 void tdMain::SelectPreset(int n, bool tune) {
     if (!ValidPreset(n)) {
         return;

@@ -129,7 +129,9 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
     if (!skipLookup) {
         for (int n = 1; n <= kPresetCount; ++n) {
             const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-            if (preset.Used && FrequencyText(preset.Frequency) == text) {
+            // A preset SelectPreset would refuse tunes its band's lower limit instead, which
+            // would move the card off the frequency asked for (or loop back here for ever).
+            if (preset.Used && FrequencyText(preset.Frequency) == text && PresetReceivable(n)) {
                 SelectPreset(n, false);
                 status = RadioCard->TuneStatus(CheckIfTunedST);
                 ShowTuneStatus(status);

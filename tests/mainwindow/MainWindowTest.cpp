@@ -176,6 +176,36 @@ TEST_F(MainWindowTest, OfTwoPresetsOnOneFrequencyTheLowerWins) {
     EXPECT_EQ(w->windowTitle(), "Veltora - A (98.5 MHz)");
 }
 
+// A damaged file can hold a preset whose band and frequency do not belong together; tuning its
+// frequency text must neither retune elsewhere nor make it current.
+TEST_F(MainWindowTest, AMisbandedPresetOnTheTunedFrequencyIsPassedOver) {
+    struct Case {
+        const char* name;
+        tModel model;
+        const char* ini;
+        double tune; // 0: only the start
+    } cases[] = {
+        {"AM preset at 87.0 on an FM-only model, current at start", mRadioTrack,
+         "LastStation=1\n[Presets]\nCurrent=5\nList=5,\nStation05=K 087.000 Bad\n", 0},
+        {"AM preset at 98.5 on an AM model", mRadioMan,
+         "[Presets]\nList=5,\nStation05=K 098.500 Bad\n", 98.5},
+        {"FM preset at 0.999 on an AM model", mRadioMan,
+         "[Presets]\nList=5,\nStation05=M 000.999 Bad\n", 0.999},
+    };
+    for (const Case& c : cases) {
+        auto w = Make(c.model, QString::fromLatin1(c.ini));
+        const tBand band = c.tune > 0 && c.tune < 2 ? bAM : bFM;
+        const double mhz = c.tune > 0 ? c.tune : 87.0;
+        if (c.tune > 0) {
+            w->TuneTo(band, false, c.tune);
+        }
+        EXPECT_EQ(w->RadioCard->Band(), band) << c.name;
+        EXPECT_NEAR(w->RadioCard->Frequency(), mhz, 1e-9) << c.name;
+        EXPECT_EQ(w->CurrentPreset, 0) << c.name;
+        EXPECT_EQ(w->StationNum->text(), "??") << c.name;
+    }
+}
+
 TEST_F(MainWindowTest, DraggingTheSliderTunesWithoutPollingUntilRelease) {
     auto w = Make(mRadioTrack);
     w->TuneTo(bFM, false, 99.0);
@@ -264,6 +294,11 @@ TEST_F(MainWindowTest, StartStationRules) {
         EXPECT_EQ(w->RadioCard->Band(), c.band) << c.name;
         EXPECT_NEAR(w->RadioCard->Frequency(), c.mhz, 1e-9) << c.name;
     }
+}
+
+TEST_F(MainWindowTest, TheStoredWindowPositionApplies) {
+    auto w = Make(mRadioTrack, QStringLiteral("[WinPos]\nX=120\nY=85\n"));
+    EXPECT_EQ(w->pos(), QPoint(120, 85));
 }
 
 TEST_F(MainWindowTest, StartMutedLeavesTheCardMuted) {
