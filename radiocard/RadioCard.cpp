@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace veltora {
 
@@ -409,7 +410,14 @@ int TRadioCard::Quantise(int v) const {
         return v; // no grid while the volume is set nowhere
     }
     const double steps = RoundHalfEven(static_cast<double>(v) / VolumeIncrement);
-    return static_cast<int>(steps) * VolumeIncrement;
+    // A damaged stored volume near the ends of int must not round past them.
+    auto q = static_cast<long long>(steps) * VolumeIncrement;
+    if (q > std::numeric_limits<int>::max()) {
+        q -= VolumeIncrement;
+    } else if (q < std::numeric_limits<int>::min()) {
+        q += VolumeIncrement;
+    }
+    return static_cast<int>(q);
 }
 
 // ---- shared by the port protocols

@@ -50,8 +50,8 @@ std::uint8_t ZoltrixLevel(const TRadioCard& card) {
     if (card.VolumeIncrement <= 0) {
         return kFullLevel; // the volume is set nowhere: the card plays at full volume
     }
-    const int level = card.Volume() / card.VolumeIncrement - 1;
-    return static_cast<std::uint8_t>(std::clamp(level, 0, kFullLevel));
+    const long long level = card.Volume() / card.VolumeIncrement - 1LL;
+    return static_cast<std::uint8_t>(std::clamp<long long>(level, 0, kFullLevel));
 }
 
 void Touch(TRadioCard& card, std::uint16_t offset) {

@@ -451,6 +451,11 @@ TEST(RadioCard, QuantiseRoundsHalvesToEven) {
         card.VolumeIncrement = c.increment;
         EXPECT_EQ(card.Quantise(c.v), c.expected) << c.increment << " " << c.v;
     }
+    // A damaged stored volume stays on the grid without passing the ends of int.
+    card.VolumeIncrement = 16;
+    EXPECT_EQ(card.Quantise(std::numeric_limits<int>::max()), 2147483632);
+    card.VolumeIncrement = 84;
+    EXPECT_EQ(card.Quantise(std::numeric_limits<int>::min()), -2147483604);
 }
 
 TEST(RadioCard, SetVolumeClampsToTheRange) {

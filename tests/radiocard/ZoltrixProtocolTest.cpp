@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace veltora;
 using namespace veltora::test;
 
@@ -234,11 +236,13 @@ TEST(ZoltrixProtocol, UnmuteAtVolumeZeroSendsNothing) {
 }
 
 TEST(ZoltrixProtocol, LevelStaysWithinTheCardsRange) {
+    constexpr int kIntMin = std::numeric_limits<int>::min();
     // Off the card's own scale the level must still be 0..15: full volume when the volume is set
     // nowhere, and no level beyond 15 on a sound-card line (increment 1).
     struct Case {
         int increment, volume, level;
-    } cases[] = {{0, 0, 15}, {0, 100, 15}, {1, 200, 15}, {1, 5, 4}, {16, 8, 0}, {16, 256, 15}};
+    } cases[] = {{0, 0, 15}, {0, 100, 15},  {1, 200, 15},   {1, 5, 4},
+                 {16, 8, 0}, {16, 256, 15}, {1, kIntMin, 0}}; // a damaged stored volume
     for (const Case& c : cases) {
         ZoltrixRig rig;
         rig.card->VolumeIncrement = c.increment;
