@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -34,11 +35,12 @@ bool SingleInstanceLock::Acquire(const QString& identifier) {
     // O_NOFOLLOW: a link planted in a shared temporary folder must not redirect the open.
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        return false;
+        return true; // no lock can be made here: that is no sign of another copy
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool otherCopy = errno == EWOULDBLOCK;
         ::close(fd);
-        return false;
+        return !otherCopy;
     }
     fd_ = fd;
     return true;

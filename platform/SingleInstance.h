@@ -13,7 +13,8 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // False when another process holds the lock (or the lock file cannot be made).
+    // False only when another process holds the lock. A lock file that cannot be made or
+    // locked tells nothing about other copies: the caller goes on, without the lock held.
     bool Acquire(const QString& identifier);
     bool Held() const { return fd_ >= 0; }
 

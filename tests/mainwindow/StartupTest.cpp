@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -134,6 +135,18 @@ TEST(SingleInstance, ASecondLockOnTheSameNameFails) {
     }
     SingleInstanceLock afterRelease;
     EXPECT_TRUE(afterRelease.Acquire(id));
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+// Only another copy's lock ends the start; a lock file that cannot be made does not.
+TEST(SingleInstance, ALockFileThatCannotBeMadeIsNoOtherCopy) {
+    QTemporaryDir dir;
+    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    const QString id = QStringLiteral("VeltoraTestLock");
+    ASSERT_TRUE(QDir().mkpath(SingleInstanceLock::LockPath(id))); // a folder in its place
+    SingleInstanceLock lock;
+    EXPECT_TRUE(lock.Acquire(id));
+    EXPECT_FALSE(lock.Held());
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
