@@ -71,6 +71,25 @@ TEST_F(ScriptFileTest, WritesTheMorningScript) {
                                  "Beep.0700.3.5000.300\r\nPreset.0701.5.MN\r\n");
 }
 
+TEST_F(ScriptFileTest, JumpLinesCarryBandAndStereo) {
+    ScopedLocaleSeparators comma(QChar(','));
+    struct Case {
+        tCardStation card;
+        double frequency;
+        const char* line;
+    } cases[] = {
+        {{bFM, true}, 98.5, "Jump to.0700.098,500.FM.ST"},
+        {{bFM, false}, 98.5, "Jump to.0700.098,500.FM.MN"},
+        {{bAM, true}, 1.602, "Jump to.0700.001,602.AM.MN"}, // AM is always mono
+        {{bAM, false}, 0.531, "Jump to.0700.000,531.AM.MN"},
+    };
+    for (const Case& c : cases) {
+        tScript script;
+        Append<zJumpTo>(script, TimeOfDay(7, 0), c.card).Frequency = c.frequency;
+        EXPECT_EQ(ScriptFileLines(script, EmptyFavorites()), QStringList({";", c.line}));
+    }
+}
+
 TEST_F(ScriptFileTest, RoundTripsInEveryLocaleAndAcrossLocales) {
     const tScript script = EveryKind();
     const tFavorites presets = PresetsWithAMAt(5);
