@@ -458,11 +458,12 @@ void TTrayIcon95::ShowApplicationNow() {
         if (!mainForm->isVisible()) {
             mainForm->show();
         }
+        // A form hidden while minimised would come back as a task-bar entry only.
+        if (mainForm->isMinimized()) {
+            mainForm->showNormal();
+        }
         if (options_.Has(toHideTaskBarIconOnShowApp)) {
             app.SetAppWindowVisible(false);
-            if (mainForm->isMinimized()) {
-                mainForm->showNormal();
-            }
             mainForm->raise();
             mainForm->activateWindow();
             HookFormClose(mainForm);

@@ -146,10 +146,12 @@ TEST_F(TrayAppWindowTest, ApplicationMinimiseAndRestoreGoThroughTheHooks) {
     main_.setWindowState(Qt::WindowMinimized); // the user minimises the main form
     EXPECT_TRUE(TrayApplication::Instance().AppWindowMinimized());
     EXPECT_FALSE(main_.isVisible()) << "minimised into the tray";
+    QCoreApplication::processEvents();
     TrayApplication::Instance().Restore();
     EXPECT_EQ(restored, 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(main_.isVisible());
+    EXPECT_FALSE(main_.isMinimized()) << "back as a window, not as a task-bar entry";
 
     // An inactive icon does not hide, and a replaced handler takes over.
     icon_->SetActive(false);
