@@ -59,6 +59,29 @@ TEST_F(PresetsFileTest, WritesFixedWidthLinesInTheLocale) {
     EXPECT_EQ(PresetsFileLine(1, table[1]).size(), 55);
 }
 
+TEST_F(PresetsFileTest, ALongNameIsCutToFortyCharactersAndReadsBack) {
+    ScopedLocaleSeparators point(QChar('.'));
+    const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // two UTF-16 units
+    struct Case {
+        QString name;
+        QString readBack;
+    } cases[] = {
+        {QString(45, QChar('L')), QString(40, QChar('L'))},
+        // A character cut in half at the end would leave a broken text behind.
+        {QString(39, QChar('a')) + clef, QString(39, QChar('a'))},
+        {QString(38, QChar('a')) + clef + "b", QString(38, QChar('a')) + clef},
+    };
+    for (const Case& c : cases) {
+        tFavorites table = EmptyFavorites();
+        table[2] = Preset(c.name, 90.0, bFM);
+        EXPECT_EQ(PresetsFileLine(2, table[2]).size(), 55);
+        ASSERT_TRUE(SavePresetsFile(Path(), table));
+        tFavorites loaded = EmptyFavorites();
+        ASSERT_EQ(LoadPresetsFile(Path(), loaded), kFileRead) << c.name.size();
+        EXPECT_EQ(loaded[2].Name, c.readBack);
+    }
+}
+
 TEST_F(PresetsFileTest, RoundTripsInEveryLocaleAndAcrossLocales) {
     const tFavorites table = SampleTable();
     for (QChar writer : {QChar('.'), QChar(',')}) {
