@@ -288,6 +288,9 @@ TEST_F(MainWindowTest, StartStationRules) {
          "LastStation=1\n[Presets]\nCurrent=2\nList=2,\nStation02=M 101.300 Two\n", bFM, 101.3},
         {"band default", mRadioTrack, "LastStation=0\n[Frequency]\nFrequency=M 098.500\n", bFM,
          87.0},
+        {"last station, an FM preset above the Japanese band", mWizard,
+         "LastStation=1\nJapaneseFM=1\n[Presets]\nCurrent=2\nList=2,\nStation02=M 100.000 Far\n",
+         bFM, 76.0},
     };
     for (const Case& c : cases) {
         auto w = Make(c.model, QString::fromLatin1(c.ini));
@@ -299,6 +302,46 @@ TEST_F(MainWindowTest, StartStationRules) {
 TEST_F(MainWindowTest, TheStoredWindowPositionApplies) {
     auto w = Make(mRadioTrack, QStringLiteral("[WinPos]\nX=120\nY=85\n"));
     EXPECT_EQ(w->pos(), QPoint(120, 85));
+}
+
+TEST_F(MainWindowTest, TheAlarmArmsOnlyForAPresetTheCardReceives) {
+    struct Case {
+        const char* name;
+        tModel model;
+        const char* ini;
+        bool armed;
+    } cases[] = {
+        {"FM preset in the band", mWizard,
+         "LaunchAlarm=1\n[Alarm]\nStation=3\n[Presets]\nList=3,\nStation03=M 095.000 A\n", true},
+        {"FM preset above the Japanese band", mWizard,
+         "LaunchAlarm=1\nJapaneseFM=1\n[Alarm]\nStation=3\n[Presets]\nList=3,\n"
+         "Station03=M 095.000 A\n",
+         false},
+        {"AM preset on an AM model", mRadioMan,
+         "LaunchAlarm=1\n[Alarm]\nStation=3\n[Presets]\nList=3,\nStation03=K 000.999 A\n", true},
+        {"AM preset on an FM-only model", mRadioTrack,
+         "LaunchAlarm=1\n[Alarm]\nStation=3\n[Presets]\nList=3,\nStation03=K 000.999 A\n", false},
+        {"an empty alarm preset", mWizard, "LaunchAlarm=1\n[Alarm]\nStation=3\n", false},
+        {"alarm not launched", mWizard,
+         "LaunchAlarm=0\n[Alarm]\nStation=3\n[Presets]\nList=3,\nStation03=M 095.000 A\n", false},
+    };
+    for (const Case& c : cases) {
+        auto w = Make(c.model, QString::fromLatin1(c.ini));
+        EXPECT_EQ(w->AlarmOn, c.armed) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, StatusTextIsDimmedOnlyWhileNotTuned) {
+    auto w = Make(mRadioTrack, QStringLiteral("ColorText=4\n")); // lime, dimmed to green
+    const auto colour = [&w] { return w->Tuned->palette().color(QPalette::WindowText); };
+    w->TuneTo(bFM, false, 99.0);
+    EXPECT_EQ(w->Tuned->text(), "?????");
+    EXPECT_EQ(colour(), QColor(0x00, 0x80, 0x00));
+    w->TuneTo(bFM, false, 98.5);
+    EXPECT_EQ(w->Tuned->text(), "Stereo");
+    EXPECT_EQ(colour(), QColor(0x00, 0xFF, 0x00));
+    w->ShowTuneStatus(7); // no such status: the label stays
+    EXPECT_EQ(w->Tuned->text(), "Stereo");
 }
 
 TEST_F(MainWindowTest, StartMutedLeavesTheCardMuted) {
