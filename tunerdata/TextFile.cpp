@@ -37,7 +37,9 @@ bool WriteTextLines(const QString& fileName, const QStringList& lines) {
         return false;
     }
     bool ok = true;
-    for (const QString& line : lines) {
+    for (QString line : lines) {
+        // A line break inside a name or title would split its line and spoil the whole file.
+        line.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
         const QByteArray bytes = line.toUtf8() + "\r\n";
         if (file.write(bytes) != bytes.size()) {
             ok = false;

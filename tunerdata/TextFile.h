@@ -17,7 +17,8 @@ inline const QString kReadErrorMessage = QStringLiteral("Read error or disk not 
 // line adds no empty line. False when the file cannot be opened or read.
 bool ReadTextLines(const QString& fileName, QStringList& lines);
 
-// Writes the lines, each ended by CR LF, replacing the file. When a write fails the file
+// Writes the lines, each ended by CR LF, replacing the file; a CR or LF inside a line is
+// written as a blank. When a write fails the file
 // is closed and erased, so no half-written file is left behind; the result is then false.
 bool WriteTextLines(const QString& fileName, const QStringList& lines);
 

@@ -59,7 +59,7 @@ TEST_F(PresetsFileTest, WritesFixedWidthLinesInTheLocale) {
     EXPECT_EQ(PresetsFileLine(1, table[1]).size(), 55);
 }
 
-TEST_F(PresetsFileTest, ALongNameIsCutToFortyCharactersAndReadsBack) {
+TEST_F(PresetsFileTest, AnyNameIsWrittenSoThatItReadsBack) {
     ScopedLocaleSeparators point(QChar('.'));
     const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E"); // two UTF-16 units
     struct Case {
@@ -70,6 +70,8 @@ TEST_F(PresetsFileTest, ALongNameIsCutToFortyCharactersAndReadsBack) {
         // A character cut in half at the end would leave a broken text behind.
         {QString(39, QChar('a')) + clef, QString(39, QChar('a'))},
         {QString(38, QChar('a')) + clef + "b", QString(38, QChar('a')) + clef},
+        // A pasted line break must not split the line and spoil the file.
+        {"Radio\r\nOne\n", "Radio  One"},
     };
     for (const Case& c : cases) {
         tFavorites table = EmptyFavorites();

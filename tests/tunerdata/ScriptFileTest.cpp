@@ -206,6 +206,17 @@ TEST_F(ScriptFileTest, AcceptedForms) {
     EXPECT_TRUE(ReadBytes(Path("again.vts")).startsWith(";Title with a blank\r\n"));
 }
 
+TEST_F(ScriptFileTest, ALineBreakInTheTitleDoesNotSpoilTheFile) {
+    tScript script;
+    script.Title = "Morning\r\nNews";
+    Append<zOff>(script, TimeOfDay(7, 0));
+    ASSERT_TRUE(SaveScriptFile(Path(), script, EmptyFavorites()));
+    std::unique_ptr<tScript> loaded;
+    ASSERT_EQ(LoadScriptFile(Path(), loaded), kFileRead);
+    EXPECT_EQ(loaded->Title, "Morning  News");
+    EXPECT_EQ(loaded->Count(), 1);
+}
+
 TEST_F(ScriptFileTest, EveryScriptTheEditorCanMakeLoadsAgain) {
     // The editor allows any rising times from 00:00 to 23:59, one per minute.
     tScript script;
