@@ -440,15 +440,19 @@ void tdMain::EndSliding() {
 }
 
 void tdMain::btFMClick() {
-    if (!Busy) {
-        TuneTo(bFM, false, -1);
+    if (Busy) {
+        SetBandButtons(); // the click pressed it down: show the card's band again
+        return;
     }
+    TuneTo(bFM, false, -1);
 }
 
 void tdMain::btAMClick() {
-    if (!Busy) {
-        TuneTo(bAM, false, -1);
+    if (Busy) {
+        SetBandButtons();
+        return;
     }
+    TuneTo(bAM, false, -1);
 }
 
 void tdMain::TestTimer() {

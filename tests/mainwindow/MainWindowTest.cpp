@@ -128,6 +128,18 @@ TEST_F(MainWindowTest, CaptionDigitsAndPointOfTunedFrequencies) {
     }
 }
 
+TEST_F(MainWindowTest, CaptionAndDigitsInACommaLocale) {
+    auto w = Make(mRadioTrack);
+    SetDecimalSeparatorForTesting(QChar(','));
+    w->TuneTo(bFM, false, 98.5);
+    EXPECT_EQ(w->windowTitle(), "Veltora - 98,5 MHz");
+    EXPECT_EQ(Digits(*w), " 98500");
+    w->TuneTo(bFM, false, 100.0);
+    EXPECT_EQ(w->windowTitle(), "Veltora - 100, MHz");
+    EXPECT_EQ(w->sFrequency->toolTip(), "100, MHz");
+    SetDecimalSeparatorForTesting(QChar('.'));
+}
+
 TEST_F(MainWindowTest, AmOnAnFmOnlyModelChangesNothing) {
     auto w = Make(mRadioTrack);
     w->TuneTo(bFM, false, 98.5);
@@ -422,6 +434,13 @@ TEST_F(MainWindowTest, BandButtonsReturnToTheBandsLastFrequency) {
     EXPECT_NEAR(w->RadioCard->Frequency(), 0.999, 1e-9);
     EXPECT_EQ(w->sFrequency->minimum(), 531);
     EXPECT_EQ(w->sFrequency->singleStep(), 9);
+
+    // While a scan runs a band button does nothing, and still shows the card's band.
+    w->Busy = true;
+    w->btFM->click();
+    EXPECT_EQ(w->RadioCard->Band(), bAM);
+    EXPECT_TRUE(w->btAM->isChecked());
+    EXPECT_FALSE(w->btFM->isChecked());
 }
 
 TEST_F(MainWindowTest, PresetRowArrowsStopAtTheEnds) {
