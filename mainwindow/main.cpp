@@ -34,8 +34,15 @@ int main(int argc, char** argv) {
     };
     hooks.runEventLoop = [&app] { return app.exec(); };
 
-    RunStartup(hooks);
+    int code = 0;
+    try {
+        RunStartup(hooks);
+    } catch (...) {
+        // An error nothing else handles only sounds the beep; the start has failed all the same.
+        QApplication::beep();
+        code = 1;
+    }
     // Ends at once: nothing more is saved on any path.
     app.quit();
-    ::_exit(0);
+    ::_exit(code);
 }
