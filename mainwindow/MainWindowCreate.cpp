@@ -241,6 +241,10 @@ void tdMain::ApplyConfiguration() {
 
 void tdMain::StartAtLastStation() {
     const tCardCap& cap = RadioCard->Cap;
+    const auto tuneBandDefault = [this, &cap] {
+        SetBandControls(bFM);
+        TuneTo(bFM, false, cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
+    };
     if (CurrentPreset != 0 && CurrentPreset <= kPresetCount) {
         const tFavorite& preset = Favorites[CurrentPreset];
         const bool receivable = preset.Band == bFM ? cap.HasFM : cap.HasAM;
@@ -248,15 +252,16 @@ void tdMain::StartAtLastStation() {
             SetBandControls(preset.Band);
             SelectPreset(CurrentPreset, true);
         } else {
-            SetBandControls(bFM);
-            TuneTo(bFM, false,
-                   cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
+            tuneBandDefault();
         }
     } else {
         const bool receivable = StartBand == bFM ? cap.HasFM : cap.HasAM;
         if (receivable) {
             SetBandControls(StartBand);
             TuneTo(StartBand, false, StartFrequency);
+        } else {
+            // Tuning nothing would leave the card untuned and the scale and readout blank.
+            tuneBandDefault();
         }
     }
     if (!StartMuted) {

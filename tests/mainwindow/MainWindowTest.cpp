@@ -296,6 +296,8 @@ TEST_F(MainWindowTest, StartStationRules) {
          bFM, 76.0},
         {"last station, no preset: the stored frequency", mRadioMan,
          "LastStation=1\n[Frequency]\nFrequency=K 000.999\n", bAM, 0.999},
+        {"last station, no preset, a stored band the model lacks", mRadioTrack,
+         "LastStation=1\n[Frequency]\nFrequency=K 000.999\n", bFM, 87.0},
         {"last station, a receivable preset", mRadioTrack,
          "LastStation=1\n[Presets]\nCurrent=2\nList=2,\nStation02=M 101.300 Two\n", bFM, 101.3},
         {"band default", mRadioTrack, "LastStation=0\n[Frequency]\nFrequency=M 098.500\n", bFM,
@@ -308,6 +310,7 @@ TEST_F(MainWindowTest, StartStationRules) {
         auto w = Make(c.model, QString::fromLatin1(c.ini));
         EXPECT_EQ(w->RadioCard->Band(), c.band) << c.name;
         EXPECT_NEAR(w->RadioCard->Frequency(), c.mhz, 1e-9) << c.name;
+        EXPECT_EQ(w->Freq[0]->text(), c.band == bAM ? "531" : c.mhz < 80 ? "76" : "87") << c.name;
     }
 }
 
