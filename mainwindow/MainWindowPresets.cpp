@@ -155,6 +155,8 @@ void tdMain::SelectPreset(int n, bool tune) {
     if (ValidPreset(previous)) {
         Favorites[static_cast<std::size_t>(previous)].Active = false;
     }
+    // Current before the row is drawn: the row would otherwise light the previous preset too.
+    SetCurrentPreset(n);
     if (PresetRowOf(n) == PresetRow) {
         if (ValidPreset(previous) && PresetRowOf(previous) == PresetRow) {
             SetButtonGlyph(btRadio[static_cast<std::size_t>(PresetColumnOf(previous) - 1)],
@@ -164,7 +166,6 @@ void tdMain::SelectPreset(int n, bool tune) {
         PresetRow = static_cast<std::uint8_t>(PresetRowOf(n));
         RefreshRow(PresetRow);
     }
-    SetCurrentPreset(n);
 
     const tBand band = preset.Band;
     if (band != RadioCard->Band()) {

@@ -179,6 +179,24 @@ TEST_F(MainWindowTest, TuningAPresetFrequencyMakesItCurrent) {
     EXPECT_FALSE(w->msClear->isEnabled());
 }
 
+// The current preset's row was scrolled away; selecting another preset of that row lights
+// only the new one.
+TEST_F(MainWindowTest, SelectingAPresetOnAnotherRowLightsOnlyIt) {
+    auto w = Make(mRadioTrack);
+    w->Favorites[25] = {QStringLiteral("A"), 95.0, bFM, false, true};
+    w->Favorites[27] = {QStringLiteral("B"), 97.0, bFM, false, true};
+    w->SelectPreset(25, true);
+    ASSERT_EQ(w->PresetRow, 3);
+    w->btNextPrevTopClick();
+    w->btNextPrevTopClick();
+    ASSERT_EQ(w->PresetRow, 1);
+    w->SelectPreset(27, true);
+    EXPECT_EQ(w->PresetRow, 3);
+    EXPECT_EQ(w->CurrentPreset, 27);
+    EXPECT_EQ(w->btRadio[4]->property("Glyph").toString(), "BT2OFF");
+    EXPECT_EQ(w->btRadio[6]->property("Glyph").toString(), "BT2ON");
+}
+
 TEST_F(MainWindowTest, OfTwoPresetsOnOneFrequencyTheLowerWins) {
     auto w = Make(mRadioMan);
     w->Favorites[30] = {QStringLiteral("B"), 98.5, bFM, false, true};
