@@ -6,6 +6,10 @@
 namespace veltora {
 
 bool ReadTextLines(const QString& fileName, QStringList& lines) {
+    // A device or pipe never ends (or never starts): only a regular file is read.
+    if (!QFileInfo(fileName).isFile()) {
+        return false;
+    }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;

@@ -14,7 +14,7 @@ constexpr std::uint8_t kFileUnreadable = 2;
 inline const QString kReadErrorMessage = QStringLiteral("Read error or disk not ready");
 
 // The lines of a text file without their line ends (CR LF or LF); a line end after the last
-// line adds no empty line. False when the file cannot be opened or read.
+// line adds no empty line. False when the file cannot be opened or read, or is no regular file.
 bool ReadTextLines(const QString& fileName, QStringList& lines);
 
 // Writes the lines, each ended by CR LF, replacing the file; a CR or LF inside a line is

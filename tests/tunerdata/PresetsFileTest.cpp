@@ -176,6 +176,7 @@ TEST_F(PresetsFileTest, UnreadableFileKeepsTheTable) {
     tFavorites table = SampleTable();
     EXPECT_EQ(LoadPresetsFile(Path("missing.vtp"), table), kFileUnreadable);
     EXPECT_EQ(LoadPresetsFile(dir_.path(), table), kFileUnreadable); // a folder
+    EXPECT_EQ(LoadPresetsFile("/dev/null", table), kFileUnreadable); // a device, not a file
     EXPECT_TRUE(table[1].Used);
     EXPECT_TRUE(table[1].Active);
 }

@@ -236,6 +236,9 @@ TEST_F(ScriptFileTest, UnreadableFileGivesNoScript) {
     script = std::make_unique<tScript>();
     EXPECT_EQ(LoadScriptFile(dir_.path(), script), kFileUnreadable);
     EXPECT_EQ(script, nullptr);
+    script = std::make_unique<tScript>();
+    EXPECT_EQ(LoadScriptFile("/dev/null", script), kFileUnreadable); // a device, not a file
+    EXPECT_EQ(script, nullptr);
 }
 
 TEST_F(ScriptFileTest, FailedWriteErasesTheFileAndSaysSo) {
