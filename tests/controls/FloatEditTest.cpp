@@ -120,6 +120,20 @@ TEST_F(FloatEditFixture, TheOtherLocalesSeparatorIsRefused) {
     EXPECT_EQ(edit->text(), "875");
 }
 
+TEST_F(FloatEditFixture, WithoutDecimalsTheSeparatorIsRefused) {
+    for (QChar sep : {QChar('.'), QChar(',')}) {
+        Open(sep);
+        edit->SetDigits(0);
+        edit->SetMax(1000);
+        Enter();
+        Type("12.5", sep);
+        EXPECT_EQ(edit->text(), "125");
+        Type(".", sep);
+        EXPECT_EQ(edit->text(), "");
+        TearDown();
+    }
+}
+
 TEST_F(FloatEditFixture, SeparatorOrMinusIntoAnEmptyFieldStartsANumber) {
     for (QChar sep : {QChar('.'), QChar(',')}) {
         Open(sep);
