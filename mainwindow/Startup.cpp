@@ -40,9 +40,9 @@ StartupOutcome RunStartup(const StartupHooks& hooks) {
     IsWin95 = hooks.isWindows95();
     GiveIOPresent = false;
 
+    // Only the name: a display name of its own would be appended to every window caption.
     if (QCoreApplication::instance() != nullptr) {
         QCoreApplication::setApplicationName(QStringLiteral("Veltora"));
-        QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltora"));
     }
 
     if (!IsWinNT && !IsWin95) {

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -120,6 +121,18 @@ TEST(Startup, GiveIOPresentFollowsTheGrantOnlyOnNT) {
     EXPECT_FALSE(win95.grantAsked);
     EXPECT_FALSE(GiveIOPresent);
     EXPECT_TRUE(IsWin95);
+}
+
+// The title is the application's name; a display name set apart from it would be appended to
+// every window caption ("Veltora - 98.5 MHz — Veltora").
+TEST(Startup, TitlesTheApplicationWithoutADisplayNameOfItsOwn) {
+    FakeSystem sys;
+    RunStartup(sys.Hooks());
+    EXPECT_EQ(QCoreApplication::applicationName(), "Veltora");
+    const QString before = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QStringLiteral("Probe"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Probe");
+    QCoreApplication::setApplicationName(before);
 }
 
 TEST(SingleInstance, ASecondLockOnTheSameNameFails) {
