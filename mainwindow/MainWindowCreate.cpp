@@ -104,6 +104,7 @@ void tdMain::CreateWindow() {
     });
 
     DesignWidth = kDesignWidth;
+    adjustSize(); // the size as designed, not the default a window has before it is laid out
     DesignHeight = height();
     DesignClientHeight = Client->height();
 

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -513,6 +514,14 @@ TEST_F(MainWindowTest, EveryControlLiesInsideItsParent) {
     if (!shots.isEmpty()) {
         w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/main-98.5.png"));
     }
+}
+
+TEST_F(MainWindowTest, DesignSizesAreThoseOfTheLaidOutWindow) {
+    auto w = Make(mRadioTrack);
+    EXPECT_EQ(w->DesignClientHeight, 121);
+    w->show();
+    EXPECT_EQ(w->DesignHeight, w->height());
+    EXPECT_EQ(w->DesignHeight, w->Client->height() + w->menuBar()->height());
 }
 
 TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
