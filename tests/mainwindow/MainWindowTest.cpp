@@ -198,6 +198,44 @@ TEST_F(MainWindowTest, SelectingAPresetOnAnotherRowLightsOnlyIt) {
     EXPECT_EQ(w->btRadio[6]->property("Glyph").toString(), "BT2ON");
 }
 
+TEST_F(MainWindowTest, PresetMenusHoldTheUsedPresetsEnabledByReception) {
+    const QString presets = QStringLiteral("[Presets]\nList=1,2,3,100,\nStation01=M 095.000 A\n"
+                                           "Station02=M 080.000 B\nStation03=K 000.999 C\n"
+                                           "Station00=M 101.300\n");
+    struct Case {
+        bool japanese;
+        bool enabled[4];
+    } cases[] = {{false, {true, false, false, true}}, {true, {false, true, false, false}}};
+    for (const Case& c : cases) {
+        auto w = Make(mWizard, (c.japanese ? QStringLiteral("JapaneseFM=1\n") : QString()) +
+                                   QStringLiteral("LastStation=0\n") + presets);
+        const char* names[] = {"01", "02", "03", "00"};
+        const char* captions[] = {"A", "B", "C", ""};
+        ASSERT_EQ(w->tmPresets->actions().size(), 4);
+        ASSERT_EQ(w->msPresets->actions().size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QAction* f = w->tmPresets->actions().at(i);
+            QAction* m = w->msPresets->actions().at(i);
+            EXPECT_EQ(f->objectName(), QStringLiteral("f") + names[i]);
+            EXPECT_EQ(m->objectName(), QStringLiteral("m") + names[i]);
+            EXPECT_EQ(f->text(), captions[i]);
+            EXPECT_EQ(f->isEnabled(), c.enabled[i]) << names[i] << " japanese " << c.japanese;
+            EXPECT_EQ(m->isEnabled(), c.enabled[i]) << names[i] << " japanese " << c.japanese;
+        }
+    }
+
+    auto w = Make(mWizard, QStringLiteral("LastStation=0\n") + presets);
+    w->msPresets->actions().at(3)->trigger(); // preset 100
+    EXPECT_EQ(w->CurrentPreset, 100);
+    EXPECT_NEAR(w->RadioCard->Frequency(), 101.3, 1e-9);
+    EXPECT_EQ(w->PresetRow, 10);
+    EXPECT_EQ(w->btRadio[9]->property("Glyph").toString(), "BT2ON");
+    EXPECT_TRUE(w->tmPresets->actions().at(3)->isChecked());
+    EXPECT_TRUE(w->msPresets->actions().at(3)->isChecked());
+    EXPECT_FALSE(w->tmPresets->actions().at(0)->isChecked());
+    EXPECT_EQ(w->windowTitle(), "Veltora - 101.3 MHz");
+}
+
 TEST_F(MainWindowTest, OfTwoPresetsOnOneFrequencyTheLowerWins) {
     auto w = Make(mRadioMan);
     w->Favorites[30] = {QStringLiteral("B"), 98.5, bFM, false, true};
