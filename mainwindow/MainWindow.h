@@ -208,7 +208,7 @@ private:
     void BuildMenus();
     void BuildTray();
     void CreateWindow(); // the constructor's steps
-    void SetUpCard(int startVolume);
+    void SetUpCard(int startVolume, bool open);
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();
@@ -220,6 +220,9 @@ private:
 
     MainWindowEnv env_;
 };
+
+// What a start without any card chosen tells the user.
+QString NoCardConfiguredText(const QString& iniFile);
 
 // Round(x × designWidth / 623).
 int ScaleX(int x, int designWidth);

@@ -130,7 +130,13 @@ void tdMain::CreateWindow() {
         // The settings dialog is not built yet: the start goes on with these values.
     }
 
-    SetUpCard(Volume);
+    // With no card chosen at all there is nothing safe to open: writing to the default card's
+    // ports could touch other hardware, and without port access it would end the program.
+    const bool cardChosen = hardware.Hardware != 0;
+    SetUpCard(Volume, cardChosen);
+    if (!cardChosen) {
+        WarnUser(this, NoCardConfiguredText(Ini->FileName()));
+    }
 
     ReadTuneStep(*Ini, *this, RadioCard->BandStep());
     ReadStartFrequency(*Ini, *this);
@@ -156,7 +162,17 @@ bool tdMain::ConfigureSwitchGiven() const {
     return false;
 }
 
-void tdMain::SetUpCard(int startVolume) {
+QString NoCardConfiguredText(const QString& iniFile) {
+    return QStringLiteral(
+               "No radio card is configured yet, and this version has no settings dialog to "
+               "choose one. Set the card in %1: in the section [Configuration], Hardware is the "
+               "model (1 Radiotrack, 2 RA300, 3 Wizard Radio, 4 RadioMan, 5 RadionMaru, "
+               "6 Rajikoma, 7 Radio Plus 108, 8 FM radio card) and Port the port (1 or 2 for the "
+               "cards on I/O ports, the COM number for the serial radios).")
+        .arg(QDir::toNativeSeparators(iniFile));
+}
+
+void tdMain::SetUpCard(int startVolume, bool open) {
     RadioCard->SetMutedStartup(StartMuted);
     try {
         RadioCard->SetModel(Model);
@@ -182,7 +198,9 @@ void tdMain::SetUpCard(int startVolume) {
         RadioCard->MuteLine();
     }
     try {
-        RadioCard->Open();
+        if (open) {
+            RadioCard->Open();
+        }
     } catch (const ePortAlreayOpen&) {
         // The card counts as open after this error; close it so the settings can change it.
         RadioCard->Close();
@@ -265,7 +283,8 @@ void tdMain::StartAtLastStation() {
             tuneBandDefault();
         }
     }
-    if (!StartMuted) {
+    // A card that is not open has nothing to unmute, and its ports may not be reachable.
+    if (!StartMuted && RadioCard->Active) {
         RadioCard->UnmuteCard();
     }
 }
@@ -274,7 +293,8 @@ void tdMain::StartAtBandDefault() {
     SetBandControls(bFM);
     TuneTo(bFM, false,
            RadioCard->Cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
-    if (!StartMuted) {
+    // A card that is not open has nothing to unmute, and its ports may not be reachable.
+    if (!StartMuted && RadioCard->Active) {
         RadioCard->UnmuteCard();
     }
 }

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -445,7 +446,7 @@ TEST_F(MainWindowTest, MissingPortValueTakesTheModelsDefault) {
     EXPECT_TRUE(w.RadioCard->Active);
 }
 
-TEST_F(MainWindowTest, NoConfigurationFileStartsWithTheDefaultCard) {
+TEST_F(MainWindowTest, NoConfigurationFileLeavesTheCardClosedAndSaysHowToChooseOne) {
     rig = std::make_unique<EmulatedRig>(mRadioTrack);
     rig->mixerOpener = soundCard.Opener();
     MainWindowEnv env;
@@ -456,7 +457,12 @@ TEST_F(MainWindowTest, NoConfigurationFileStartsWithTheDefaultCard) {
     EXPECT_TRUE(w.fMixer->ControlExists(10));
     EXPECT_EQ(w.RadioCard->Model(), mRadioTrack);
     EXPECT_EQ(w.RadioCard->Port(), 1);
-    EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.0, 1e-9);
+    EXPECT_FALSE(w.RadioCard->Active);
+    EXPECT_TRUE(rig->ports.Trace().empty()) << "nothing may reach the ports of an unchosen card";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains("[Configuration]"));
+    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(dir.filePath("Veltora.ini"))));
+    EXPECT_EQ(w.Tuned->text(), "?????");
 }
 
 TEST_F(MainWindowTest, PeriodicPollOnlyOnFm) {
