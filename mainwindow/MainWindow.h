@@ -214,6 +214,19 @@ private:
     void StartAtBandDefault();
     void ShowTipAtStart();
     void SetSliderValue(QSlider* slider, int value);
+    // The band's snap: its step between its limits.
+    double SnapToBand(tBand band, double f) const;
+    // The band buttons and the frequency slider follow the card; answers the hint text.
+    QString ShowSliderFrequency(tBand band);
+    // The Memory items are offered while the card's frequency is not stored.
+    void EnableMemoryItems();
+    // Both preset submenus unchecked, then preset n's pair checked (none for 0).
+    void MarkPresetItems(int n);
+    // Preset n's button lit and its text as the button's hint, the caption and the tray hint.
+    void ShowCurrentPreset(int n, const QString& text);
+    // The start of the FM band (the Japanese one when chosen and possible).
+    void TuneFMBandStart();
+    void UnmuteCardAtStart();
     void SetButtonGlyph(QToolButton* button, const QString& name);
     void SetStepCaption();
     QAction* FindPresetItem(QMenu* menu, const QString& name) const;
@@ -232,6 +245,9 @@ QString TrimZeros(const QString& text);
 
 bool InFMBand(double f);
 bool InJapaneseFMBand(double f);
+
+// The name followed by the frequency text in brackets; the text alone for an empty name.
+QString NamedStationText(const QString& name, const QString& text);
 
 // "98.5 MHz" / "100. MHz" for FM, "531 kHz" for AM.
 QString BandFrequencyText(tBand band, double mhz);

@@ -260,10 +260,6 @@ void tdMain::ApplyConfiguration() {
 
 void tdMain::StartAtLastStation() {
     const tCardCap& cap = RadioCard->Cap;
-    const auto tuneBandDefault = [this, &cap] {
-        SetBandControls(bFM);
-        TuneTo(bFM, false, cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
-    };
     if (CurrentPreset != 0 && CurrentPreset <= kPresetCount) {
         const tFavorite& preset = Favorites[CurrentPreset];
         const bool receivable = preset.Band == bFM ? cap.HasFM : cap.HasAM;
@@ -271,7 +267,7 @@ void tdMain::StartAtLastStation() {
             SetBandControls(preset.Band);
             SelectPreset(CurrentPreset, true);
         } else {
-            tuneBandDefault();
+            TuneFMBandStart();
         }
     } else {
         const bool receivable = StartBand == bFM ? cap.HasFM : cap.HasAM;
@@ -280,19 +276,24 @@ void tdMain::StartAtLastStation() {
             TuneTo(StartBand, false, StartFrequency);
         } else {
             // Tuning nothing would leave the card untuned and the scale and readout blank.
-            tuneBandDefault();
+            TuneFMBandStart();
         }
     }
-    // A card that is not open has nothing to unmute, and its ports may not be reachable.
-    if (!StartMuted && RadioCard->Active) {
-        RadioCard->UnmuteCard();
-    }
+    UnmuteCardAtStart();
 }
 
 void tdMain::StartAtBandDefault() {
+    TuneFMBandStart();
+    UnmuteCardAtStart();
+}
+
+void tdMain::TuneFMBandStart() {
     SetBandControls(bFM);
     TuneTo(bFM, false,
            RadioCard->Cap.HasJapaneseFM && JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit);
+}
+
+void tdMain::UnmuteCardAtStart() {
     // A card that is not open has nothing to unmute, and its ports may not be reachable.
     if (!StartMuted && RadioCard->Active) {
         RadioCard->UnmuteCard();

@@ -59,11 +59,7 @@ QString tdMain::PresetText(int n) const {
         return {};
     }
     const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-    const QString text = BandFrequencyText(preset.Band, preset.Frequency);
-    if (preset.Name.isEmpty()) {
-        return text;
-    }
-    return preset.Name + QStringLiteral(" (") + text + QStringLiteral(")");
+    return NamedStationText(preset.Name, BandFrequencyText(preset.Band, preset.Frequency));
 }
 
 void tdMain::SetButtonGlyph(QToolButton* button, const QString& name) {
@@ -129,26 +125,13 @@ void tdMain::SelectPreset(int n, bool tune) {
     if (!ValidPreset(n)) {
         return;
     }
-    const tCardCap& cap = RadioCard->Cap;
-    tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-    if (preset.Band == bFM) {
-        if (!cap.HasFM) {
-            TuneTo(bAM, false, AMMin());
-            return;
-        }
-        if (preset.Frequency < RadioCard->FMMin() || preset.Frequency > RadioCard->FMMax()) {
-            TuneTo(bFM, false, RadioCard->FMMin());
-            return;
-        }
-    } else {
-        if (!cap.HasAM) {
-            TuneTo(bFM, false, RadioCard->FMMin());
-            return;
-        }
-        if (preset.Frequency < AMMin() || preset.Frequency > AMMax()) {
-            TuneTo(bAM, false, AMMin());
-            return;
-        }
+    const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
+    if (!PresetReceivable(n)) {
+        // The start of a band the card has: the preset's own when it has it, else the other.
+        const bool hasOwn = preset.Band == bFM ? RadioCard->Cap.HasFM : RadioCard->Cap.HasAM;
+        const tBand band = hasOwn ? preset.Band : (preset.Band == bFM ? bAM : bFM);
+        TuneTo(band, false, band == bFM ? RadioCard->FMMin() : AMMin());
+        return;
     }
 
     const int previous = CurrentPreset;
@@ -171,34 +154,25 @@ void tdMain::SelectPreset(int n, bool tune) {
     if (band != RadioCard->Band()) {
         SetBandControls(band);
     }
-    const double f = band == bFM ? SnapFrequency(preset.Frequency, cap.FMStep, RadioCard->FMMin(),
-                                                 RadioCard->FMMax())
-                                 : SnapFrequency(preset.Frequency, cap.AMStep, AMMin(), AMMax());
     if (tune) {
-        RadioCard->Tune(StereoOn, band, f);
+        RadioCard->Tune(StereoOn, band, SnapToBand(band, preset.Frequency));
     }
-    btFM->setChecked(band == bFM);
-    btAM->setChecked(band == bAM);
-    QString text = FrequencyHint();
-    SetSliderValue(sFrequency, static_cast<int>(RoundHalfEven(RadioCard->Frequency() * 1000)));
-    sFrequency->setToolTip(text);
+    const QString text = ShowSliderFrequency(band);
     if (tune) {
         ShowTuneStatus(RadioCard->TuneStatus(CheckIfTunedST));
     }
     UpdateLimitControls();
     ShowFrequencyDigits();
-    Station->setText(QString());
-    StationNum->setText(QStringLiteral("??"));
-    const bool stored = FrequencyStored();
-    for (QAction* memory : {msMemory, tmMemory, pmMemory}) {
-        memory->setEnabled(!stored);
-    }
+    EnableMemoryItems();
 
-    Station->setText(preset.Name);
-    if (!preset.Name.isEmpty()) {
-        text = preset.Name + QStringLiteral(" (") + text + QStringLiteral(")");
-    }
     StationNum->setText(QString::number(n));
+    MarkPresetItems(n);
+    ShowCurrentPreset(n, NamedStationText(preset.Name, text));
+    Station->setText(preset.Name);
+}
+
+void tdMain::MarkPresetItems(int n) {
+    // The two submenus hold the same presets in the same order; the tray's count rules.
     const QList<QAction*> trayItems = tmPresets->actions();
     const QList<QAction*> mainItems = msPresets->actions();
     for (int i = 0; i < trayItems.size(); ++i) {
@@ -207,6 +181,9 @@ void tdMain::SelectPreset(int n, bool tune) {
             mainItems.at(i)->setChecked(false);
         }
     }
+    if (!ValidPreset(n)) {
+        return;
+    }
     const QString number = PresetNumberText(n);
     if (QAction* item = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
         item->setChecked(true);
@@ -214,13 +191,15 @@ void tdMain::SelectPreset(int n, bool tune) {
     if (QAction* item = FindPresetItem(msPresets, QStringLiteral("m") + number)) {
         item->setChecked(true);
     }
+}
+
+void tdMain::ShowCurrentPreset(int n, const QString& text) {
     QToolButton* button = btRadio[static_cast<std::size_t>(PresetColumnOf(n) - 1)];
     SetButtonGlyph(button, PresetGlyphOn(n));
-    setWindowTitle(QStringLiteral("Veltora - ") + text);
-    TrayIcon951->SetHint(text);
     button->setProperty("Hint", text);
     button->setToolTip(text);
-    Station->setText(preset.Name);
+    setWindowTitle(QStringLiteral("Veltora - ") + text);
+    TrayIcon951->SetHint(text);
 }
 
 QAction* tdMain::FindPresetItem(QMenu* menu, const QString& name) const {

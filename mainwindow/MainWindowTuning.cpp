@@ -95,6 +95,10 @@ QString BandFrequencyText(tBand band, double mhz) {
     return TrimZeros(QString::number(mhz * 1000.0, 'f', 0)) + QStringLiteral(" kHz");
 }
 
+QString NamedStationText(const QString& name, const QString& text) {
+    return name.isEmpty() ? text : name + QStringLiteral(" (") + text + QStringLiteral(")");
+}
+
 QString tdMain::FrequencyHint() const {
     return BandFrequencyText(RadioCard->Band(), RadioCard->Frequency());
 }
@@ -102,6 +106,28 @@ QString tdMain::FrequencyHint() const {
 void tdMain::SetSliderValue(QSlider* slider, int value) {
     const QSignalBlocker detached(slider);
     slider->setValue(value);
+}
+
+double tdMain::SnapToBand(tBand band, double f) const {
+    const tCardCap& cap = RadioCard->Cap;
+    return band == bFM ? SnapFrequency(f, cap.FMStep, RadioCard->FMMin(), RadioCard->FMMax())
+                       : SnapFrequency(f, cap.AMStep, AMMin(), AMMax());
+}
+
+QString tdMain::ShowSliderFrequency(tBand band) {
+    btFM->setChecked(band == bFM);
+    btAM->setChecked(band == bAM);
+    const QString hint = FrequencyHint();
+    SetSliderValue(sFrequency, RoundToInt(RadioCard->Frequency() * 1000));
+    sFrequency->setToolTip(hint);
+    return hint;
+}
+
+void tdMain::EnableMemoryItems() {
+    const bool stored = FrequencyStored();
+    for (QAction* memory : {msMemory, tmMemory, pmMemory}) {
+        memory->setEnabled(!stored);
+    }
 }
 
 std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
@@ -112,16 +138,12 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
     if (RadioCard->Band() != band) {
         SetBandControls(band);
     }
-    const auto snap = [&](double f) {
-        return band == bFM ? SnapFrequency(f, cap.FMStep, RadioCard->FMMin(), RadioCard->FMMax())
-                           : SnapFrequency(f, cap.AMStep, AMMin(), AMMax());
-    };
     if (frequency > 0) {
-        frequency = snap(frequency);
+        frequency = SnapToBand(band, frequency);
         RadioCard->Tune(StereoOn, band, frequency);
     } else {
         RadioCard->SetBand(band);
-        frequency = snap(RadioCard->Frequency());
+        frequency = SnapToBand(band, RadioCard->Frequency());
     }
     const QString text = FrequencyText(frequency);
 
@@ -138,12 +160,7 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
             }
         }
     }
-    btFM->setChecked(band == bFM);
-    btAM->setChecked(band == bAM);
-
-    const QString hint = FrequencyHint();
-    SetSliderValue(sFrequency, RoundToInt(RadioCard->Frequency() * 1000));
-    sFrequency->setToolTip(hint);
+    ShowSliderFrequency(band);
 
     if (!skipLookup) {
         status = RadioCard->TuneStatus(CheckIfTunedST);
@@ -151,14 +168,9 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
     }
     UpdateLimitControls();
     ShowFrequencyDigits();
-    Station->setText(QString());
-    StationNum->setText(QStringLiteral("??"));
-    ShowStation();
+    ShowStation(); // names the station, or clears both labels
 
-    const bool stored = FrequencyStored();
-    for (QAction* memory : {msMemory, tmMemory, pmMemory}) {
-        memory->setEnabled(!stored);
-    }
+    EnableMemoryItems();
     return skipLookup ? 0 : status;
 }
 
@@ -292,14 +304,7 @@ void tdMain::ShowFrequencyDigits() {
 }
 
 void tdMain::ShowStation() {
-    const int count = static_cast<int>(tmPresets->actions().size());
-    const QList<QAction*> mainItems = msPresets->actions();
-    for (int i = 0; i < count; ++i) {
-        tmPresets->actions().at(i)->setChecked(false);
-        if (i < mainItems.size()) {
-            mainItems.at(i)->setChecked(false);
-        }
-    }
+    MarkPresetItems(0);
     if (CurrentPreset != 0 && CurrentPreset <= kPresetCount) {
         Favorites[CurrentPreset].Active = false;
         if (PresetRowOf(CurrentPreset) == PresetRow) {
@@ -322,23 +327,9 @@ void tdMain::ShowStation() {
         Station->setText(preset.Name);
         StationNum->setText(QString::number(n));
         RefreshRow(PresetRow);
-        QToolButton* button = btRadio[static_cast<std::size_t>(PresetColumnOf(n) - 1)];
-        button->setText(PresetNumberText(n));
-        SetButtonGlyph(button, PresetGlyphOn(n));
-        if (!preset.Name.isEmpty()) {
-            text = preset.Name + QStringLiteral(" (") + text + QStringLiteral(")");
-        }
-        TrayIcon951->SetHint(text);
-        button->setProperty("Hint", text);
-        button->setToolTip(text);
-        setWindowTitle(QStringLiteral("Veltora - ") + text);
-        const QString number = PresetNumberText(n);
-        if (QAction* f = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
-            f->setChecked(true);
-        }
-        if (QAction* m = FindPresetItem(msPresets, QStringLiteral("m") + number)) {
-            m->setChecked(true);
-        }
+        btRadio[static_cast<std::size_t>(PresetColumnOf(n) - 1)]->setText(PresetNumberText(n));
+        ShowCurrentPreset(n, NamedStationText(preset.Name, text));
+        MarkPresetItems(n);
         return;
     }
     setWindowTitle(QStringLiteral("Veltora - ") + text);
