@@ -34,54 +34,14 @@ const QString TFloatEdit::kNoText = QStringLiteral("[No Text]");
 
 bool TextToFloat(const QString& text, QChar separator, long double& value) {
     // Checked by hand first: the conversion below would also take "inf", "nan" and hex.
-    const QString s = text.trimmed();
-    std::string ascii;
-    int i = 0;
-    const int n = static_cast<int>(s.size());
-    if (i < n && (s[i] == QChar('+') || s[i] == QChar('-'))) {
-        if (s[i] == QChar('-')) {
-            ascii += '-';
-        }
-        ++i;
-    }
-    int mantissaDigits = 0;
-    bool seenSeparator = false;
-    for (; i < n; ++i) {
-        if (IsAsciiDigit(s[i])) {
-            ascii += s[i].toLatin1();
-            ++mantissaDigits;
-        } else if (s[i] == separator && !seenSeparator) {
-            ascii += '.';
-            seenSeparator = true;
-        } else {
-            break;
-        }
-    }
-    if (mantissaDigits == 0) {
-        return false;
-    }
-    if (i < n && (s[i] == QChar('e') || s[i] == QChar('E'))) {
-        ascii += 'e';
-        ++i;
-        if (i < n && (s[i] == QChar('+') || s[i] == QChar('-'))) {
-            ascii += s[i].toLatin1();
-            ++i;
-        }
-        int exponentDigits = 0;
-        for (; i < n && IsAsciiDigit(s[i]); ++i) {
-            ascii += s[i].toLatin1();
-            ++exponentDigits;
-        }
-        if (exponentDigits == 0) {
-            return false;
-        }
-    }
-    if (i != n) {
+    const std::optional<std::string> ascii =
+        DecimalTextToAscii(text.trimmed(), {separator}, true, true);
+    if (!ascii) {
         return false;
     }
     long double parsed = 0;
-    const char* end = ascii.data() + ascii.size();
-    const auto [ptr, ec] = std::from_chars(ascii.data(), end, parsed);
+    const char* end = ascii->data() + ascii->size();
+    const auto [ptr, ec] = std::from_chars(ascii->data(), end, parsed);
     if (ec != std::errc() || ptr != end || !std::isfinite(parsed)) {
         return false;
     }

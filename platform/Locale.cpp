@@ -41,6 +41,62 @@ QChar TimeSeparator() {
     return QChar(':');
 }
 
+std::optional<std::string> DecimalTextToAscii(const QString& text,
+                                              std::initializer_list<QChar> separators,
+                                              bool allowSign, bool allowExponent) {
+    const auto digit = [](QChar c) { return c >= QChar('0') && c <= QChar('9'); };
+    const auto sign = [](QChar c) { return c == QChar('+') || c == QChar('-'); };
+    const auto separator = [&separators](QChar c) {
+        for (QChar s : separators) {
+            if (c == s) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    std::string ascii;
+    if (allowSign && i < n && sign(text.at(i))) {
+        if (text.at(i) == QChar('-')) {
+            ascii += '-';
+        }
+        ++i;
+    }
+    int digits = 0;
+    for (; i < n && digit(text.at(i)); ++i, ++digits) {
+        ascii += text.at(i).toLatin1();
+    }
+    if (i < n && separator(text.at(i))) {
+        ascii += '.';
+        for (++i; i < n && digit(text.at(i)); ++i, ++digits) {
+            ascii += text.at(i).toLatin1();
+        }
+    }
+    if (digits == 0) {
+        return std::nullopt;
+    }
+    if (allowExponent && i < n && (text.at(i) == QChar('e') || text.at(i) == QChar('E'))) {
+        ascii += 'e';
+        ++i;
+        if (i < n && sign(text.at(i))) {
+            ascii += text.at(i).toLatin1();
+            ++i;
+        }
+        int exponentDigits = 0;
+        for (; i < n && digit(text.at(i)); ++i, ++exponentDigits) {
+            ascii += text.at(i).toLatin1();
+        }
+        if (exponentDigits == 0) {
+            return std::nullopt;
+        }
+    }
+    if (i != n) {
+        return std::nullopt;
+    }
+    return ascii;
+}
+
 void SetDecimalSeparatorForTesting(QChar separator) {
     DecimalOverride() = separator;
 }

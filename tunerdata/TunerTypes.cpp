@@ -4,6 +4,7 @@
 #include "platform/VersionQuery.h"
 #include "radiocard/FrequencyText.h"
 
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
 
@@ -52,38 +53,18 @@ bool IsOneOf(QChar c, std::initializer_list<QChar> set) {
 }
 
 // Sign, digits, an optional fraction after one of the separators and, when allowed, an
-// exponent; the text is converted with the point in place of the separator.
+// exponent; a finite double or nothing.
 std::optional<double> ParseDecimal(const QString& text, std::initializer_list<QChar> separators,
                                    bool allowSign, bool allowExponent) {
-    QString c = text;
-    qsizetype pos = 0;
-    if (allowSign && pos < c.size() && (c.at(pos) == QChar('+') || c.at(pos) == QChar('-'))) {
-        ++pos;
-    }
-    int digits = SkipDigits(c, pos);
-    if (pos < c.size() && IsOneOf(c.at(pos), separators)) {
-        c[pos] = QChar('.');
-        ++pos;
-        digits += SkipDigits(c, pos);
-    }
-    if (digits == 0) {
+    const std::optional<std::string> ascii =
+        DecimalTextToAscii(text, separators, allowSign, allowExponent);
+    if (!ascii) {
         return std::nullopt;
     }
-    if (allowExponent && pos < c.size() && (c.at(pos) == QChar('e') || c.at(pos) == QChar('E'))) {
-        ++pos;
-        if (pos < c.size() && (c.at(pos) == QChar('+') || c.at(pos) == QChar('-'))) {
-            ++pos;
-        }
-        if (SkipDigits(c, pos) == 0) {
-            return std::nullopt;
-        }
-    }
-    if (pos != c.size()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double value = c.toDouble(&ok); // QString::toDouble always reads the point
-    if (!ok || !std::isfinite(value)) {
+    double value = 0;
+    const char* end = ascii->data() + ascii->size();
+    const auto [ptr, ec] = std::from_chars(ascii->data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
