@@ -4,6 +4,7 @@
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
 
+#include <QList>
 #include <QMainWindow>
 #include <QStringList>
 #include <array>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
@@ -49,6 +51,9 @@ struct MainWindowEnv {
     QStringList arguments; // parameters 1..n of the command line (not the program's path)
     // Shows the tip dialog modally; empty: the real dialog.
     std::function<void(TTipOfTheDayDlg&)> showTip;
+    // Runs a dialog of the window modally and answers its result; empty: QDialog::exec. Tests
+    // drive the dialog inside it.
+    std::function<int(QDialog&)> execDialog;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,
@@ -127,6 +132,131 @@ public:
     // The periodic tuned/stereo poll.
     void StartTuneTest();
 
+    // ---- Commands, dialogs, tray and close (MainWindowCommands.cpp, MainWindowDialogs.cpp) ----
+    // What a dialog of the window is, for the protocol run around it.
+    enum class DialogKind {
+        Plain,   // timers off, tray reduced to "Exit", the window hidden while it is open
+        Station, // the organiser and the presets editor: also alarm and sleep off, then re-select
+        Scanner, // as Station, but the preset menus are rebuilt only after OK and no glyphs
+    };
+    // Runs the modal-dialog protocol around `body`, which creates the dialog, runs it through
+    // ExecDialog, reads its result and frees it; answers what `body` answers (true: OK). The
+    // protocol's state comes back on every path, an exception included.
+    bool RunDialog(DialogKind kind, const std::function<bool()>& body);
+    // Runs the dialog modally. While it runs it is known to the window, so that a close or a
+    // session end can reject it; answers the dialog's result.
+    int ExecDialog(QDialog& dialog);
+    // A close or a session end is waiting for the nested loops (dialogs, scans) to unwind.
+    // A loop of a dialog ends at its next step when this is set, and its dialog then closes.
+    bool ClosePending() const { return ClosePending_; }
+    // Bracket a nested event loop of the window (the scan); a pending close completes when the
+    // last one has ended.
+    void EnterNestedLoop();
+    void LeaveNestedLoop();
+    int NestedLoopDepth() const { return NestedLoops_; }
+
+    void SuspendTimers();
+    void ResumeTimers();
+    void HideMainWindow();
+    void ShowMainWindow();
+    void SetTrayDoubleClick();
+    void SetSignalStrengthMenus();
+    // Keyboard dispatch of a key typed on `sender`; the key is not consumed.
+    void KeyPress(QObject* sender, const QString& text);
+    void Help_About();
+    void Help_Topics();
+    void Actions_Jump();
+    void Options_SetSignalStrenght();
+    void TrayIcon951Click();
+    void TrayIcon951DblClick();
+    void Do_Hide();
+    void Do_Show();
+    void AppMinimize();
+    void AppRestore();
+    void FormResize();
+    void File_Exit();
+    void amExitClick();
+    void FormCloseQuery(bool& canClose);
+    void WMQueryEndSession();
+    void WMEndSession();
+    void TODShutdown();
+    void AppException();
+
+    // ---- Scanning (MainWindowScan.cpp) ----
+    void Actions_ScanPrev();
+    void Actions_ScanNext();
+    void Actions_StopScan();
+    bool AtLowerLimit() const;
+    bool AtUpperLimit() const;
+
+    // ---- Volume, mute and stereo (MainWindowVolume.cpp) ----
+    void Volume_Mute();
+    void Volume_Up();
+    void Volume_Down();
+    void sVolumeChange(int value);
+    void Volume_0();
+    void Volume_Mixer();
+    void RadioCardMixerChange(TRadioCard* sender, int volume, bool mute);
+    void Actions_Stereo();
+    void ShowMuteState();
+    void SetVolumeSlider();
+    void SetVolumeControls();
+
+    // ---- Presets (MainWindowPresets.cpp, MainWindowPresetCommands.cpp) ----
+    void StorePreset(int n);
+    void ClearPreset(int n);
+    void RenamePreset(int n);
+    void btRadioClick(QToolButton* sender);
+    void btMenuPopup(QToolButton* sender);
+    void Popup_Memory();
+    void Popup_Clear();
+    void Popup_Rename();
+    void Stations_Memory();
+    void btClrClick();
+    void Stations_Clear();
+    void Stations_ClearAll();
+    void Stations_Rename();
+    void File_LoadPresets();
+    void File_LoadScript();
+
+    // ---- Clock, alarm, sleep and scripts (MainWindowClock.cpp) ----
+    int FindScriptAction(int hour, int minute) const;
+    void ExecuteScriptAction(int i);
+    void ClockTimer();
+    void TSleepTimer();
+    void BeeperTimer();
+    void Actions_Alarm();
+    void Actions_Sleep();
+    void Actions_Prog();
+
+    // ---- Display modes and colours (MainWindowDisplay.cpp) ----
+    void ApplyDisplayMode();
+    void ShowFunctionButtons(bool show);
+    void SetAlwaysOnTop();
+    void ApplyColors();
+    void RefreshButtonGlyphs(bool withPresets);
+    void RefreshAlarm();
+    void RefreshSleep();
+    void RefreshScriptMode();
+    void RefreshMemButton();
+    void RefreshClrButton();
+    void RefreshStrButton();
+    void Display_Complete();
+    void Display_Minimal();
+    void Display_MinTuner();
+    void Display_MinPresets();
+    void Display_MinVolBtn();
+    void Display_MinVolBtnPre();
+    void Display_AlwaysOnTop();
+
+    // ---- Settings and the station dialogs (MainWindowSettings.cpp, MainWindowStations.cpp) ----
+    // The first-start settings dialog; false: the user cancelled, the program ends.
+    bool FirstStartSettings();
+    void Options_Settings();
+    void Stations_Organize();
+    void Stations_EditPresets();
+    void Stations_Scanner();
+
     // Handlers.
     void sFrequencyChange(int value);
     void EndSliding();
@@ -204,6 +334,26 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Each concern binds its own controls, menu items and timers.
+    void ConnectCommands();
+    void ConnectScanning();
+    void ConnectVolume();
+    void ConnectPresets();
+    void ConnectClock();
+    void ConnectDisplay();
+    void ConnectStations();
+
+    // The re-selection after a station dialog: the current preset again, else a start station.
+    void ReselectAfterStationDialog();
+    // A close that arrives while nested loops run: stop them, reject the dialogs, and answer
+    // true (the close waits). CompletePendingClose closes once the last loop has unwound.
+    bool DeferCloseForNestedLoops();
+    void CompletePendingClose();
+
+    bool ClosePending_ = false;
+    int NestedLoops_ = 0;
+    QList<QDialog*> OpenDialogs_;
+
     void BuildForm();
     void BuildMenus();
     void BuildTray();

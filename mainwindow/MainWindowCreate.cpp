@@ -98,10 +98,14 @@ void tdMain::CreateWindow() {
     connect(btNextPrev, &TSpinButton::TopClick, this, &tdMain::btNextPrevTopClick);
     connect(btNextPrev, &TSpinButton::BottomClick, this, &tdMain::btNextPrevBottomClick);
     connect(Test, &QTimer::timeout, this, &tdMain::TestTimer);
-    connect(OnOff, &QToolButton::clicked, this, [this] {
-        StopRequest = true;
-        close();
-    });
+    connect(OnOff, &QToolButton::clicked, this, &tdMain::File_Exit);
+    ConnectCommands();
+    ConnectScanning();
+    ConnectVolume();
+    ConnectPresets();
+    ConnectClock();
+    ConnectDisplay();
+    ConnectStations();
 
     DesignWidth = kDesignWidth;
     adjustSize(); // the size as designed, not the default a window has before it is laid out
@@ -214,15 +218,27 @@ void tdMain::SetUpCard(int startVolume, bool open) {
                            .arg(com)
                            .arg(ComPortDevice(com)));
     }
+    SetVolumeSlider();
     RadioCard->StoreVolume(startVolume);
     StereoOn = RadioCard->Stereo();
 }
 
 void tdMain::ApplyConfiguration() {
     RebuildPresetMenus();
+    SetAlwaysOnTop();
+    ApplyDisplayMode();
+    // The volume slider as the card has it, then the limits of the tuning controls.
+    SetVolumeSlider();
     UpdateLimitControls();
-    TrayDoubleClickInterval = DoubleClick;
+    RefreshSleep();
+    RefreshScriptMode();
+    RefreshMemButton();
+    RefreshClrButton();
+    ApplyColors();
+    SetTrayDoubleClick();
+    RefreshButtonGlyphs(true);
     SetTuningRanges();
+    SetVolumeSlider();
     SetBandButtons();
 
     if (LastStation) {
@@ -231,17 +247,14 @@ void tdMain::ApplyConfiguration() {
         StartAtBandDefault();
     }
 
+    ShowMuteState();
     RefreshRow(PresetRow);
     SetStepCaption();
     UpdateStepMenus();
     gpPresets->setToolTip(QStringLiteral("Internal"));
     btProg->setToolTip(QStringLiteral("Programming mode on/off (empty)"));
-    for (QAction* item : findChildren<QAction*>()) {
-        if (item->objectName() == QLatin1String("msSetSignalStrenght") ||
-            item->objectName() == QLatin1String("tsmSetSignalStrenght")) {
-            item->setEnabled(RadioCard->Cap.SignalStrength);
-        }
-    }
+    SetVolumeControls();
+    SetSignalStrengthMenus();
 
     // Arm the alarm only for a preset the card can receive.
     AlarmOn = false;
@@ -255,6 +268,7 @@ void tdMain::ApplyConfiguration() {
             AlarmOn = RadioCard->Cap.HasAM;
         }
     }
+    RefreshAlarm();
     StartTuneTest();
 }
 

@@ -371,10 +371,7 @@ void tdMain::BuildMenus() {
     AddItem(file, "msLoadPresets", QStringLiteral("Load presets"));
     file->addSeparator();
     QAction* exit = AddItem(file, "msExit", QStringLiteral("Exit"));
-    connect(exit, &QAction::triggered, this, [this] {
-        StopRequest = true;
-        close();
-    });
+    connect(exit, &QAction::triggered, this, &tdMain::File_Exit);
 
     AddCommandItems(*this, bar->addMenu(QStringLiteral("&Actions")), kActionItems, false);
     AddCommandItems(*this, bar->addMenu(QStringLiteral("&Volume")), kVolumeItems, false);

@@ -8,6 +8,7 @@
 #include "support/EmulatedRig.h"
 #include "support/EmulatedSerialLine.h"
 #include "support/Fake/InMemoryMixer.h"
+#include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 
 #include <QAction>
@@ -29,57 +30,7 @@ using namespace veltora::test;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        SetMessageHandlerForTesting([this](const MessageRequest& r) {
-            messages << r.text;
-            return mbOK;
-        });
-    }
-    void TearDown() override {
-        SetMessageHandlerForTesting({});
-        SetComPortDeviceMapForTesting({});
-    }
-
-    void WriteIni(const QString& text) {
-        QFile file(dir.filePath(QStringLiteral("Veltora.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-    }
-
-    // A window over an emulated card of the model; the ini names it unless given.
-    std::unique_ptr<tdMain> Make(tModel model, const QString& extraIni = {},
-                                 const QStringList& arguments = {}) {
-        rig = std::make_unique<EmulatedRig>(model);
-        rig->mixerOpener = soundCard.Opener();
-        rig->Tuner().stations = {{98.5, true}, {101.3, false}};
-        WriteIni(
-            QStringLiteral("[Configuration]\nHardware=%1\nPort=1\n").arg(ModelToConfig(model)) +
-            extraIni);
-        MainWindowEnv env;
-        env.card = rig->Env();
-        env.card.makeSerialPort = [] { return std::make_unique<EmulatedSerialLine>(); };
-        env.folder = dir.path();
-        env.arguments = arguments;
-        return std::make_unique<tdMain>(env);
-    }
-
-    static QString Digits(const tdMain& w) {
-        QString s;
-        for (TDisplay* d : w.Dig) {
-            s += QChar(d->Digit());
-        }
-        return s;
-    }
-
-    QTemporaryDir dir;
-    InMemoryMixer soundCard = InMemoryMixer::Typical();
-    std::unique_ptr<EmulatedRig> rig;
-    QStringList messages;
-    ScopedLocaleSeparators point{QChar('.')};
-};
+using MainWindowTest = MainWindowFixture;
 
 } // namespace
 
