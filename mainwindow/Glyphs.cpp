@@ -165,4 +165,36 @@ QImage GlyphBitmap(const QString& name) {
     return it.value();
 }
 
+QIcon MuteStateIcon(bool muted) {
+    static QIcon icons[2];
+    QIcon& icon = icons[muted ? 1 : 0];
+    if (!icon.isNull()) {
+        return icon;
+    }
+    for (const int size : {16, 22, 32, 48}) {
+        QImage img(size, size, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 16.0, size / 16.0);
+        p.setPen(QPen(QColor(0x20, 0x20, 0x20), 0.8));
+        p.setBrush(QColor(0x30, 0x90, 0x30));
+        p.drawPolygon(QPolygonF({QPointF(1.5, 5.5), QPointF(4.5, 5.5), QPointF(8.5, 1.5),
+                                 QPointF(8.5, 14.5), QPointF(4.5, 10.5), QPointF(1.5, 10.5)}));
+        if (muted) {
+            p.setPen(QPen(QColor(0xD0, 0x10, 0x10), 2.0, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(10.5, 5), QPointF(15, 11));
+            p.drawLine(QPointF(15, 5), QPointF(10.5, 11));
+        } else {
+            p.setPen(QPen(QColor(0x30, 0x90, 0x30), 1.4, Qt::SolidLine, Qt::RoundCap));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(7, 4.5, 5, 7), -60 * 16, 120 * 16);
+            p.drawArc(QRectF(7, 2, 8, 12), -60 * 16, 120 * 16);
+        }
+        p.end();
+        icon.addPixmap(QPixmap::fromImage(img));
+    }
+    return icon;
+}
+
 } // namespace veltora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QImage>
 #include <QString>
 
@@ -13,5 +14,8 @@ namespace veltora {
 // with n the colour set 0..7. The indicators draw their symbol on black. An unknown name
 // (a colour set out of range) gives a null image.
 QImage GlyphBitmap(const QString& name);
+
+// The pictures of the tray icon and the window icon: a loudspeaker, crossed out when muted.
+QIcon MuteStateIcon(bool muted);
 
 } // namespace veltora
