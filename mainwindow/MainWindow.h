@@ -270,6 +270,8 @@ private:
     void ShowIndicator(QLabel* indicator, const QString& glyph);
     // A volume of 0 silences the radio: the line sets a volume at all.
     bool VolumeSilent() const;
+    // One volume step up or down, on the card or its line.
+    void StepVolume(bool up);
     // The volume group as a whole usable or not.
     void SetVolumeGroupUsable(bool usable);
     QAction* MenuItem(const char* name) const;

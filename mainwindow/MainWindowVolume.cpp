@@ -162,25 +162,21 @@ void tdMain::sVolumeChange(int value) {
 }
 
 void tdMain::Volume_Up() {
-    if (Refuses(Command::VolumeStep) || !RadioCard->Cap.CanVolume) {
-        return;
-    }
-    RadioCard->VolumeUp();
-    Muted = RadioCard->Muted || VolumeSilent();
-    ShowMuteState();
-    // Attached: when the value moves, sVolumeChange finds the volume already set.
-    sVolume->setValue(RadioCard->Volume());
-    sVolume->setToolTip(PercentText());
-    UpdateLimitControls();
+    StepVolume(true);
 }
 
 void tdMain::Volume_Down() {
+    StepVolume(false);
+}
+
+void tdMain::StepVolume(bool up) {
     if (Refuses(Command::VolumeStep) || !RadioCard->Cap.CanVolume) {
         return;
     }
-    RadioCard->VolumeDown();
+    up ? RadioCard->VolumeUp() : RadioCard->VolumeDown();
     Muted = RadioCard->Muted || VolumeSilent();
     ShowMuteState();
+    // Attached: when the value moves, sVolumeChange finds the volume already set.
     sVolume->setValue(RadioCard->Volume());
     sVolume->setToolTip(PercentText());
     UpdateLimitControls();

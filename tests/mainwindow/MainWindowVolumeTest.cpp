@@ -79,13 +79,14 @@ TEST_F(MainWindowVolumeTest, TheIndicatorsShowMutedForMutedOrASilentVolume) {
         const char* ini;
         bool muted;
         bool shown;
+        const char* screenshot = nullptr;
     } const cases[] = {
         {"playing on the card", mRadioTrack, false, "VolumeLine=1\n[Audio]\nVolume=128\n", false,
-         false},
+         false, "main-unmuted.png"},
         {"volume 0 on the card", mRadioTrack, false, "VolumeLine=1\n", false, true},
         {"volume 0 on a mixer line", mRadioTrack, true, "VolumeLine=2\n", false, true},
         {"started muted", mRadioTrack, false, "VolumeLine=1\nStartMuted=1\n[Audio]\nVolume=128\n",
-         true, true},
+         true, true, "main-muted.png"},
         // Its stored volume is never set on anything: 0 says nothing about what is heard.
         {"a serial radio without volume control", mWizard, false, "VolumeLine=1\n", false, false},
     };
@@ -108,6 +109,11 @@ TEST_F(MainWindowVolumeTest, TheIndicatorsShowMutedForMutedOrASilentVolume) {
             }
         }
         EXPECT_GT(symbol, 10);
+        const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && c.screenshot != nullptr) {
+            w->grab().save(QString::fromLocal8Bit(shots) + QChar('/') +
+                           QString::fromLatin1(c.screenshot));
+        }
     }
     // So the serial radio mutes and unmutes.
     auto w = Make(mWizard, QStringLiteral("VolumeLine=1\n"));
@@ -241,7 +247,8 @@ TEST_F(MainWindowVolumeTest, TheVolumeStepsOnTheCardAndTheirSliderAndHint) {
     EXPECT_FALSE(Item(*w, "msVolDown")->isEnabled());
 }
 
-TEST_F(MainWindowVolumeTest, TheSliderKeepsItsRangeWhereTheCardSetsNoVolume) {
+// The slider's range and the group's controls by the card's abilities and its volume line.
+TEST_F(MainWindowVolumeTest, TheVolumeGroupOffersWhatTheCardAndTheLineCanDo) {
     struct Case {
         const char* what;
         tModel model;
@@ -249,49 +256,24 @@ TEST_F(MainWindowVolumeTest, TheSliderKeepsItsRangeWhereTheCardSetsNoVolume) {
         const char* line;
         int maximum;
         int step;
-    } const cases[] = {
-        {"RadioTrack on the card", mRadioTrack, false, "1", 256, 16},
-        {"Aztech on the card", mAztech, false, "1", 256, 84},
-        {"a mixer line", mRadioTrack, true, "2", 256, 1},
-        {"a serial radio on the card: the form's range", mWizard, false, "1", 255, 1},
-        {"no volume line: the form's range", mRadioTrack, false, "0", 255, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto w = MakeAny(c.model, c.sound, QStringLiteral("VolumeLine=%1\n").arg(c.line));
-        EXPECT_EQ(w->sVolume->minimum(), 0);
-        EXPECT_EQ(w->sVolume->maximum(), c.maximum);
-        EXPECT_EQ(w->sVolume->singleStep(), c.step);
-    }
-    // From a line with a volume to one without: the previous range stays.
-    auto w = Make(mRadioTrack, QStringLiteral("VolumeLine=1\n[Audio]\nVolume=128\n"));
-    w->RadioCard->SetVolumeLine(vlNone);
-    w->SetVolumeSlider();
-    EXPECT_EQ(w->sVolume->maximum(), 256);
-    EXPECT_EQ(w->sVolume->singleStep(), 16);
-    EXPECT_EQ(w->sVolume->value(), 128);
-}
-
-TEST_F(MainWindowVolumeTest, TheVolumeGroupOffersWhatTheCardAndTheLineCanDo) {
-    struct Case {
-        const char* what;
-        tModel model;
-        bool sound;
-        const char* line;
         bool slider;
         bool mixer;
     } const cases[] = {
-        {"a card with its own volume", mRadioTrack, false, "1", true, false},
-        {"a serial radio on the card", mWizard, false, "1", false, false},
-        {"a serial radio on a mixer line", mWizard, true, "2", true, true},
-        {"a card on the card, with a sound card", mAztech, true, "1", true, true},
-        {"no volume line", mRadioTrack, false, "0", false, false},
+        {"a card with its own volume", mRadioTrack, false, "1", 256, 16, true, false},
+        {"Aztech's steps, with a sound card", mAztech, true, "1", 256, 84, true, true},
+        {"a mixer line", mRadioTrack, true, "2", 256, 1, true, true},
+        {"a serial radio on the card: the form's range", mWizard, false, "1", 255, 1, false, false},
+        {"a serial radio on a mixer line", mWizard, true, "2", 256, 1, true, true},
+        {"no volume line: the form's range", mRadioTrack, false, "0", 255, 1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto w = MakeAny(c.model, c.sound,
                          QStringLiteral("VolumeLine=%1\n[Audio]\nVolume=128\n").arg(c.line));
         w->show();
+        EXPECT_EQ(w->sVolume->minimum(), 0);
+        EXPECT_EQ(w->sVolume->maximum(), c.maximum);
+        EXPECT_EQ(w->sVolume->singleStep(), c.step);
         EXPECT_TRUE(w->gpVolume->isEnabled());
         EXPECT_FALSE(w->VcDisabled->isVisible());
         EXPECT_TRUE(w->sVolume->isVisible());
@@ -307,6 +289,13 @@ TEST_F(MainWindowVolumeTest, TheVolumeGroupOffersWhatTheCardAndTheLineCanDo) {
             w->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/main-no-volume.png"));
         }
     }
+    // From a line with a volume to one without: the previous range stays.
+    auto w = Make(mRadioTrack, QStringLiteral("VolumeLine=1\n[Audio]\nVolume=128\n"));
+    w->RadioCard->SetVolumeLine(vlNone);
+    w->SetVolumeSlider();
+    EXPECT_EQ(w->sVolume->maximum(), 256);
+    EXPECT_EQ(w->sVolume->singleStep(), 16);
+    EXPECT_EQ(w->sVolume->value(), 128);
 }
 
 TEST_F(MainWindowVolumeTest, TheStereoSwitchRetunesWithTheNewWish) {
