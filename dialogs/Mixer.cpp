@@ -210,6 +210,10 @@ void tdMixer::BuildForm() {
         mute->setObjectName(QString::fromLatin1(spec.mute));
         mute->setGeometry(12, 166, 63, 20);
         mute->setCheckable(true);
+        // Down must read as muted at a glance; the style's own checked shade is faint.
+        mute->setStyleSheet(QStringLiteral("QPushButton:checked { background-color: #5a5a5a; "
+                                           "color: white; border: 1px solid #303030; "
+                                           "border-radius: 3px; }"));
 
         lines_[i] = {
             spec.volumeControl, spec.volumeControl + 1, panel, label, volume, balance, mute};

@@ -276,6 +276,11 @@ TEST_F(MixerDialogTest, TheRadiosInputIsBold) {
             EXPECT_EQ(label->font().bold(), label->objectName() == QLatin1String(c.bold))
                 << label->objectName().toStdString();
         }
+        const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+        if (!shots.isEmpty() && QLatin1String(c.bold) == QLatin1String("LiLabel")) {
+            d.show();
+            d.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/mixer-line-in.png"));
+        }
     }
 }
 
