@@ -57,11 +57,16 @@ bool FileRead(QWidget* parent, std::uint8_t result, const QString& corruptMessag
     return false;
 }
 
-// The chooser for an existing file of the kind, opened where the last one came from.
-QString ChooseExistingFile(QWidget* parent, const QString& filter, const QString& suffix,
-                           const QString& lastFile, const QString& programFolder) {
+// The question when the load would erase something, then the chooser of an existing file of
+// the kind, opened where the last one came from; empty when the user declined either.
+QString ChooseFileToLoad(QWidget* parent, bool erases, const QString& question, const QString& kind,
+                         const QString& suffix, const QString& lastFile,
+                         const QString& programFolder) {
+    if (erases && !Confirm(parent, QStringLiteral("Warning"), question, MsgIcon::Information)) {
+        return {};
+    }
     FileRequest request;
-    request.filter = filter;
+    request.filter = kind + QStringLiteral(";;Plain text (*.txt);;All files (*)");
     request.defaultSuffix = suffix;
     request.folder = lastFile.isEmpty() ? programFolder : QFileInfo(lastFile).absolutePath();
     return ChooseFile(parent, request);
@@ -327,13 +332,9 @@ void tdMain::File_LoadPresets() {
     for (int n = 1; n <= kPresetCount && !anyUsed; ++n) {
         anyUsed = Favorites[static_cast<std::size_t>(n)].Used;
     }
-    if (anyUsed &&
-        !Confirm(this, QStringLiteral("Warning"), kLoadPresetsQuestion, MsgIcon::Information)) {
-        return;
-    }
-    const QString fileName = ChooseExistingFile(
-        this, QStringLiteral("Veltora presets (*.vtp);;Plain text (*.txt);;All files (*)"),
-        QStringLiteral("vtp"), PresetsFileName, env_.folder);
+    const QString fileName = ChooseFileToLoad(this, anyUsed, kLoadPresetsQuestion,
+                                              QStringLiteral("Veltora presets (*.vtp)"),
+                                              QStringLiteral("vtp"), PresetsFileName, env_.folder);
     if (fileName.isEmpty()) {
         return;
     }
@@ -361,13 +362,9 @@ void tdMain::File_LoadScript() {
     if (Busy) {
         return;
     }
-    if (Script.Count() > 0 &&
-        !Confirm(this, QStringLiteral("Warning"), kLoadScriptQuestion, MsgIcon::Information)) {
-        return;
-    }
-    const QString fileName = ChooseExistingFile(
-        this, QStringLiteral("Veltora scripts (*.vts);;Plain text (*.txt);;All files (*)"),
-        QStringLiteral("vts"), ScriptFileName, env_.folder);
+    const QString fileName = ChooseFileToLoad(this, Script.Count() > 0, kLoadScriptQuestion,
+                                              QStringLiteral("Veltora scripts (*.vts)"),
+                                              QStringLiteral("vts"), ScriptFileName, env_.folder);
     if (fileName.isEmpty()) {
         return;
     }
