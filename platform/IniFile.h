@@ -95,8 +95,8 @@ private:
     QHash<QString, std::size_t> sectionIndex_;
 };
 
-// Makes every following UpdateFile fail after the temporary file was written, as a full disk
-// does; false restores normal writing.
+// Makes every following UpdateFile fail after the new text was written (to the temporary file,
+// or over the file itself), as a full disk does; false restores normal writing.
 void SetIniWriteRefusedForTesting(bool refused);
 // Makes every following UpdateFile find its folder closed to new files, as a folder the user
 // may not write to is; false restores normal writing.
