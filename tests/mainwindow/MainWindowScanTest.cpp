@@ -230,6 +230,8 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
     WriteIni(QStringLiteral("[Configuration]\nHardware=8\nPort=1\nVolumeLine=1\nHideMainForm=0\n"
                             "[Audio]\nVolume=168\n[Frequency]\nTuneStep=2\n"));
     tdMain w(env);
+    w.Favorites[1] = {QStringLiteral("One"), 95.0, bFM, false, true};
+    w.RefreshRow(1);
 
     struct State {
         double frequency;
@@ -239,6 +241,9 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
         bool stereo;
         int dialogs;
         int scans;
+        int current;
+        bool memoryMode;
+        bool clearMode;
         bool operator==(const State&) const = default;
     };
     int nestedScans = 0;
@@ -249,12 +254,16 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
                      w.Muted,
                      w.StereoOn,
                      dialogsRun,
-                     nestedScans};
+                     nestedScans,
+                     w.CurrentPreset,
+                     w.MemoryMode,
+                     w.ClearMode};
     };
     struct Case {
         const char* what;
         std::function<void()> act;
         bool refused;
+        std::function<void()> undo = [] {}; // after the check: back to where it was
     } const cases[] = {
         {"mute", [&] { w.Volume_Mute(); }, false},
         {"volume up", [&] { w.Volume_Up(); }, false},
@@ -281,6 +290,9 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
              QCoreApplication::processEvents();
          },
          true},
+        {"memory button", [&] { w.btMem->click(); }, true, [&] { w.MemoryMode = false; }},
+        {"clear button", [&] { w.btClr->click(); }, true, [&] { w.ClearMode = false; }},
+        {"preset button", [&] { w.btRadio[0]->click(); }, true},
         {"volume to 0", [&] { w.Volume_0(); }, true},
     };
 
@@ -289,6 +301,7 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
         const State before = now();
         c.act();
         EXPECT_FALSE(before == now()) << "at rest: " << c.what;
+        c.undo();
     }
 
     w.TuneTo(bFM, false, 90.0);
@@ -299,6 +312,7 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
             const State before = now();
             c.act();
             EXPECT_EQ(before == now(), c.refused) << "during a scan: " << c.what;
+            c.undo();
         }
         EXPECT_EQ(w.NestedLoopDepth(), 1);
         w.Actions_StopScan();
