@@ -268,7 +268,7 @@ private:
     void OfferOnlyScanStop();
     // The indicator shows the glyph with its black pixels in the panel colour.
     void ShowIndicator(QLabel* indicator, const QString& glyph);
-    // A volume of 0 silences the radio: the line sets a volume at all.
+    // The volume is 0 on a line that sets a volume at all: nothing is heard.
     bool VolumeSilent() const;
     // One volume step up or down, on the card or its line.
     void StepVolume(bool up);
