@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <array>
 #include <functional>
 
 namespace veltora {
@@ -31,11 +32,11 @@ struct DigitLook {
 constexpr DigitLook kDigitLooks[] = {{ds16Seg, 3}, {ds5x7Bulb, 6}, {ds5x7Dot, 6}, {ds7Seg, 4}};
 
 // The published handlers of the six modes, in mode order.
-constexpr void (tdMain::*kModeHandlers[])() = {
+using ModeHandler = void (tdMain::*)();
+constexpr std::array<ModeHandler, std::tuple_size_v<decltype(kDisplayTemplates)>> kModeHandlers = {
     &tdMain::Display_Complete,   &tdMain::Display_Minimal,   &tdMain::Display_MinTuner,
     &tdMain::Display_MinPresets, &tdMain::Display_MinVolBtn, &tdMain::Display_MinVolBtnPre,
 };
-static_assert(std::size(kModeHandlers) == std::tuple_size_v<decltype(kDisplayTemplates)>);
 
 // Colour indices beyond their ranges can only come from a hand-edited configuration file; they
 // fall back to the defaults instead of naming colours and bitmaps that do not exist, and are

@@ -436,7 +436,7 @@ TEST_F(MainWindowDisplayTest, DigitStyleAndSegmentWidthByTheStyleSetting) {
     EXPECT_EQ(w->Dig[0]->SegWidth(), 4);
 }
 
-// Colour indices no colour or bitmap exists for fall back to the defaults and are saved so.
+// Colour indices that name no colour or bitmap fall back to the defaults, in the settings too.
 TEST_F(MainWindowDisplayTest, DamagedColourIndicesFallBackToTheDefaults) {
     auto w = Make(mRadioTrack, QStringLiteral("ColorPanel=99\nColorFlag=-3\n"));
     EXPECT_EQ(w->ColorPanel, 0);
