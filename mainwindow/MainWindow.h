@@ -270,15 +270,12 @@ private:
     void ProcessScanEvents(bool idle);
     // Disables the scan commands and offers "Scan stop" (TuneTo's limit refresh enables them).
     void OfferOnlyScanStop();
-    // The indicator shows the glyph with its black pixels in the panel colour.
-    void ShowIndicator(QLabel* indicator, const QString& glyph);
     // The volume is 0 on a line that sets a volume at all: nothing is heard.
     bool VolumeSilent() const;
     // One volume step up or down, on the card or its line.
     void StepVolume(bool up);
     // The volume group as a whole usable or not.
     void SetVolumeGroupUsable(bool usable);
-    QAction* MenuItem(const char* name) const;
 
 public:
     // ---- Presets (MainWindowPresets.cpp, MainWindowPresetCommands.cpp) ----

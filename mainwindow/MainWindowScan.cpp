@@ -1,6 +1,7 @@
 // Scanning the FM band for the next station, and what refuses while a scan runs.
 #include "mainwindow/MainWindow.h"
 
+#include "mainwindow/Glyphs.h"
 #include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -217,15 +218,12 @@ void tdMain::Scan(int direction) {
     btStopScan->show();
     btStopScan->raise();
 
-    const std::uint32_t text = PaletteColor(DisplayColorIndex(ColorText));
     QPalette palette = Tuned->palette();
-    palette.setColor(QPalette::WindowText,
-                     QColor(static_cast<int>(text & 0xFF), static_cast<int>((text >> 8) & 0xFF),
-                            static_cast<int>((text >> 16) & 0xFF)));
+    palette.setColor(QPalette::WindowText, PaletteQColor(DisplayColorIndex(ColorText)));
     Tuned->setPalette(palette);
     Station->setText(QString());
     StationNum->setText(QStringLiteral("??"));
-    ShowIndicator(icScan, QStringLiteral("SCAN%1%2").arg(ColorText).arg(up ? 'R' : 'L'));
+    SetIndicatorPicture(icScan, QStringLiteral("SCAN%1%2").arg(ColorText).arg(up ? 'R' : 'L'));
     icScan->show();
     StopRequest = false;
     Tuned->hide();

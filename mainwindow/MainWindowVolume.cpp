@@ -41,19 +41,10 @@ void SetSliderIncrement(QSlider& slider, int increment) {
     slider.setPageStep(increment);
 }
 
-QColor RgbOf(std::uint32_t value) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
-
 } // namespace
 
 MixerDeviceOpener tdMain::MixerOpener() const {
     return env_.card.mixerOpener;
-}
-
-QAction* tdMain::MenuItem(const char* name) const {
-    return findChild<QAction*>(QString::fromLatin1(name));
 }
 
 void tdMain::ConnectVolume() {
@@ -65,8 +56,6 @@ void tdMain::ConnectVolume() {
     btMute->setToolTip(QStringLiteral("Mute on/off"));
     btStr->setToolTip(QStringLiteral("Force Mono/Stereo"));
     btMixer->setToolTip(QStringLiteral("Goto sound card mixer"));
-    VcDisabled->setText(QStringLiteral("Veltora can't control\nthe volume sound"));
-    VcDisabled->setAlignment(Qt::AlignCenter);
 
     connect(btMute, &QToolButton::clicked, this, &tdMain::Volume_Mute);
     connect(btMixer, &QToolButton::clicked, this, &tdMain::Volume_Mixer);
@@ -106,32 +95,21 @@ QString tdMain::PercentText() const {
            QStringLiteral("%");
 }
 
-void tdMain::ShowIndicator(QLabel* indicator, const QString& glyph) {
-    QImage image = GlyphBitmap(glyph).convertToFormat(QImage::Format_RGB32);
-    const QRgb panel = RgbOf(PaletteColor(ColorPanel)).rgb();
-    for (int y = 0; y < image.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qRed(line[x]) == 0 && qGreen(line[x]) == 0 && qBlue(line[x]) == 0) {
-                line[x] = panel;
-            }
-        }
-    }
-    indicator->setPixmap(QPixmap::fromImage(image));
-    indicator->setProperty("Glyph", glyph);
-}
-
 void tdMain::ShowMuteState() {
     const bool muted = ShownMuted();
-    SetButtonGlyph(btMute, QStringLiteral("BT%1%2")
-                               .arg(ColorGenericButton)
-                               .arg(muted ? QStringLiteral("ON") : QStringLiteral("OFF")));
-    ShowIndicator(icMusicOnOff, QStringLiteral("RADIO%1%2")
-                                    .arg(ColorFlag)
-                                    .arg(muted ? QStringLiteral("OFF") : QStringLiteral("ON")));
+    SetLamp(btMute, muted);
+    SetIndicatorPicture(icMusicOnOff,
+                        QStringLiteral("RADIO%1%2")
+                            .arg(ColorFlag)
+                            .arg(muted ? QStringLiteral("OFF") : QStringLiteral("ON")));
+    // Only a change of picture is handed on: the same one again would repaint the window.
     const QIcon icon = MuteStateIcon(muted);
-    TrayIcon951->SetIcon(icon);
-    setWindowIcon(icon);
+    if (TrayIcon951->Icon().cacheKey() != icon.cacheKey()) {
+        TrayIcon951->SetIcon(icon);
+    }
+    if (windowIcon().cacheKey() != icon.cacheKey()) {
+        setWindowIcon(icon);
+    }
     MenuItem("msMute")->setChecked(Muted);
     MenuItem("tsmMute")->setChecked(Muted);
 }
@@ -255,7 +233,6 @@ void tdMain::SetVolumeGroupUsable(bool usable) {
     sVolume->setEnabled(usable);
     btMixer->setVisible(usable);
     btMixer->setEnabled(usable && sound);
-    VcDisabled->setGeometry(gpVolume->contentsRect());
     VcDisabled->setVisible(!usable);
 }
 
