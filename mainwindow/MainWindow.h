@@ -4,6 +4,7 @@
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -54,6 +55,10 @@ struct MainWindowEnv {
     // Runs a dialog of the window modally and answers its result; empty: QDialog::exec. Tests
     // drive the dialog inside it.
     std::function<int(QDialog&)> execDialog;
+    // The local date and time; empty: the system clock. Tests run minutes and days at once.
+    std::function<QDateTime()> now;
+    // Sounds one tone (Hz, ms) and returns when it has ended; empty: the sound card's.
+    std::function<void(int frequency, int duration)> tone;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,
@@ -353,6 +358,17 @@ private:
     bool ClosePending_ = false;
     int NestedLoops_ = 0;
     QList<QDialog*> OpenDialogs_;
+
+    // Clock, alarm, sleep and scripts.
+    QDateTime Now() const;
+    void ShowClock(const QDateTime& now);
+    // A run of the programming mode starts at its first tick: no action has run yet, and the
+    // run lasts to the end of this day.
+    void BeginScriptRun(const QDate& day);
+    void EndScriptMode();
+    void RunTone(int frequency, int duration);
+    bool ScriptRunStarted_ = false;
+    QDate ScriptRunDay_;
 
     void BuildForm();
     void BuildMenus();
