@@ -50,7 +50,7 @@ QSpinBox* MakeTimeEdit(QWidget* parent, const char* name, int maximum) {
 TDisplay* MakeClockDigit(QWidget* face, const char* name, int left) {
     auto* digit = new TDisplay(face);
     digit->setObjectName(QString::fromLatin1(name));
-    digit->setGeometry(left, 6, 16, 28);
+    digit->setGeometry(left, 5, 20, 34);
     digit->SetDigitStyle(ds7Seg);
     digit->SetOnColor(kLime);
     digit->SetOffColor(kGreen);
@@ -112,18 +112,18 @@ tdAlarm::tdAlarm(tdMain& owner)
 
     auto* face = new QFrame(group);
     face->setObjectName(QStringLiteral("Face"));
-    face->setFixedSize(88, 40);
+    face->setFixedSize(106, 44);
     face->setAutoFillBackground(true);
     QPalette black = face->palette();
     black.setColor(QPalette::Window, Qt::black);
     face->setPalette(black);
     H1 = MakeClockDigit(face, "H1", 4);
-    H2 = MakeClockDigit(face, "H2", 22);
-    M1 = MakeClockDigit(face, "M1", 50);
-    M2 = MakeClockDigit(face, "M2", 68);
-    for (int top : {13, 23}) {
+    H2 = MakeClockDigit(face, "H2", 26);
+    M1 = MakeClockDigit(face, "M1", 60);
+    M2 = MakeClockDigit(face, "M2", 82);
+    for (int top : {15, 26}) {
         auto* dot = new QFrame(face);
-        dot->setGeometry(41, top, 4, 4);
+        dot->setGeometry(51, top, 4, 4);
         dot->setAutoFillBackground(true);
         QPalette lime = dot->palette();
         lime.setColor(QPalette::Window, kLime);
