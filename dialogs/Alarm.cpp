@@ -3,7 +3,7 @@
 
 #include "controls/Display.h"
 #include "controls/Help.h"
-#include "dialogs/DialogButtons.h"
+#include "dialogs/SmallDialog.h"
 
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
@@ -100,11 +100,6 @@ tdAlarm::tdAlarm(tdMain& owner)
     setObjectName(QStringLiteral("dAlarm"));
     setWindowTitle(QStringLiteral("Alarm setting"));
 
-    Picture = new QLabel(this);
-    Picture->setObjectName(QStringLiteral("Picture"));
-    Picture->setPixmap(AlarmPicture());
-    Picture->setFixedSize(64, 64);
-
     auto* group = new QGroupBox(QStringLiteral("Set alarm time"), this);
     group->setObjectName(QStringLiteral("gpAlarm"));
     HH = MakeTimeEdit(group, "HH", 23);
@@ -145,25 +140,14 @@ tdAlarm::tdAlarm(tdMain& owner)
     grid->addWidget(Favorites, 3, 0, 1, 3);
     grid->setColumnStretch(2, 1);
 
-    const tHelpCancelOk buttons = MakeHelpCancelOk(this);
-    btHelp = buttons.Help;
-    btCancel = buttons.Cancel;
-    btOk = buttons.Ok;
+    const tSmallDialog frame = LayOutSmallDialog(this, AlarmPicture(), group);
+    Picture = frame.Picture;
+    btHelp = frame.Help;
+    btCancel = frame.Cancel;
+    btOk = frame.Ok;
 
-    auto* right = new QVBoxLayout;
-    right->addWidget(group);
-    right->addWidget(buttons.Box);
-    auto* main = new QHBoxLayout(this);
-    main->addWidget(Picture, 0, Qt::AlignTop);
-    main->addLayout(right);
-    main->setSizeConstraint(QLayout::SetFixedSize);
-
-    // The spin box reports its values; its edit reports typing, a field emptied included.
-    for (auto [edit, handler] :
-         {std::pair{HH, &tdAlarm::HHChange}, std::pair{MM, &tdAlarm::MMChange}}) {
-        connect(edit, &QSpinBox::textChanged, this, handler);
-        connect(edit->findChild<QLineEdit*>(), &QLineEdit::textChanged, this, handler);
-    }
+    OnSpinEditText(HH, this, &tdAlarm::HHChange);
+    OnSpinEditText(MM, this, &tdAlarm::MMChange);
     connect(Favorites, &QComboBox::currentIndexChanged, this, &tdAlarm::FavoritesChange);
     connect(btOk, &QPushButton::clicked, this, &tdAlarm::btOkClick);
     connect(btHelp, &QPushButton::clicked, this, &tdAlarm::btHelpClick);

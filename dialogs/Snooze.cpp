@@ -2,7 +2,7 @@
 #include "dialogs/Snooze.h"
 
 #include "controls/Help.h"
-#include "dialogs/DialogButtons.h"
+#include "dialogs/SmallDialog.h"
 
 #include "mainwindow/MainWindow.h"
 #include <QDialogButtonBox>
@@ -56,11 +56,6 @@ tdSnooze::tdSnooze(tdMain& owner)
     setObjectName(QStringLiteral("dSnooze"));
     setWindowTitle(QStringLiteral("Sleep"));
 
-    Picture = new QLabel(this);
-    Picture->setObjectName(QStringLiteral("Picture"));
-    Picture->setPixmap(SleepPicture());
-    Picture->setFixedSize(64, 64);
-
     auto* group = new QGroupBox(QStringLiteral("Turno off radio after"), this);
     group->setObjectName(QStringLiteral("gpSleep"));
     sMinutes = new QSpinBox(group);
@@ -73,18 +68,11 @@ tdSnooze::tdSnooze(tdMain& owner)
     row->addWidget(new QLabel(QStringLiteral("Minutes"), group));
     row->addStretch();
 
-    const tHelpCancelOk buttons = MakeHelpCancelOk(this);
-    btHelp = buttons.Help;
-    btCancel = buttons.Cancel;
-    btOk = buttons.Ok;
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(group);
-    right->addWidget(buttons.Box);
-    auto* main = new QHBoxLayout(this);
-    main->addWidget(Picture, 0, Qt::AlignTop);
-    main->addLayout(right);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    const tSmallDialog frame = LayOutSmallDialog(this, SleepPicture(), group);
+    Picture = frame.Picture;
+    btHelp = frame.Help;
+    btCancel = frame.Cancel;
+    btOk = frame.Ok;
 
     connect(btOk, &QPushButton::clicked, this, &tdSnooze::btOkClick);
     connect(btHelp, &QPushButton::clicked, this, &tdSnooze::btHelpClick);

@@ -428,6 +428,9 @@ QString NamedStationText(const QString& name, const QString& text);
 // "98.5 MHz" / "100. MHz" for FM, "531 kHz" for AM.
 QString BandFrequencyText(tBand band, double mhz);
 
+// Some preset of the table is used.
+bool AnyPresetUsed(const tFavorites& presets);
+
 // Preset rows and columns: button c of row r shows preset c + 10 × (r − 1).
 int PresetRowOf(int n);
 int PresetColumnOf(int n);

@@ -13,6 +13,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace veltora {
@@ -44,6 +45,11 @@ QString KeyOf(int hour, int minute) {
 }
 
 } // namespace
+
+bool AnyPresetUsed(const tFavorites& presets) {
+    return std::any_of(presets.begin() + 1, presets.end(),
+                       [](const tFavorite& preset) { return preset.Used; });
+}
 
 void tdMain::ConnectClock() {
     btAlarm->setToolTip(QStringLiteral("Alarm on/off"));
@@ -255,11 +261,7 @@ void tdMain::Actions_Alarm() {
     if (Busy) {
         return;
     }
-    bool anyUsed = false;
-    for (int n = 1; n <= kPresetCount && !anyUsed; ++n) {
-        anyUsed = Favorites[static_cast<std::size_t>(n)].Used;
-    }
-    if (!anyUsed) {
+    if (!AnyPresetUsed(Favorites)) {
         SuspendTimers();
         MessageRequest request;
         request.caption = QStringLiteral("Warning");
