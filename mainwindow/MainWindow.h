@@ -4,6 +4,7 @@
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -55,6 +56,10 @@ struct MainWindowEnv {
     // Runs a dialog of the window modally and answers its result; empty: QDialog::exec. Tests
     // drive the dialog inside it.
     std::function<int(QDialog&)> execDialog;
+    // The local date and time; empty: the system clock. Tests run minutes and days at once.
+    std::function<QDateTime()> now;
+    // Sounds one tone (Hz, ms) and returns when it has ended; empty: the sound card's.
+    std::function<void(int frequency, int duration)> tone;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,
@@ -433,6 +438,17 @@ private:
     int NestedLoops_ = 0;
     QList<QDialog*> OpenDialogs_;
 
+    // Clock, alarm, sleep and scripts.
+    QDateTime Now() const;
+    void ShowClock(const QDateTime& now);
+    // A run of the programming mode starts at its first tick: no action has run yet, and the
+    // run lasts to the end of this day.
+    void BeginScriptRun(const QDate& day);
+    void EndScriptMode();
+    void RunTone(int frequency, int duration);
+    bool ScriptRunStarted_ = false;
+    QDate ScriptRunDay_;
+
     void BuildForm();
     void BuildMenus();
     void BuildTray();
@@ -507,6 +523,9 @@ QString NamedStationText(const QString& name, const QString& text);
 
 // "98.5 MHz" / "100. MHz" for FM, "531 kHz" for AM.
 QString BandFrequencyText(tBand band, double mhz);
+
+// Some preset of the table is used.
+bool AnyPresetUsed(const tFavorites& presets);
 
 // Preset rows and columns: button c of row r shows preset c + 10 × (r − 1).
 int PresetRowOf(int n);
