@@ -95,6 +95,15 @@ protected:
         return rows;
     }
 
+    // With VELTORA_SCREENSHOT_DIR set, the dialog as it looks now.
+    static void SaveShot(tdSetup& d, const char* name) {
+        const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            d.show();
+            d.grab().save(QString::fromLocal8Bit(shots) + QLatin1Char('/') + QLatin1String(name));
+        }
+    }
+
     // Every COM port missing unless a test maps its own.
     ScopedComPortMap noPorts{{}};
 
@@ -236,6 +245,7 @@ TEST_F(SetupTest, SerialPortsListedAndChosen) {
         EXPECT_EQ(Rows(d.Port_Serial), QStringList({"Com1", "Com2", "Com3"}));
         EXPECT_EQ(d.Port_Serial->currentText(), "Com2");
         EXPECT_FALSE(d.gPort_Serial->isHidden());
+        SaveShot(d, "setup-serial.png");
         EXPECT_FALSE(d.Installed_Serial->isHidden());
         EXPECT_EQ(d.Port, 2);
         d.Port_Serial->setFocus();
@@ -273,6 +283,7 @@ TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningShows) {
         EXPECT_TRUE(d.btOk->isEnabled()) << m;
         EXPECT_EQ(d.Port, 2) << "the remembered port of model " << m;
     }
+    SaveShot(d, "setup-no-serial-ports.png");
     EXPECT_TRUE(d.Label46->text().startsWith("In your computer seems that\nthere aren't free"));
 }
 
@@ -609,8 +620,7 @@ TEST_F(SetupTest, EveryControlLiesInsideItsParent) {
         }
         if (!shots.isEmpty()) {
             d.ColorTimerTimer();
-            d.grab().save(QString::fromLocal8Bit(shots) +
-                          QStringLiteral("/setup-%1.png").arg(current->objectName()));
+            SaveShot(d, ("setup-" + current->objectName() + ".png").toLatin1().constData());
         }
     }
 }
