@@ -240,20 +240,25 @@ void tdSetup::MakeRadioCardPage() {
         PaintNotice(installedField, kNavy);
         return g;
     };
+    const auto portCardPanel = [&](const char* group, const char* label, const char* installedName,
+                                   QLabel*& labelField, QLabel*& installedField,
+                                   const char* primaryName, const QString& primary,
+                                   QRadioButton*& primaryField, const char* alternateName,
+                                   const QString& alternate, QRadioButton*& alternateField) {
+        QGroupBox* g = portPanel(group, label, installedName, labelField, installedField);
+        primaryField = MakeRadio(g, primaryName, primary, {14, 34, 190, 18});
+        alternateField = MakeRadio(g, alternateName, alternate, {14, 56, 190, 18});
+        primaryField->setChecked(true);
+        return g;
+    };
     gPort_030C_020C =
-        portPanel("gPort_030C_020C", "LPort1", "Installed_030C_020C", LPort1, Installed_030C_020C);
-    Port_030C = MakeRadio(gPort_030C_020C, "Port_030C", QStringLiteral("30Ch (default)"),
-                          {14, 34, 190, 18});
-    Port_020C = MakeRadio(gPort_030C_020C, "Port_020C", QStringLiteral("20Ch (alternate)"),
-                          {14, 56, 190, 18});
-    Port_030C->setChecked(true);
+        portCardPanel("gPort_030C_020C", "LPort1", "Installed_030C_020C", LPort1,
+                      Installed_030C_020C, "Port_030C", QStringLiteral("30Ch (default)"), Port_030C,
+                      "Port_020C", QStringLiteral("20Ch (alternate)"), Port_020C);
     gPort_0350_0358 =
-        portPanel("gPort_0350_0358", "LPort2", "Installed_0350_0358", LPort2, Installed_0350_0358);
-    Port_0350 = MakeRadio(gPort_0350_0358, "Port_0350", QStringLiteral("350h (default)"),
-                          {14, 34, 190, 18});
-    Port_0358 = MakeRadio(gPort_0350_0358, "Port_0358", QStringLiteral("358h (alternate)"),
-                          {14, 56, 190, 18});
-    Port_0350->setChecked(true);
+        portCardPanel("gPort_0350_0358", "LPort2", "Installed_0350_0358", LPort2,
+                      Installed_0350_0358, "Port_0350", QStringLiteral("350h (default)"), Port_0350,
+                      "Port_0358", QStringLiteral("358h (alternate)"), Port_0358);
     gPort_Serial =
         portPanel("gPort_Serial", "LSerial", "Installed_Serial", LSerial, Installed_Serial);
     LSerial->setText(QStringLiteral("Avalaible comms port"));
@@ -411,29 +416,11 @@ void tdSetup::CopyMainSettings() {
     Model = Main.Model;
     Port = Main.Port;
     VolumeLine = Main.VolumeLine;
-    LastStation = Main.LastStation;
-    StartMinimized = Main.StartMinimized;
-    TipOfTheDay = Main.TipOfTheDay;
-    ShutDown = Main.ShutDown;
-    LaunchAlarm = Main.LaunchAlarm;
-    StartMuted = Main.StartMuted;
-    ForceStereoOff = Main.ForceStereoOff;
-    Background = Main.Background;
-    Foreground = Main.Foreground;
-    Style = Main.Style;
-    ColorGenericButton = Main.ColorGenericButton;
-    ColorFavAssButtonFM = Main.ColorFavAssButtonFM;
-    ColorFavAssButtonAM = Main.ColorFavAssButtonAM;
-    ColorFavNotAssButton = Main.ColorFavNotAssButton;
-    ColorPanel = Main.ColorPanel;
-    ColorText = Main.ColorText;
-    ColorFlag = Main.ColorFlag;
+    CopyStartAndLook(*this, Main);
     CheckIfTuned = Main.CheckIfTuned;
     JapaneseFM = Main.JapaneseFM;
     CheckIfTunedST = Main.CheckIfTunedST;
     CheckIfTunedSec = Main.CheckIfTunedSec;
-    HideMainForm = Main.HideMainForm;
-    DoubleClick = Main.DoubleClick;
 }
 
 void tdSetup::StoreModelEntry() {

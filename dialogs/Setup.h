@@ -40,6 +40,30 @@ struct ModelSettings {
     bool CheckIfTuned = false;
 };
 
+// The start-up, shut-down and look settings, which the dialog and the main window hold under
+// the same names: copied one way when the dialog opens, the other way after OK.
+template <typename To, typename From> void CopyStartAndLook(To& to, const From& from) {
+    to.LastStation = from.LastStation;
+    to.StartMinimized = from.StartMinimized;
+    to.TipOfTheDay = from.TipOfTheDay;
+    to.ShutDown = from.ShutDown;
+    to.LaunchAlarm = from.LaunchAlarm;
+    to.StartMuted = from.StartMuted;
+    to.ForceStereoOff = from.ForceStereoOff;
+    to.Background = from.Background;
+    to.Foreground = from.Foreground;
+    to.Style = from.Style;
+    to.ColorGenericButton = from.ColorGenericButton;
+    to.ColorFavAssButtonFM = from.ColorFavAssButtonFM;
+    to.ColorFavAssButtonAM = from.ColorFavAssButtonAM;
+    to.ColorFavNotAssButton = from.ColorFavNotAssButton;
+    to.ColorPanel = from.ColorPanel;
+    to.ColorText = from.ColorText;
+    to.ColorFlag = from.ColorFlag;
+    to.HideMainForm = from.HideMainForm;
+    to.DoubleClick = from.DoubleClick;
+}
+
 // The settings dialog. It works on a copy of the main window's settings and writes nothing
 // outside itself; after OK the window takes the result fields.
 class tdSetup : public QDialog {
@@ -241,6 +265,8 @@ private:
     void ShowRowSamples(int row);
     void EnablePresetRows();
     void ShowKeys();
+    // The colour digit of a button's name ("tbt3" gives 3); false for a name without one.
+    static bool ColourOfButton(const QToolButton* button, std::uint8_t& colour);
 };
 
 } // namespace veltora

@@ -84,10 +84,6 @@ int RowOfButton(const QString& name) {
     return kNotAssigned;
 }
 
-int DigitOfName(const QString& name) {
-    return name.size() > 3 ? name.at(3).digitValue() : -1;
-}
-
 } // namespace
 
 // ---- the form
@@ -364,32 +360,33 @@ void tdSetup::SetStyle(int style) {
     ShowStyle();
 }
 
-void tdSetup::TextChoose(QToolButton* sender) {
-    const int digit = DigitOfName(sender->objectName());
+bool tdSetup::ColourOfButton(const QToolButton* button, std::uint8_t& colour) {
+    const QString name = button->objectName();
+    const int digit = name.size() > 3 ? name.at(3).digitValue() : -1;
     if (digit < 0 || digit >= kColourSets) {
-        return;
+        return false;
     }
-    ColorText = static_cast<std::uint8_t>(digit);
-    ColorTexts();
+    colour = static_cast<std::uint8_t>(digit);
+    return true;
+}
+
+void tdSetup::TextChoose(QToolButton* sender) {
+    if (ColourOfButton(sender, ColorText)) {
+        ColorTexts();
+    }
 }
 
 void tdSetup::FlagChoose(QToolButton* sender) {
-    const int digit = DigitOfName(sender->objectName());
-    if (digit < 0 || digit >= kColourSets) {
-        return;
-    }
-    ColorFlag = static_cast<std::uint8_t>(digit);
+    ColourOfButton(sender, ColorFlag); // the indicators follow at the next tick
 }
 
 void tdSetup::ButtonChoose(QToolButton* sender) {
-    const int digit = DigitOfName(sender->objectName());
-    if (digit < 0 || digit >= kColourSets) {
-        return;
-    }
     const int row = RowOfButton(sender->objectName());
     std::uint8_t* const fields[] = {&ColorGenericButton, &ColorFavAssButtonFM, &ColorFavAssButtonAM,
                                     &ColorFavNotAssButton};
-    *fields[row] = static_cast<std::uint8_t>(digit);
+    if (!ColourOfButton(sender, *fields[row])) {
+        return;
+    }
     ShowRowSamples(row);
     if (row != kGeneric) {
         EnablePresetRows();

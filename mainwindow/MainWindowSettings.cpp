@@ -68,25 +68,7 @@ bool tdMain::FirstStartSettings() {
 void tdMain::TakeSetupFields(const tdSetup& s) {
     Model = s.Model;
     Port = static_cast<std::uint8_t>(s.Port & 0xFF);
-    ShutDown = s.ShutDown;
-    LastStation = s.LastStation;
-    StartMinimized = s.StartMinimized;
-    TipOfTheDay = s.TipOfTheDay;
-    LaunchAlarm = s.LaunchAlarm;
-    StartMuted = s.StartMuted;
-    ForceStereoOff = s.ForceStereoOff;
-    Background = s.Background;
-    Foreground = s.Foreground;
-    Style = s.Style;
-    ColorGenericButton = s.ColorGenericButton;
-    ColorFavAssButtonFM = s.ColorFavAssButtonFM;
-    ColorFavAssButtonAM = s.ColorFavAssButtonAM;
-    ColorFavNotAssButton = s.ColorFavNotAssButton;
-    ColorPanel = s.ColorPanel;
-    ColorText = s.ColorText;
-    ColorFlag = s.ColorFlag;
-    HideMainForm = s.HideMainForm;
-    DoubleClick = s.DoubleClick;
+    CopyStartAndLook(*this, s);
 }
 
 void tdMain::Options_Settings() {

@@ -9,6 +9,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
+#include "support/SetupDialogDriver.h"
 #include "tunerdata/KeyCommands.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -65,18 +66,6 @@ protected:
                      .arg(ModelToConfig(model))
                      .arg(port));
         return std::make_unique<tdMain>(env);
-    }
-
-    static void Choose(tdSetup& d, tModel model) {
-        d.HwList->setCurrentRow(ModelToConfig(model) - 1);
-    }
-
-    // The user picks the key in the list.
-    static void Pick(QComboBox* list, char key) {
-        const int row = list->findText(QString(QChar(key)));
-        ASSERT_GE(row, 0);
-        list->setCurrentIndex(row);
-        emit list->activated(row);
     }
 
     static QStringList Rows(const QListWidget* list) {

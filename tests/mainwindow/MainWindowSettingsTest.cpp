@@ -10,6 +10,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
+#include "support/SetupDialogDriver.h"
 #include "tunerdata/Configuration.h"
 
 #include <QAction>
@@ -69,18 +70,6 @@ protected:
             QStringLiteral("[Configuration]\nHardware=%1\nPort=1\n").arg(ModelToConfig(model)) +
             extra);
         return std::make_unique<tdMain>(env);
-    }
-
-    static void Choose(tdSetup& d, tModel model) {
-        d.HwList->setCurrentRow(ModelToConfig(model) - 1);
-    }
-
-    // The user picks the key in the list.
-    static void Pick(QComboBox* list, char key) {
-        const int row = list->findText(QString(QChar(key)));
-        ASSERT_GE(row, 0);
-        list->setCurrentIndex(row);
-        emit list->activated(row);
     }
 
     // The index of the first FM tuning command sent; the count of sends when there is none.
