@@ -190,11 +190,11 @@ void tdMain::SetUpCard(int startVolume, bool open) {
     if (StartMuted && TRadioCard::IsMixerLine(RadioCard->VolumeLine())) {
         RadioCard->MuteLine();
     }
+    RadioCard->StoreVolume(startVolume); // before the open, which fits it to the card's steps
     if (open) {
         OpenCard();
     }
     SetVolumeSlider();
-    RadioCard->StoreVolume(startVolume);
     StereoOn = RadioCard->Stereo();
 }
 
