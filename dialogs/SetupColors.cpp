@@ -33,12 +33,6 @@ constexpr DigitStyleRow kDigitStyles[] = {
     {ds7Seg, 4},
 };
 
-QColor Palette(int index) {
-    const std::uint32_t value = PaletteColor(index); // red in the low byte
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
-
 QIcon Glyph(const QString& name) {
     return QIcon(QPixmap::fromImage(GlyphBitmap(name)));
 }
@@ -46,19 +40,6 @@ QIcon Glyph(const QString& name) {
 QString LampName(int colour, bool on) {
     return QStringLiteral("BT%1%2").arg(colour).arg(on ? QStringLiteral("ON")
                                                        : QStringLiteral("OFF"));
-}
-
-// The indicator with its black ground in the panel's colour.
-QPixmap IndicatorOnPanel(const QString& name, const QColor& panel) {
-    QImage image = GlyphBitmap(name).convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if ((image.pixel(x, y) & 0xFFFFFF) == 0) {
-                image.setPixel(x, y, panel.rgb());
-            }
-        }
-    }
-    return QPixmap::fromImage(image);
 }
 
 QToolButton* ColourButton(QWidget* parent, const QString& name, int colour, QRect geometry) {
@@ -156,7 +137,7 @@ void tdSetup::MakePreviewPanel(QWidget* page) {
     HHMMSS =
         label("HHMMSS", QStringLiteral("11:22:33"), {232, 3, 64, 13}, 11, false, "Current time");
     HHMMSS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Sep = Named(new TGradientBand(Panel), "Sep", {5, 17, 290, 1});
+    Sep = Named(new TGradientBand(Panel), "Sep", {5, 66, 290, 1}); // under the digits
     Sep->SetBeginColor(QColor(0xC0, 0xC0, 0xC0));
     Sep->SetEndColor(QColor(0x80, 0x80, 0x80));
 
@@ -252,16 +233,16 @@ void tdSetup::MakeButtonsPage() {
 
 void tdSetup::ColorDigits() {
     for (TDisplay* d : Dig) {
-        d->SetOffColor(Palette(Background));
-        d->SetOnColor(Palette(Foreground));
-        d->SetBackColor(Palette(ColorPanel));
-        d->SetPenOffColor(Palette(ColorPanel));
-        d->SetPenOnColor(Palette(ColorPanel));
+        d->SetOffColor(PaletteQColor(Background));
+        d->SetOnColor(PaletteQColor(Foreground));
+        d->SetBackColor(PaletteQColor(ColorPanel));
+        d->SetPenOffColor(PaletteQColor(ColorPanel));
+        d->SetPenOnColor(PaletteQColor(ColorPanel));
     }
 }
 
 void tdSetup::ColorTexts() {
-    const QColor text = Palette(DisplayColorIndex(ColorText));
+    const QColor text = PaletteQColor(DisplayColorIndex(ColorText));
     for (QLabel* label : {StationNum, Station, HHMMSS, AM_FM, HZ}) {
         SetTextColor(label, text);
     }
@@ -286,10 +267,10 @@ void tdSetup::BuildColorsPage() {
     ShowStyle();
     ColorDigits();
     QPalette point = Point->palette();
-    point.setColor(QPalette::Window, Palette(Foreground));
+    point.setColor(QPalette::Window, PaletteQColor(Foreground));
     Point->setPalette(point);
     QPalette panel = Panel->palette();
-    panel.setColor(QPalette::Window, Palette(ColorPanel));
+    panel.setColor(QPalette::Window, PaletteQColor(ColorPanel));
     Panel->setPalette(panel);
     // After the start values: the grids report only the user's choices.
     connect(oDigit, &TColorGrid::Change, this, &tdSetup::oDigitColorChange);
@@ -343,14 +324,14 @@ void tdSetup::oDigitColorChange() {
     Foreground = static_cast<std::uint8_t>(oDigit->ForegroundIndex());
     ColorDigits();
     QPalette point = Point->palette();
-    point.setColor(QPalette::Window, Palette(Foreground));
+    point.setColor(QPalette::Window, PaletteQColor(Foreground));
     Point->setPalette(point);
 }
 
 void tdSetup::oPanelColorChange() {
     ColorPanel = static_cast<std::uint8_t>(oPanel->ForegroundIndex());
     QPalette panel = Panel->palette();
-    panel.setColor(QPalette::Window, Palette(ColorPanel));
+    panel.setColor(QPalette::Window, PaletteQColor(ColorPanel));
     Panel->setPalette(panel);
     ColorDigits();
 }
@@ -396,15 +377,15 @@ void tdSetup::ButtonChoose(QToolButton* sender) {
 void tdSetup::ColorTimerTimer() {
     const QString phase = BlinkOn ? QStringLiteral("ON") : QStringLiteral("OFF");
     const int bright = DisplayColorIndex(ColorText);
-    SetTextColor(Tuned, Palette(BlinkOn ? bright : DimColorIndex(bright)));
-    const QColor panel = Palette(ColorPanel);
+    SetTextColor(Tuned, PaletteQColor(BlinkOn ? bright : DimColorIndex(bright)));
+    const QColor panel = PaletteQColor(ColorPanel);
     const std::pair<QLabel*, const char*> images[] = {{icProgOnOff, "PROG"},
                                                       {icAlarmOnOff, "ALARM"},
                                                       {icMusicOnOff, "RADIO"},
                                                       {icSleepOnOff, "SLEEP"}};
     for (const auto& [image, name] : images) {
-        image->setPixmap(IndicatorOnPanel(
-            QString::fromLatin1(name) + QString::number(ColorFlag) + phase, panel));
+        image->setPixmap(QPixmap::fromImage(IndicatorOnPanel(
+            QString::fromLatin1(name) + QString::number(ColorFlag) + phase, panel)));
     }
     BlinkOn = !BlinkOn;
 }

@@ -408,6 +408,8 @@ TEST_F(SetupTest, GeneralPageChoices) {
 
 TEST_F(SetupTest, DigitColoursAndStyleChangeThePreviewAtOnce) {
     auto w = Window(mRadioTrack);
+    const TDigitStyle mainStyle = w->Dig[0]->DigitStyle();
+    const QColor mainOn = w->Dig[0]->OnColor();
     tdSetup d(*w);
     QTest::mouseClick(d.oDigit, Qt::LeftButton, {}, d.oDigit->CellRect(14).center());
     QTest::mouseClick(d.oDigit, Qt::RightButton, {}, d.oDigit->CellRect(6).center());
@@ -443,7 +445,8 @@ TEST_F(SetupTest, DigitColoursAndStyleChangeThePreviewAtOnce) {
         }
     }
     EXPECT_EQ(w->Style, 2) << "the main window changes only after OK";
-    EXPECT_EQ(w->Dig[0]->DigitStyle(), ds7Seg);
+    EXPECT_EQ(w->Dig[0]->DigitStyle(), mainStyle);
+    EXPECT_EQ(w->Dig[0]->OnColor(), mainOn);
 }
 
 TEST_F(SetupTest, TextAndFlagColoursAndTheBlink) {

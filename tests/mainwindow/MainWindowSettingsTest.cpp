@@ -1,7 +1,9 @@
 #include "controls/ColorGrid.h"
 #include "controls/ComPortCombo.h"
+#include "controls/Display.h"
 #include "controls/Tray95.h"
 #include "dialogs/Setup.h"
+#include "mainwindow/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "platform/Sleeper.h"
@@ -223,6 +225,8 @@ TEST_F(MainWindowSettingsTest, OkHandsEveryChoiceToTheWindow) {
     EXPECT_EQ(w->Background, 3);
     EXPECT_EQ(w->ColorPanel, 4);
     EXPECT_EQ(w->Style, 0);
+    EXPECT_EQ(w->Dig[0]->DigitStyle(), ds16Seg) << "the readout takes the new look at once";
+    EXPECT_EQ(w->Dig[0]->OnColor(), PaletteQColor(11));
     EXPECT_EQ(w->ColorText, 3);
     EXPECT_EQ(w->ColorFlag, 1);
     EXPECT_EQ(w->ColorGenericButton, 6);
