@@ -32,6 +32,7 @@ class TGradientBand;
 class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
+class tdSetup;
 
 // Up and down arrows in one control; the top and bottom halves have their own click.
 class TSpinButton : public QWidget {
@@ -426,6 +427,7 @@ private:
     void ConnectClock();
     void ConnectDisplay();
     void ConnectStations();
+    void ConnectSettings();
 
     // The re-selection after a station dialog: the current preset again, else a start station.
     void ReselectAfterStationDialog();
@@ -433,6 +435,12 @@ private:
     // true (the close waits). CompletePendingClose closes once the last loop has unwound.
     bool DeferCloseForNestedLoops();
     void CompletePendingClose();
+
+    // The settings dialog's result, taken after OK: the card reopened when its model or port
+    // changed, the window following it. volumeAtOpen is the card's volume before the dialog.
+    void ApplySettings(const tdSetup& dSetup, int volumeAtOpen);
+    // The dialog's fields that the first start and the settings sequence both take.
+    void TakeSetupFields(const tdSetup& dSetup);
 
     bool ClosePending_ = false;
     int NestedLoops_ = 0;
@@ -454,6 +462,8 @@ private:
     void BuildTray();
     void CreateWindow(); // the constructor's steps
     void SetUpCard(int startVolume, bool open);
+    // Opens the card; a serial port that cannot be opened is reported and leaves it closed.
+    void OpenCard();
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();
@@ -505,9 +515,6 @@ private:
 
     MainWindowEnv env_;
 };
-
-// What a start without any card chosen tells the user.
-QString NoCardConfiguredText(const QString& iniFile);
 
 // Round(x × designWidth / 623).
 int ScaleX(int x, int designWidth);
