@@ -9,6 +9,8 @@
 #include <QDropEvent>
 #include <QFont>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace veltora {
@@ -20,6 +22,30 @@ constexpr int kColumns = 10;
 bool ValidPreset(int n) {
     return n >= 1 && n <= kPresetCount;
 }
+
+// A preset button: the lamp and the two digits side by side, laid out by hand, since the
+// style's own spacing would leave no room for the digits in 25 pixels.
+class tPresetButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        const int shift = isDown() ? 1 : 0;
+        const QPixmap lamp = icon().pixmap(iconSize());
+        const int left = 2 + shift;
+        painter.drawPixmap(left, (height() - lamp.height()) / 2 + shift, lamp);
+        const QRect digits(left + lamp.width() + 1, shift, width() - left - lamp.width() - 1,
+                           height());
+        painter.drawText(digits, Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
 
 } // namespace
 
@@ -43,16 +69,13 @@ TPresetButtons::TPresetButtons(tFavorites& table, std::uint8_t& currentPreset, G
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(9);
     for (int n = 1; n <= kPresetCount; ++n) {
-        auto* button = new QToolButton(this);
+        auto* button = new tPresetButton(this);
         button->setObjectName(QStringLiteral("btRadio") + PresetNumberText(n));
         button->setText(PresetNumberText(n));
         button->setGeometry(((n - 1) % kColumns) * kButtonWidth,
                             ((n - 1) / kColumns) * kButtonHeight, kButtonWidth, kButtonHeight);
         button->setFont(font);
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setIconSize(QSize(10, 16));
-        // The lamp and the two digits only fit without the style's padding.
-        button->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
         button->setFocusPolicy(Qt::NoFocus);
         button->setAcceptDrops(true);
         button->setContextMenuPolicy(Qt::CustomContextMenu);

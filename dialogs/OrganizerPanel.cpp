@@ -117,13 +117,13 @@ QString FixedText(double x, int decimals) {
 void tdOrganizer::BuildTunerPanel() {
     Frequency = new QSlider(Qt::Horizontal, StationData);
     Frequency->setObjectName(QStringLiteral("Frequency"));
-    Frequency->setGeometry(6, 14, 285, 20);
+    Frequency->setGeometry(8, 14, 285, 20);
     Frequency->setTickPosition(QSlider::TicksBelow);
     for (int i = 0; i < 12; ++i) {
         Freq[static_cast<std::size_t>(i)] =
             MakeLabel(StationData,
                       QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')).toLatin1().constData(),
-                      {}, {0, 34, 28, 10}, 9, Qt::AlignCenter);
+                      {}, {0, 34, 24, 10}, 8, Qt::AlignCenter);
     }
     btFM = MakeToolButton(StationData, "btFM", QStringLiteral("fm"), {6, 49, 24, 22});
     btAM = MakeToolButton(StationData, "btAM", QStringLiteral("am"), {31, 49, 24, 22});
@@ -168,7 +168,7 @@ void tdOrganizer::BuildTunerPanel() {
     // The read-out.
     Panel = new QFrame(StationData);
     Panel->setObjectName(QStringLiteral("Panel"));
-    Panel->setGeometry(298, 12, 208, 62);
+    Panel->setGeometry(300, 12, 206, 62);
     SetFill(Panel, Qt::black);
     Tuned = MakeLabel(Panel, "Tuned", QStringLiteral("?"), {4, 6, 20, 16}, 13, Qt::AlignCenter);
     Tuned->setFont(PixelFont(13, true));
@@ -188,7 +188,7 @@ void tdOrganizer::BuildTunerPanel() {
         d->SetOnColor(kAqua);
         d->SetOffColor(Qt::black);
         d->SetBackColor(Qt::black);
-        d->SetPenOnColor(Qt::black);
+        d->SetPenOnColor(kAqua); // a dark outline would leave little of a small dot lit
         d->SetPenOffColor(Qt::black);
         d->SetDigit(' ');
         Dig[static_cast<std::size_t>(i)] = d;
@@ -197,12 +197,12 @@ void tdOrganizer::BuildTunerPanel() {
     Point->setObjectName(QStringLiteral("Point"));
     Point->setGeometry(99, 38, 4, 4);
     SetFill(Point, kAqua);
-    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {178, 8, 28, 14}, 12);
+    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {180, 8, 26, 14}, 12);
     AM_FM->setFont(PixelFont(12, true));
     SetTextColour(AM_FM, Qt::white);
-    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {178, 26, 28, 14}, 11);
+    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {180, 26, 26, 14}, 11);
     SetTextColour(HZ, Qt::white);
-    LOut = MakeLabel(Panel, "LOut", QStringLiteral("OUT OF RANGE"), {0, 47, 208, 15}, 11,
+    LOut = MakeLabel(Panel, "LOut", QStringLiteral("OUT OF RANGE"), {0, 47, 206, 15}, 11,
                      Qt::AlignCenter);
     LOut->setFont(PixelFont(11, true));
     SetFill(LOut, kRed);
@@ -421,6 +421,7 @@ void tdOrganizer::ShowOutOfRange(bool flag) {
     SetFill(Point, colour);
     for (TDisplay* d : Dig) {
         d->SetOnColor(colour);
+        d->SetPenOnColor(colour);
     }
 }
 
