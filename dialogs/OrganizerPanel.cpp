@@ -3,6 +3,7 @@
 #include "dialogs/Organizer.h"
 
 #include "controls/Display.h"
+#include "controls/FormParts.h"
 #include "controls/PresetButtons.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/Locale.h"
@@ -38,42 +39,6 @@ const char* const kFMScale[9] = {"76", "80", "84", "88", "92", "96", "100", "104
 
 int RoundToInt(double x) {
     return static_cast<int>(RoundHalfEven(x));
-}
-
-QFont PixelFont(int pixels, bool bold = false) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                  int pixels = 10, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(PixelFont(pixels));
-    label->setAlignment(align);
-    return label;
-}
-
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                            const QString& hint = {}) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setGeometry(geometry);
-    button->setFont(PixelFont(10));
-    button->setToolTip(hint);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QToolButton* MakeArrow(QWidget* parent, const char* name, Qt::ArrowType arrow, QRect geometry,
-                       const QString& hint) {
-    QToolButton* button = MakeToolButton(parent, name, {}, geometry, hint);
-    button->setArrowType(arrow);
-    return button;
 }
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
@@ -136,10 +101,10 @@ void tdOrganizer::BuildTunerPanel() {
 
     LFine = MakeLabel(StationData, "LFine", QStringLiteral("Fine"), {60, 45, 40, 10}, 9,
                       Qt::AlignCenter);
-    btTunePrev = MakeArrow(StationData, "btTunePrev", Qt::LeftArrow, {60, 55, 20, 17},
-                           QStringLiteral("Tune previous"));
-    btTuneNext = MakeArrow(StationData, "btTuneNext", Qt::RightArrow, {80, 55, 20, 17},
-                           QStringLiteral("Tune next"));
+    btTunePrev = MakeArrowButton(StationData, "btTunePrev", Qt::LeftArrow, {60, 55, 20, 17},
+                                 QStringLiteral("Tune previous"));
+    btTuneNext = MakeArrowButton(StationData, "btTuneNext", Qt::RightArrow, {80, 55, 20, 17},
+                                 QStringLiteral("Tune next"));
     LStep = MakeLabel(StationData, "LStep", QStringLiteral("kHz"), {106, 45, 26, 10}, 9,
                       Qt::AlignCenter);
     Step = MakeLabel(StationData, "Step", {}, {106, 55, 26, 17}, 10, Qt::AlignCenter);
@@ -157,10 +122,10 @@ void tdOrganizer::BuildTunerPanel() {
 
     LScan = MakeLabel(StationData, "LScan", QStringLiteral("Scan"), {228, 45, 40, 10}, 9,
                       Qt::AlignCenter);
-    btScanPrev = MakeArrow(StationData, "btScanPrev", Qt::LeftArrow, {228, 55, 20, 17},
-                           QStringLiteral("Scan previous"));
-    btScanNext = MakeArrow(StationData, "btScanNext", Qt::RightArrow, {248, 55, 20, 17},
-                           QStringLiteral("Scan next"));
+    btScanPrev = MakeArrowButton(StationData, "btScanPrev", Qt::LeftArrow, {228, 55, 20, 17},
+                                 QStringLiteral("Scan previous"));
+    btScanNext = MakeArrowButton(StationData, "btScanNext", Qt::RightArrow, {248, 55, 20, 17},
+                                 QStringLiteral("Scan next"));
     btStopScan = MakeToolButton(StationData, "btStopScan", QStringLiteral("Stop"),
                                 {248, 55, 40, 17}, QStringLiteral("Halt scanning"));
     btStopScan->hide();
@@ -399,20 +364,9 @@ void tdOrganizer::SetStatus(const QString& text, bool bright) {
 }
 
 void tdOrganizer::ShowDigits(double x) {
-    QString t = Band == bAM ? FormatFrequencyClamped(x, kAMLowerLimit, kAMUpperLimit)
-                            : FormatFrequencyClamped(x, kScaleFMLow, kScaleFMHigh);
-    if (t.size() < 7) {
-        t = t.rightJustified(7, QChar('0'));
-    }
-    // Up to three leading zeros become blanks, each only after the one before it.
-    for (int i = 0; i < 3 && t.at(i) == QChar('0'); ++i) {
-        t[i] = QChar(' ');
-    }
-    t.remove(3, 1);
-    Point->setVisible(t.at(2) != QChar(' '));
-    for (int i = 0; i < 6; ++i) {
-        Dig[static_cast<std::size_t>(i)]->SetDigit(t.at(i).toLatin1());
-    }
+    ShowReadout(Dig, Point,
+                Band == bAM ? FormatFrequencyClamped(x, kAMLowerLimit, kAMUpperLimit)
+                            : FormatFrequencyClamped(x, kScaleFMLow, kScaleFMHigh));
 }
 
 void tdOrganizer::ShowOutOfRange(bool flag) {
