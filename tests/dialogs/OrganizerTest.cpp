@@ -584,6 +584,43 @@ TEST_F(OrganizerTest, ThePanelMovesTheSelectedStation) {
     EXPECT_NEAR(smooth->Frequency, 101.25, 1e-9); // the card's last FM frequency
 }
 
+// The FM slider takes the main window's maximum where it can, and its increment.
+TEST_F(OrganizerTest, TheFrequencySliderTakesTheMainWindowsRangeWhereItCan) {
+    struct Case {
+        tModel model;
+        const char* ini;
+        bool mainOnAM;
+        int maximum;
+        int increment;
+        int labels; // scale labels shown, from "76" on
+    } cases[] = {
+        {mRadioTrack, "", false, 108000, 1000, 9},
+        {mRadioMan, "JapaneseFM=1\n", false, 91000, 1000, 4},
+        {mRadioMan, "", true, 108000, 9, 9},
+    };
+    for (const Case& c : cases) {
+        Remake(c.model, c.ini);
+        if (c.mainOnAM) {
+            w->TuneTo(bAM, false, 0.999);
+        }
+        auto d = Open();
+        EXPECT_EQ(d->Frequency->minimum(), 76000);
+        EXPECT_EQ(d->Frequency->maximum(), c.maximum);
+        EXPECT_EQ(d->Frequency->singleStep(), c.increment);
+        int shown = 0;
+        int left = -1;
+        for (QLabel* label : d->Freq) {
+            if (!label->isHidden()) {
+                ++shown;
+                EXPECT_GT(label->x(), left) << label->text().toStdString();
+                left = label->x();
+            }
+        }
+        EXPECT_EQ(shown, c.labels);
+        EXPECT_EQ(d->Freq[0]->text(), "76");
+    }
+}
+
 TEST_F(OrganizerTest, AStepSliderOfFourOnAFiftyKilohertzCardMakesTwoHundred) {
     Remake(mRadioMan);
     WriteArchive();
