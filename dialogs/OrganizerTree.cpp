@@ -167,6 +167,11 @@ bool tOrganizerTree::Carries(const QMimeData& data) const {
     return data.hasFormat(kNodeMimeType) && data.data(kNodeMimeType) == mark_;
 }
 
+// The drops the tree marks while dragging: its own nodes.
+QStringList tOrganizerTree::mimeTypes() const {
+    return {kNodeMimeType};
+}
+
 // The drag's own end is ignored: a move is made by the drop's handler alone, never by the view
 // removing the dragged rows.
 void tOrganizerTree::startDrag(Qt::DropActions) {

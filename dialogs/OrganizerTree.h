@@ -82,6 +82,7 @@ public:
     std::function<void(const QPoint& globalPos)> OnContextMenu;
 
 protected:
+    QStringList mimeTypes() const override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
