@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/Display.h"
+#include "controls/FormParts.h"
 #include "controls/GradientBand.h"
 #include "controls/Tray95.h"
 #include "mainwindow/DisplayTemplates.h"
@@ -27,43 +28,6 @@ namespace {
 constexpr int kClientWidth = 615;
 constexpr int kClientHeight = 121;
 
-QFont SmallFont(int pixels, bool bold = false) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                  int fontPixels = 10, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(SmallFont(fontPixels));
-    label->setAlignment(align);
-    return label;
-}
-
-QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                            const QString& hint = {}) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setGeometry(geometry);
-    button->setFont(SmallFont(10));
-    if (!hint.isEmpty()) {
-        button->setToolTip(hint);
-    }
-    return button;
-}
-
-QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow, QRect geometry,
-                             const QString& hint) {
-    QToolButton* button = MakeToolButton(parent, name, {}, geometry, hint);
-    button->setArrowType(arrow);
-    return button;
-}
-
 QSlider* MakeSlider(QWidget* parent, const char* name, QRect geometry) {
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setObjectName(QString::fromLatin1(name));
@@ -75,7 +39,7 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QR
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(QString::fromLatin1(name));
     group->setGeometry(geometry);
-    group->setFont(SmallFont(10));
+    group->setFont(PixelFont(10));
     return group;
 }
 
@@ -233,10 +197,10 @@ void tdMain::BuildForm() {
     Sep->SetEndColor(QColor(0x80, 0x80, 0x80));
 
     AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {271, 22, 27, 14}, 12);
-    AM_FM->setFont(SmallFont(12, true));
+    AM_FM->setFont(PixelFont(12, true));
     HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {271, 40, 27, 14}, 11);
     Tuned = MakeLabel(Panel, "Tuned", QStringLiteral("?????"), {3, 50, 58, 14}, 11);
-    Tuned->setFont(SmallFont(11, true));
+    Tuned->setFont(PixelFont(11, true));
 
     icAlarmOnOff = MakeLabel(Panel, "icAlarmOnOff", {}, {5, 21, 11, 11});
     icAlarmOnOff->setToolTip(QStringLiteral("Alarm on/off indicator"));
@@ -287,7 +251,7 @@ void tdMain::BuildForm() {
     btJump = new QPushButton(QStringLiteral("Go"), gpTuner);
     btJump->setObjectName(QStringLiteral("btJump"));
     btJump->setGeometry(196, 46, 26, 22);
-    btJump->setFont(SmallFont(10));
+    btJump->setFont(PixelFont(10));
     btJump->setToolTip(QStringLiteral("Jump directly to a frequency"));
 
     LTune = MakeLabel(gpTuner, "LTune", QStringLiteral("Fine"), {226, 41, 40, 10}, 9,
@@ -312,7 +276,7 @@ void tdMain::BuildForm() {
                                         {4 + 27 * (c - 1), 14, 27, 30});
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(10, 16));
-        b->setFont(SmallFont(9));
+        b->setFont(PixelFont(9));
         // The lamp and the two digits only fit without the style's padding.
         b->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; }"));
         btRadio[static_cast<std::size_t>(c - 1)] = b;
@@ -348,7 +312,7 @@ void tdMain::BuildForm() {
             MakeToolButton(Client, f.name, QString::fromLatin1(f.caption), {f.left, f.top, 43, 20});
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(10, 16));
-        b->setFont(SmallFont(10, true));
+        b->setFont(PixelFont(10, true));
         b->setFocusPolicy(Qt::NoFocus); // speed buttons: a click, never the keyboard focus
         *f.field = b;
     }

@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/Display.h"
+#include "controls/FormParts.h"
 #include "controls/Tray95.h"
 #include "mainwindow/Glyphs.h"
 #include "platform/Locale.h"
@@ -359,20 +360,9 @@ void tdMain::SetBandButtons() {
 }
 
 void tdMain::ShowFrequencyDigits() {
-    QString t =
-        FormatFrequencyClamped(RadioCard->Frequency(), RadioCard->BandMin(), RadioCard->BandMax());
-    if (t.size() < 7) {
-        t = t.rightJustified(7, QChar('0'));
-    }
-    // Up to three leading zeros become blanks, each only after the one before it.
-    for (int i = 0; i < 3 && t.at(i) == QChar('0'); ++i) {
-        t[i] = QChar(' ');
-    }
-    t.remove(3, 1);
-    Point->setVisible(t.at(2) != QChar(' '));
-    for (int i = 0; i < 6; ++i) {
-        Dig[static_cast<std::size_t>(i)]->SetDigit(t.at(i).toLatin1());
-    }
+    ShowReadout(
+        Dig, Point,
+        FormatFrequencyClamped(RadioCard->Frequency(), RadioCard->BandMin(), RadioCard->BandMax()));
 }
 
 void tdMain::ShowStation() {
