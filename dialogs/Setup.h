@@ -28,6 +28,7 @@ class TColorGrid;
 class TComPortCombo;
 class TDisplay;
 class TGradientBand;
+struct DisplayPanelFields;
 
 // What the dialog remembers of one card model while it is open, so that clicking through the
 // model list and back loses nothing.
@@ -259,9 +260,9 @@ private:
     void ShowNoSerialsPanel(bool show);
     void ShowWinNTPanel(bool show);
 
-    void ColorDigits();
-    void ColorTexts();
-    void ShowStyle();
+    // The preview shows the chosen colours and digit style.
+    void ShowPreviewColours();
+    DisplayPanelFields PanelFields();
     void ShowRowSamples(int row);
     void EnablePresetRows();
     void ShowKeys();

@@ -4,8 +4,8 @@
 
 #include "controls/ColorGrid.h"
 #include "controls/Display.h"
-#include "controls/GradientBand.h"
 #include "dialogs/SetupControls.h"
+#include "mainwindow/DisplayPanel.h"
 #include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -20,18 +20,6 @@ using namespace setup;
 namespace {
 
 constexpr int kColourSets = 8;
-
-// Style n: the digits' kind and segment width.
-struct DigitStyleRow {
-    TDigitStyle style;
-    int segWidth;
-};
-constexpr DigitStyleRow kDigitStyles[] = {
-    {ds16Seg, 3},
-    {ds5x7Bulb, 6},
-    {ds5x7Dot, 6},
-    {ds7Seg, 4},
-};
 
 QIcon Glyph(const QString& name) {
     return QIcon(QPixmap::fromImage(GlyphBitmap(name)));
@@ -112,67 +100,24 @@ void tdSetup::MakeColorsPage() {
 }
 
 void tdSetup::MakePreviewPanel(QWidget* page) {
-    Panel = Named(new QFrame(page), "Panel", {4, 132, 300, 70});
-    Panel->setFrameShape(QFrame::Panel);
-    Panel->setFrameShadow(QFrame::Sunken);
-    Panel->setAutoFillBackground(true);
-    QPalette panelPalette = Panel->palette();
-    panelPalette.setColor(QPalette::Window, Qt::black);
-    panelPalette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0xFF));
-    Panel->setPalette(panelPalette);
-
-    const auto label = [this](const char* name, const QString& text, QRect geometry, int pixels,
-                              bool bold, const char* hint) {
-        QLabel* l = MakeLabel(Panel, name, text, geometry);
-        l->setFont(DialogFont(pixels, bold));
-        if (hint != nullptr) {
-            l->setToolTip(QString::fromLatin1(hint));
-        }
-        return l;
-    };
-    StationNum =
-        label("StationNum", QStringLiteral("99"), {4, 3, 26, 13}, 11, false, "Favorite n.");
-    Station = label("Station", QStringLiteral("Station"), {32, 3, 196, 13}, 11, false,
-                    "Name of the radio station");
-    HHMMSS =
-        label("HHMMSS", QStringLiteral("11:22:33"), {232, 3, 64, 13}, 11, false, "Current time");
-    HHMMSS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Sep = Named(new TGradientBand(Panel), "Sep", {5, 66, 290, 1}); // under the digits
-    Sep->SetBeginColor(QColor(0xC0, 0xC0, 0xC0));
-    Sep->SetEndColor(QColor(0x80, 0x80, 0x80));
-
-    const int digitLeft[6] = {64, 97, 130, 170, 203, 236};
+    MakeDisplayPanel(page, {4, 132, 300, 70}, PanelFields());
+    // The design texts, in place of the main window's.
+    StationNum->setText(QStringLiteral("99"));
+    Station->setText(QStringLiteral("Station"));
+    HHMMSS->setText(QStringLiteral("11:22:33"));
+    HHMMSS->setToolTip(QStringLiteral("Current time"));
+    Tuned->setText(QStringLiteral("Tuned"));
+    icProgOnOff->setToolTip(QStringLiteral("Music on/off indicator"));
     const char designDigits[6] = {'1', '0', '6', '6', '0', '0'};
-    for (int i = 0; i < 6; ++i) {
-        auto* d = new TDisplay(Panel);
-        d->setObjectName(QStringLiteral("Dig%1").arg(i + 1));
-        d->setGeometry(digitLeft[i], 19, 33, 47);
-        d->SetMargin(2);
-        d->SetDigit(designDigits[i]);
-        d->setToolTip(QStringLiteral("Frequency"));
-        Dig[static_cast<std::size_t>(i)] = d;
+    for (std::size_t i = 0; i < Dig.size(); ++i) {
+        Dig[i]->SetDigit(designDigits[i]);
+        Dig[i]->setToolTip(QStringLiteral("Frequency"));
     }
-    Point = Named(new QFrame(Panel), "Point", {164, 59, 5, 5});
-    Point->setAutoFillBackground(true);
+}
 
-    AM_FM = label("AM_FM", QStringLiteral("FM"), {271, 23, 27, 14}, 12, true, nullptr);
-    HZ = label("HZ", QStringLiteral("MHz"), {271, 41, 27, 14}, 11, false, nullptr);
-    Tuned = label("Tuned", QStringLiteral("Tuned"), {3, 51, 58, 14}, 11, true, nullptr);
-
-    const auto indicator = [this](const char* name, QRect geometry, const char* hint,
-                                  const char* design) {
-        QLabel* l = MakeLabel(Panel, name, {}, geometry);
-        l->setToolTip(QString::fromLatin1(hint));
-        l->setPixmap(QPixmap::fromImage(GlyphBitmap(QString::fromLatin1(design))));
-        return l;
-    };
-    icAlarmOnOff =
-        indicator("icAlarmOnOff", {5, 22, 11, 11}, "Alarm on/off indicator", "ALARM5OFF");
-    icSleepOnOff =
-        indicator("icSleepOnOff", {19, 22, 11, 11}, "Snooze on/off indicator", "SLEEP5OFF");
-    icMusicOnOff =
-        indicator("icMusicOnOff", {33, 22, 11, 11}, "Music on/off indicator", "RADIO5OFF");
-    icProgOnOff = indicator("icProgOnOff", {5, 36, 26, 11}, "Music on/off indicator", "PROG5OFF");
+DisplayPanelFields tdSetup::PanelFields() {
+    return {Panel, StationNum, Station, HHMMSS,       Dig,          Point,        Sep,
+            AM_FM, HZ,         Tuned,   icAlarmOnOff, icSleepOnOff, icMusicOnOff, icProgOnOff};
 }
 
 void tdSetup::MakeButtonsPage() {
@@ -231,29 +176,13 @@ void tdSetup::MakeButtonsPage() {
 
 // ---- filling the pages
 
-void tdSetup::ColorDigits() {
-    for (TDisplay* d : Dig) {
-        d->SetOffColor(PaletteQColor(Background));
-        d->SetOnColor(PaletteQColor(Foreground));
-        d->SetBackColor(PaletteQColor(ColorPanel));
-        d->SetPenOffColor(PaletteQColor(ColorPanel));
-        d->SetPenOnColor(PaletteQColor(ColorPanel));
-    }
-}
-
-void tdSetup::ColorTexts() {
-    const QColor text = PaletteQColor(DisplayColorIndex(ColorText));
-    for (QLabel* label : {StationNum, Station, HHMMSS, AM_FM, HZ}) {
-        SetTextColor(label, text);
-    }
-}
-
-void tdSetup::ShowStyle() {
-    const DigitStyleRow& row = kDigitStyles[Style < 4 ? Style : 0];
-    for (TDisplay* d : Dig) {
-        d->SetDigitStyle(row.style);
-        d->SetSegWidth(row.segWidth);
-    }
+void tdSetup::ShowPreviewColours() {
+    // A style out of range shows as the first.
+    const std::optional<DigitLook> look = DigitLookOfStyle(Style);
+    ShowDisplayColours(PanelFields(),
+                       {PaletteQColor(Foreground), PaletteQColor(Background),
+                        PaletteQColor(ColorPanel), PaletteQColor(DisplayColorIndex(ColorText))},
+                       look ? look : DigitLookOfStyle(0));
 }
 
 void tdSetup::BuildColorsPage() {
@@ -264,18 +193,10 @@ void tdSetup::BuildColorsPage() {
     if (Style < 4) {
         byStyle[Style]->setChecked(true);
     }
-    ShowStyle();
-    ColorDigits();
-    QPalette point = Point->palette();
-    point.setColor(QPalette::Window, PaletteQColor(Foreground));
-    Point->setPalette(point);
-    QPalette panel = Panel->palette();
-    panel.setColor(QPalette::Window, PaletteQColor(ColorPanel));
-    Panel->setPalette(panel);
+    ShowPreviewColours();
     // After the start values: the grids report only the user's choices.
     connect(oDigit, &TColorGrid::Change, this, &tdSetup::oDigitColorChange);
     connect(oPanel, &TColorGrid::Change, this, &tdSetup::oPanelColorChange);
-    ColorTexts();
     if (ColorText < kColourSets) {
         tbt[ColorText]->setChecked(true);
     }
@@ -322,23 +243,17 @@ void tdSetup::BuildButtonsPage() {
 void tdSetup::oDigitColorChange() {
     Background = static_cast<std::uint8_t>(oDigit->BackgroundIndex());
     Foreground = static_cast<std::uint8_t>(oDigit->ForegroundIndex());
-    ColorDigits();
-    QPalette point = Point->palette();
-    point.setColor(QPalette::Window, PaletteQColor(Foreground));
-    Point->setPalette(point);
+    ShowPreviewColours();
 }
 
 void tdSetup::oPanelColorChange() {
     ColorPanel = static_cast<std::uint8_t>(oPanel->ForegroundIndex());
-    QPalette panel = Panel->palette();
-    panel.setColor(QPalette::Window, PaletteQColor(ColorPanel));
-    Panel->setPalette(panel);
-    ColorDigits();
+    ShowPreviewColours();
 }
 
 void tdSetup::SetStyle(int style) {
     Style = static_cast<std::uint8_t>(style);
-    ShowStyle();
+    ShowPreviewColours();
 }
 
 bool tdSetup::ColourOfButton(const QToolButton* button, std::uint8_t& colour) {
@@ -353,7 +268,7 @@ bool tdSetup::ColourOfButton(const QToolButton* button, std::uint8_t& colour) {
 
 void tdSetup::TextChoose(QToolButton* sender) {
     if (ColourOfButton(sender, ColorText)) {
-        ColorTexts();
+        ShowPreviewColours();
     }
 }
 

@@ -29,6 +29,7 @@ namespace veltora {
 class IniFile;
 class TDisplay;
 class TGradientBand;
+struct DisplayPanelFields;
 class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
@@ -498,6 +499,8 @@ private:
     void RefreshIndicator(bool on, const char* bitmap, QLabel* indicator, QToolButton* button,
                           const char* mainItem, const char* trayItem);
     QAction* MenuItem(const char* name) const;
+    // The display panel's controls, as the panel's maker and painter take them.
+    DisplayPanelFields PanelFields();
     bool FormResizeAttached_ = false;
     QSize LaidOutSize_; // the window's size for its display mode
 

@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/Display.h"
+#include "mainwindow/DisplayPanel.h"
 #include "mainwindow/DisplayTemplates.h"
 #include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
@@ -23,13 +24,6 @@ namespace {
 
 constexpr int kPaletteLast = 15;  // palette indices 0..15
 constexpr int kColourSetLast = 7; // glyph colour sets and text colour choices 0..7
-
-// Digit style and segment width by the Style setting.
-struct DigitLook {
-    TDigitStyle style;
-    int segWidth;
-};
-constexpr DigitLook kDigitLooks[] = {{ds16Seg, 3}, {ds5x7Bulb, 6}, {ds5x7Dot, 6}, {ds7Seg, 4}};
 
 // The published handlers of the six modes, in mode order.
 using ModeHandler = void (tdMain::*)();
@@ -57,16 +51,6 @@ void KeepColourIndicesInRange(MainSettings& s) {
     keep(s.ColorFavAssButtonFM, defaults.ColorFavAssButtonFM, kColourSetLast);
     keep(s.ColorFavAssButtonAM, defaults.ColorFavAssButtonAM, kColourSetLast);
     keep(s.ColorFavNotAssButton, defaults.ColorFavNotAssButton, kColourSetLast);
-}
-
-// Palette writes that change nothing would still repaint.
-void SetPaletteColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-    if (widget->palette().color(role) == colour) {
-        return;
-    }
-    QPalette p = widget->palette();
-    p.setColor(role, colour);
-    widget->setPalette(p);
 }
 
 // Runs the window's resize handler on its resize events.
@@ -108,6 +92,11 @@ void tdMain::ConnectDisplay() {
             FormResize();
         }
     });
+}
+
+DisplayPanelFields tdMain::PanelFields() {
+    return {Panel, StationNum, Station, HHMMSS,       Dig,          Point,        Sep,
+            AM_FM, HZ,         Tuned,   icAlarmOnOff, icSleepOnOff, icMusicOnOff, icProgOnOff};
 }
 
 QAction* tdMain::MenuItem(const char* name) const {
@@ -257,44 +246,10 @@ void tdMain::SetAlwaysOnTop() {
 
 void tdMain::ApplyColors() {
     KeepColourIndicesInRange(*this);
-    const QColor lit = PaletteQColor(Foreground);
-    const QColor unlit = PaletteQColor(Background);
-    const QColor panel = PaletteQColor(ColorPanel);
-    const bool styled = static_cast<std::size_t>(Style) < std::size(kDigitLooks);
-    const DigitLook look = styled ? kDigitLooks[Style] : DigitLook{};
-    const auto unchanged = [&](const TDisplay* d) {
-        return d->OffColor() == unlit && d->OnColor() == lit && d->BackColor() == panel &&
-               d->PenOffColor() == panel && d->PenOnColor() == panel &&
-               (!styled || (d->DigitStyle() == look.style && d->SegWidth() == look.segWidth));
-    };
-    for (TDisplay* digit : Dig) {
-        if (unchanged(digit)) {
-            continue;
-        }
-        // A digit repaints at every property it takes: it is painted once, in its new look.
-        const bool painted = digit->isVisible() && digit->updatesEnabled();
-        if (painted) {
-            digit->setUpdatesEnabled(false);
-        }
-        digit->SetOffColor(unlit);
-        digit->SetOnColor(lit);
-        digit->SetBackColor(panel);
-        digit->SetPenOffColor(panel);
-        digit->SetPenOnColor(panel);
-        if (styled) {
-            digit->SetDigitStyle(look.style);
-            digit->SetSegWidth(look.segWidth);
-        }
-        if (painted) {
-            digit->setUpdatesEnabled(true);
-        }
-    }
-    SetPaletteColour(Point, QPalette::Window, lit);
-    SetPaletteColour(Panel, QPalette::Window, panel);
-    const QColor text = PaletteQColor(DisplayColorIndex(ColorText));
-    for (QLabel* label : {StationNum, Station, HHMMSS, AM_FM, HZ}) {
-        SetPaletteColour(label, QPalette::WindowText, text);
-    }
+    ShowDisplayColours(PanelFields(),
+                       {PaletteQColor(Foreground), PaletteQColor(Background),
+                        PaletteQColor(ColorPanel), PaletteQColor(DisplayColorIndex(ColorText))},
+                       DigitLookOfStyle(Style));
 
     ShowTuneStatus(RadioCard->TuneStatus(CheckIfTunedST));
     Muted = RadioCard->Muted;

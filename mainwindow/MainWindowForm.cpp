@@ -5,6 +5,7 @@
 #include "controls/FormParts.h"
 #include "controls/GradientBand.h"
 #include "controls/Tray95.h"
+#include "mainwindow/DisplayPanel.h"
 #include "mainwindow/DisplayTemplates.h"
 #include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
@@ -145,75 +146,15 @@ void tdMain::BuildForm() {
     Client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(Client);
 
-    // The display panel.
-    Panel = new QFrame(Client);
-    Panel->setObjectName(QStringLiteral("Panel"));
-    Panel->setGeometry(0, 4, 300, 69);
-    Panel->setFrameShape(QFrame::Panel);
-    Panel->setFrameShadow(QFrame::Sunken);
-    Panel->setAutoFillBackground(true);
-    QPalette panelPalette = Panel->palette();
-    panelPalette.setColor(QPalette::Window, Qt::black);
-    panelPalette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0xFF));
-    Panel->setPalette(panelPalette);
-
-    StationNum = MakeLabel(Panel, "StationNum", QStringLiteral("??"), {4, 3, 26, 13}, 11);
-    StationNum->setToolTip(QStringLiteral("Favorite n."));
-    Station = MakeLabel(Panel, "Station", {}, {32, 3, 196, 13}, 11);
-    Station->setToolTip(QStringLiteral("Name of the radio station"));
-    HHMMSS =
-        MakeLabel(Panel, "HHMMSS", {}, {232, 3, 64, 13}, 11, Qt::AlignRight | Qt::AlignVCenter);
-
-    const int digitLeft[6] = {64, 97, 130, 170, 203, 236};
-    for (int i = 0; i < 6; ++i) {
-        auto* d = new TDisplay(Panel);
-        d->setObjectName(QStringLiteral("Dig%1").arg(i + 1));
-        d->setGeometry(digitLeft[i], 18, 33, 47);
-        d->SetSegWidth(5);
-        d->SetMargin(2);
-        // The design colours; the colour settings replace them.
-        d->SetDigitStyle(ds7Seg);
-        d->SetOnColor(QColor(0x00, 0xFF, 0x00));
-        d->SetOffColor(QColor(0x00, 0x40, 0x00));
-        d->SetBackColor(Qt::black);
-        d->SetPenOnColor(Qt::black);
-        d->SetPenOffColor(Qt::black);
-        d->SetDigit(' ');
-        Dig[static_cast<std::size_t>(i)] = d;
-    }
-    Point = new QFrame(Panel);
-    Point->setObjectName(QStringLiteral("Point"));
-    Point->setGeometry(164, 58, 5, 5);
-    Point->setAutoFillBackground(true);
-    QPalette pointPalette = Point->palette();
-    pointPalette.setColor(QPalette::Window, QColor(0x00, 0xFF, 0x00));
-    Point->setPalette(pointPalette);
-
-    // The separator under the readout.
-    Sep = new TGradientBand(Panel);
-    Sep->setObjectName(QStringLiteral("Sep"));
-    Sep->setGeometry(5, 66, 290, 1);
-    Sep->SetBeginColor(QColor(0xC0, 0xC0, 0xC0));
-    Sep->SetEndColor(QColor(0x80, 0x80, 0x80));
-
-    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {271, 22, 27, 14}, 12);
-    AM_FM->setFont(PixelFont(12, true));
-    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {271, 40, 27, 14}, 11);
-    Tuned = MakeLabel(Panel, "Tuned", QStringLiteral("?????"), {3, 50, 58, 14}, 11);
-    Tuned->setFont(PixelFont(11, true));
-
-    icAlarmOnOff = MakeLabel(Panel, "icAlarmOnOff", {}, {5, 21, 11, 11});
-    icAlarmOnOff->setToolTip(QStringLiteral("Alarm on/off indicator"));
-    icSleepOnOff = MakeLabel(Panel, "icSleepOnOff", {}, {19, 21, 11, 11});
-    icSleepOnOff->setToolTip(QStringLiteral("Snooze on/off indicator"));
-    icMusicOnOff = MakeLabel(Panel, "icMusicOnOff", {}, {33, 21, 11, 11});
-    icMusicOnOff->setToolTip(QStringLiteral("Music on/off indicator"));
-    icProgOnOff = MakeLabel(Panel, "icProgOnOff", {}, {5, 35, 26, 11});
+    // The display panel, with the design look of its digits; the colour settings replace it.
+    MakeDisplayPanel(Client, {0, 4, 300, 69}, PanelFields());
+    StationNum->setText(QStringLiteral("??"));
+    Tuned->setText(QStringLiteral("?????"));
+    ShowDisplayColours(
+        PanelFields(),
+        {QColor(0x00, 0xFF, 0x00), QColor(0x00, 0x40, 0x00), Qt::black, QColor(0xFF, 0x00, 0xFF)},
+        DigitLook{ds7Seg, 5});
     icScan = MakeLabel(Panel, "icScan", {}, {34, 35, 16, 11});
-    icAlarmOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("ALARM5OFF"))));
-    icSleepOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("SLEEP5OFF"))));
-    icMusicOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("RADIO5OFF"))));
-    icProgOnOff->setPixmap(QPixmap::fromImage(GlyphBitmap(QStringLiteral("PROG5OFF"))));
 
     // The tuner group.
     gpTuner = MakeGroup(Client, "gpTuner", QStringLiteral("Tuner "), {301, -2, 314, 75});
