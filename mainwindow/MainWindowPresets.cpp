@@ -265,6 +265,10 @@ void tdMain::EnablePresetMenus() {
 }
 
 void tdMain::FavMenu(QAction* item) {
+    if (Refuses(Command::PresetMenu)) {
+        MarkPresetItems(CurrentPreset); // the click checked the item: show the current preset
+        return;
+    }
     for (QMenu* menu : {tmPresets, msPresets}) {
         for (QAction* other : menu->actions()) {
             other->setChecked(false);

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMenu>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -231,7 +232,20 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
                             "[Audio]\nVolume=168\n[Frequency]\nTuneStep=2\n"));
     tdMain w(env);
     w.Favorites[1] = {QStringLiteral("One"), 95.0, bFM, false, true};
+    w.Favorites[2] = {QStringLiteral("Two"), 100.0, bFM, false, true};
     w.RefreshRow(1);
+    w.RebuildPresetMenus();
+    const auto checkedItems = [&w] {
+        QStringList names;
+        for (const QMenu* menu : {w.msPresets, w.tmPresets}) {
+            for (const QAction* item : menu->actions()) {
+                if (item->isChecked()) {
+                    names << item->objectName();
+                }
+            }
+        }
+        return names;
+    };
 
     struct State {
         double frequency;
@@ -244,6 +258,7 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
         int current;
         bool memoryMode;
         bool clearMode;
+        QStringList checkedItems;
         bool operator==(const State&) const = default;
     };
     int nestedScans = 0;
@@ -257,7 +272,8 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
                      nestedScans,
                      w.CurrentPreset,
                      w.MemoryMode,
-                     w.ClearMode};
+                     w.ClearMode,
+                     checkedItems()};
     };
     struct Case {
         const char* what;
@@ -293,6 +309,8 @@ TEST_F(MainWindowScanTest, WhileAScanRunsOnlyTheListedCommandsRefuse) {
         {"memory button", [&] { w.btMem->click(); }, true, [&] { w.MemoryMode = false; }},
         {"clear button", [&] { w.btClr->click(); }, true, [&] { w.ClearMode = false; }},
         {"preset button", [&] { w.btRadio[0]->click(); }, true},
+        {"presets menu", [&] { Item(w, "m02")->trigger(); }, true},
+        {"tray presets menu", [&] { Item(w, "f01")->trigger(); }, true},
         {"volume to 0", [&] { w.Volume_0(); }, true},
     };
 
