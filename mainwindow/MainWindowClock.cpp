@@ -258,7 +258,7 @@ void tdMain::BeeperTimer() {
 }
 
 void tdMain::Actions_Alarm() {
-    if (Busy) {
+    if (Refuses(Command::Alarm)) {
         return;
     }
     if (!AnyPresetUsed(Favorites)) {
@@ -294,7 +294,7 @@ void tdMain::Actions_Alarm() {
 }
 
 void tdMain::Actions_Sleep() {
-    if (Busy) {
+    if (Refuses(Command::Sleep)) {
         return;
     }
     if (SleepOn) {
@@ -324,7 +324,7 @@ void tdMain::Actions_Sleep() {
 }
 
 void tdMain::Actions_Prog() {
-    if (Busy) {
+    if (Refuses(Command::Scripting)) {
         return;
     }
     if (ScriptOn) {

@@ -3,7 +3,6 @@
 
 #include "controls/Display.h"
 #include "controls/FormParts.h"
-#include "controls/GradientBand.h"
 #include "controls/Tray95.h"
 #include "mainwindow/DisplayPanel.h"
 #include "mainwindow/DisplayTemplates.h"

@@ -222,7 +222,7 @@ void tdMain::RenamePreset(int n) {
 }
 
 void tdMain::btRadioClick(QToolButton* sender) {
-    if (Busy) {
+    if (Refuses(Command::PresetButton)) {
         return;
     }
     const int n = PresetOfButton(sender);
@@ -258,25 +258,25 @@ void tdMain::btMenuPopup(QToolButton* sender) {
 }
 
 void tdMain::Popup_Memory() {
-    if (!Busy) {
+    if (!Refuses(Command::PopupMemory)) {
         StorePreset(PopupPreset_);
     }
 }
 
 void tdMain::Popup_Clear() {
-    if (!Busy) {
+    if (!Refuses(Command::PopupClear)) {
         ClearPreset(PopupPreset_);
     }
 }
 
 void tdMain::Popup_Rename() {
-    if (!Busy) {
+    if (!Refuses(Command::PopupRename)) {
         RenamePreset(PopupPreset_);
     }
 }
 
 void tdMain::Stations_Memory() {
-    if (Busy || ClearMode) {
+    if (Refuses(Command::MemoryButton) || ClearMode) {
         return;
     }
     // A stored frequency refuses only the arming: an armed MEM can always be disarmed.
@@ -288,7 +288,7 @@ void tdMain::Stations_Memory() {
 }
 
 void tdMain::btClrClick() {
-    if (Busy || MemoryMode) {
+    if (Refuses(Command::ClearButton) || MemoryMode) {
         return;
     }
     ClearMode = !ClearMode;
@@ -296,21 +296,21 @@ void tdMain::btClrClick() {
 }
 
 void tdMain::Stations_Clear() {
-    if (Busy || CurrentPreset == 0) {
+    if (Refuses(Command::ClearCurrent) || CurrentPreset == 0) {
         return;
     }
     ClearPreset(CurrentPreset);
 }
 
 void tdMain::Stations_Rename() {
-    if (!Busy) {
+    if (!Refuses(Command::Rename)) {
         RenamePreset(CurrentPreset);
     }
 }
 
 void tdMain::Stations_ClearAll() {
-    if (Busy || !Confirm(this, QStringLiteral("Clear all presets"),
-                         QStringLiteral("Are you sure ?"), MsgIcon::Error)) {
+    if (Refuses(Command::ClearAll) || !Confirm(this, QStringLiteral("Clear all presets"),
+                                               QStringLiteral("Are you sure ?"), MsgIcon::Error)) {
         return;
     }
     for (int n = 1; n <= kPresetCount; ++n) {
@@ -325,7 +325,7 @@ void tdMain::Stations_ClearAll() {
 }
 
 void tdMain::File_LoadPresets() {
-    if (Busy) {
+    if (Refuses(Command::LoadPresets)) {
         return;
     }
     bool anyUsed = false;
@@ -359,7 +359,7 @@ void tdMain::File_LoadPresets() {
 }
 
 void tdMain::File_LoadScript() {
-    if (Busy) {
+    if (Refuses(Command::LoadScript)) {
         return;
     }
     const QString fileName = ChooseFileToLoad(this, Script.Count() > 0, kLoadScriptQuestion,

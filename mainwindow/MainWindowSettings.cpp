@@ -72,7 +72,7 @@ void tdMain::TakeSetupFields(const tdSetup& s) {
 }
 
 void tdMain::Options_Settings() {
-    if (Busy) {
+    if (Refuses(Command::Settings)) {
         return;
     }
     RunDialog(DialogKind::Plain, [this] {

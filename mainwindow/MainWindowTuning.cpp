@@ -432,7 +432,7 @@ void tdMain::UpdateStepMenus() {
 
 void tdMain::Actions_StepDec() {
     const double fmStep = RadioCard->Cap.FMStep;
-    if (Busy || sStep->value() >= sStep->maximum() || fmStep <= 0) {
+    if (Refuses(Command::StepButtons) || sStep->value() >= sStep->maximum() || fmStep <= 0) {
         return;
     }
     TuneStep += fmStep;
@@ -443,7 +443,7 @@ void tdMain::Actions_StepDec() {
 
 void tdMain::Actions_StepInc() {
     const double fmStep = RadioCard->Cap.FMStep;
-    if (Busy || sStep->value() <= sStep->minimum() || fmStep <= 0) {
+    if (Refuses(Command::StepButtons) || sStep->value() <= sStep->minimum() || fmStep <= 0) {
         return;
     }
     TuneStep -= fmStep;
@@ -453,7 +453,7 @@ void tdMain::Actions_StepInc() {
 }
 
 void tdMain::sStepChange(int value) {
-    if (Busy) {
+    if (Refuses(Command::StepSlider)) {
         return;
     }
     TuneStep = value * RadioCard->Cap.FMStep;
@@ -462,7 +462,7 @@ void tdMain::sStepChange(int value) {
 }
 
 void tdMain::Actions_TunePrev() {
-    if (Busy) {
+    if (Refuses(Command::TuneFine)) {
         return;
     }
     if (RadioCard->Band() == bFM) {
@@ -473,7 +473,7 @@ void tdMain::Actions_TunePrev() {
 }
 
 void tdMain::Actions_TuneNext() {
-    if (Busy) {
+    if (Refuses(Command::TuneFine)) {
         return;
     }
     if (RadioCard->Band() == bFM) {
@@ -493,7 +493,7 @@ void tdMain::EndSliding() {
 }
 
 void tdMain::btFMClick() {
-    if (Busy) {
+    if (Refuses(Command::BandButtons)) {
         SetBandButtons(); // the click pressed it down: show the card's band again
         return;
     }
@@ -501,7 +501,7 @@ void tdMain::btFMClick() {
 }
 
 void tdMain::btAMClick() {
-    if (Busy) {
+    if (Refuses(Command::BandButtons)) {
         SetBandButtons();
         return;
     }
