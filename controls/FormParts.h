@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/PixelFont.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -14,7 +16,6 @@ namespace veltora {
 class TDisplay;
 
 // The small builders the tuner's forms make their controls with, at design places.
-QFont PixelFont(int pixels, bool bold = false);
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
                   int fontPixels = 10, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& text, QRect geometry,

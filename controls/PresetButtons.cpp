@@ -1,6 +1,7 @@
 #include "controls/PresetButtons.h"
 
 #include "controls/MessageBox.h"
+#include "controls/PixelFont.h"
 #include "radiocard/FrequencyText.h"
 
 #include <QAction>
@@ -66,8 +67,7 @@ TPresetButtons::TPresetButtons(tFavorites& table, std::uint8_t& currentPreset, G
     connect(iClear, &QAction::triggered, this, [this] { Clear(menuPreset_); });
     connect(iClearAll, &QAction::triggered, this, [this] { ClearAll(); });
 
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(9);
+    const QFont font = PixelFont(9);
     for (int n = 1; n <= kPresetCount; ++n) {
         auto* button = new tPresetButton(this);
         button->setObjectName(QStringLiteral("btRadio") + PresetNumberText(n));

@@ -1,6 +1,7 @@
 #include "dialogs/Mixer.h"
 
 #include "controls/Help.h"
+#include "controls/PixelFont.h"
 #include "mainwindow/MainWindow.h"
 #include "radiocard/Mixer.h"
 
@@ -24,13 +25,6 @@ constexpr int kClientWidth = 368;
 constexpr int kClientHeight = 239;
 constexpr int kBalanceRange = 100; // the balance sliders run -100..100
 constexpr int kIncrement = 10;
-
-QFont DialogFont(bool bold = false) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(11);
-    f.setBold(bold);
-    return f;
-}
 
 // A small loudspeaker facing outwards, on the side of the balance slider it stands.
 QPixmap Loudspeaker(bool left) {
@@ -105,7 +99,7 @@ tdMixer::tdMixer(tdMain& owner)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(DialogFont());
+    setFont(PixelFont(11));
     BuildForm();
 
     fMixer = new TMixer(this, owner.MixerOpener());
@@ -134,7 +128,7 @@ tdMixer::tdMixer(tdMain& owner)
         break;
     }
     if (radioInput != nullptr) {
-        radioInput->setFont(DialogFont(true));
+        radioInput->setFont(PixelFont(11, true));
     }
 
     const std::array<void (tdMixer::*)(), 4> volumeChange{

@@ -1,6 +1,8 @@
 #pragma once
 
 // Small makers of the settings dialog's controls, shared by the files of its pages.
+#include "controls/PixelFont.h"
+
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,10 +14,7 @@ namespace veltora::setup {
 
 // The dialog's text: 11 pixels, the size the form was laid out for.
 inline QFont DialogFont(int pixels = 11, bool bold = false) {
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
+    return PixelFont(pixels, bold);
 }
 
 template <typename W> W* Named(W* widget, const char* name, QRect geometry) {
