@@ -388,6 +388,10 @@ TEST_F(MainWindowVolumeTest, ChangesThroughAnotherAlsaHandleMoveTheSliderAndTheI
     // The radio's own moves reach the line.
     w->sVolume->setValue(128);
     EXPECT_EQ(card.State()["Line Playback Volume"], (QList<long>{16, 16}));
+    // And after them, the other program's moves are still followed.
+    QTest::qWait(50);
+    ASSERT_GE(snd_mixer_selem_set_playback_volume_all(line, 8), 0);
+    QTRY_COMPARE(w->sVolume->value(), 66);
 }
 
 TEST_F(MainWindowVolumeTest, ALineChangedByAmixerMovesTheSlider) {
