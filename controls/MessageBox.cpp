@@ -90,4 +90,13 @@ void SetMessageHandlerForTesting(MessageHandler handler) {
     Handler() = std::move(handler);
 }
 
+void ShowWarning(QWidget* parent, const QString& text, MsgIcon icon, bool beep) {
+    MessageRequest request;
+    request.caption = QStringLiteral("Warning");
+    request.text = text;
+    request.icon = icon;
+    request.beep = beep;
+    ShowMessage(parent, request);
+}
+
 } // namespace veltora

@@ -34,6 +34,9 @@ struct MessageRequest {
 // closed by its close box, whichever it offers, else the default button).
 int ShowMessage(QWidget* parent, const MessageRequest& request);
 
+// A box captioned "Warning" with the OK button alone.
+void ShowWarning(QWidget* parent, const QString& text, MsgIcon icon, bool beep);
+
 // Tests answer message boxes themselves; an empty function restores the real boxes.
 using MessageHandler = std::function<int(const MessageRequest&)>;
 void SetMessageHandlerForTesting(MessageHandler handler);

@@ -252,12 +252,7 @@ void tdOrganizer::showEvent(QShowEvent* event) {
 }
 
 void tdOrganizer::Refuse(const QString& text, bool beep) {
-    MessageRequest request;
-    request.caption = QStringLiteral("Warning");
-    request.text = text;
-    request.icon = MsgIcon::Warning;
-    request.beep = beep;
-    ShowMessage(this, request);
+    ShowWarning(this, text, MsgIcon::Warning, beep);
 }
 
 void tdOrganizer::AddNode(bool station) {

@@ -263,12 +263,7 @@ void tdMain::Actions_Alarm() {
     }
     if (!AnyPresetUsed(Favorites)) {
         SuspendTimers();
-        MessageRequest request;
-        request.caption = QStringLiteral("Warning");
-        request.text = QStringLiteral("Presets aren't defined");
-        request.icon = MsgIcon::Error;
-        request.beep = true;
-        ShowMessage(this, request);
+        ShowWarning(this, QStringLiteral("Presets aren't defined"), MsgIcon::Error, true);
         ResumeTimers();
         return;
     }

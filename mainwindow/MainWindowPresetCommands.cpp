@@ -48,12 +48,8 @@ bool FileRead(QWidget* parent, std::uint8_t result, const QString& corruptMessag
     if (result == kFileRead) {
         return true;
     }
-    MessageRequest request;
-    request.caption = QStringLiteral("Warning");
-    request.text = result == kFileInvalid ? corruptMessage : kReadErrorMessage;
-    request.icon = MsgIcon::Error;
-    request.beep = true;
-    ShowMessage(parent, request);
+    ShowWarning(parent, result == kFileInvalid ? corruptMessage : kReadErrorMessage, MsgIcon::Error,
+                true);
     return false;
 }
 

@@ -183,13 +183,10 @@ void tdMain::Volume_Mixer() {
             return false; // nothing is read from it
         });
     } catch (const eMMError& error) {
-        MessageRequest request;
-        request.caption = QStringLiteral("Warning");
-        request.text =
-            QStringLiteral("The sound-card mixer cannot be opened (%1).").arg(error.Message());
-        request.icon = MsgIcon::Warning;
-        request.beep = true;
-        ShowMessage(this, request);
+        ShowWarning(
+            this,
+            QStringLiteral("The sound-card mixer cannot be opened (%1).").arg(error.Message()),
+            MsgIcon::Warning, true);
     }
 }
 
