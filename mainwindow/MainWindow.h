@@ -342,6 +342,8 @@ private:
     void ConnectClock();
     void ConnectDisplay();
     void ConnectStations();
+    // The presets editor's and the scanner's menu items (called from ConnectStations).
+    void ConnectStationEditors();
 
     // The re-selection after a station dialog: the current preset again, else a start station.
     void ReselectAfterStationDialog();

@@ -1,0 +1,124 @@
+#include "dialogs/StationDialogs.h"
+
+#include "mainwindow/MainWindow.h"
+#include "radiocard/CardModels.h"
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <cmath>
+
+namespace veltora {
+
+QFont DialogFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QString ReadoutDigits(double f, double lo, double hi, bool& point) {
+    QString t = FormatFrequencyClamped(f, lo, hi).rightJustified(7, QChar('0'));
+    for (int i = 0; i < 3 && t.at(i) == QChar('0'); ++i) {
+        t[i] = QChar(' ');
+    }
+    t.remove(3, 1);
+    point = t.at(2) != QChar(' ');
+    return t;
+}
+
+tFineStep::tFineStep(QSlider* slider, TSpinButton* spin, QLabel* label, double& tuneStep,
+                     double unit, std::function<bool()> blocked, QObject* parent)
+    : QObject(parent)
+    , slider_(slider)
+    , label_(label)
+    , tuneStep_(tuneStep)
+    , unit_(unit)
+    , blocked_(std::move(blocked)) {
+    connect(slider_, &QSlider::valueChanged, this, &tFineStep::StepSliderChange);
+    connect(spin, &TSpinButton::BottomClick, this, &tFineStep::btSpinStepBottomClick);
+    connect(spin, &TSpinButton::TopClick, this, &tFineStep::btSpinStepTopClick);
+}
+
+void tFineStep::SetUp(int minimum, int maximum) {
+    const QSignalBlocker quiet(slider_);
+    slider_->setRange(minimum, maximum);
+    if (unit_ > 0) {
+        slider_->setValue(static_cast<int>(RoundHalfEven(tuneStep_ / unit_)));
+    }
+    ShowStep();
+}
+
+void tFineStep::StepSliderChange(int value) {
+    if (blocked_()) {
+        return;
+    }
+    tuneStep_ = unit_ * value;
+    ShowStep();
+}
+
+void tFineStep::btSpinStepBottomClick() {
+    if (blocked_() || slider_->value() <= slider_->minimum()) {
+        return;
+    }
+    tuneStep_ -= unit_;
+    ShowStep();
+    SetSliderQuietly(static_cast<int>(RoundHalfEven(tuneStep_ / unit_)));
+}
+
+void tFineStep::btSpinStepTopClick() {
+    if (blocked_() || slider_->value() >= slider_->maximum()) {
+        return;
+    }
+    tuneStep_ += unit_;
+    ShowStep();
+    SetSliderQuietly(static_cast<int>(RoundHalfEven(tuneStep_ / unit_)));
+}
+
+void tFineStep::ShowStep() {
+    label_->setText(QString::number(static_cast<long long>(RoundHalfEven(tuneStep_ * 1000))));
+}
+
+void tFineStep::SetSliderQuietly(int value) {
+    const QSignalBlocker quiet(slider_);
+    slider_->setValue(value);
+}
+
+tRowChoice::tRowChoice(QAbstractItemView* view, std::function<void()> chosen)
+    : QObject(view)
+    , view_(view)
+    , chosen_(std::move(chosen)) {
+    view_->viewport()->installEventFilter(this);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!quiet_ && current.isValid()) {
+                    chosen_();
+                }
+            });
+    connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && index.row() == pressRow_) {
+            chosen_();
+        }
+    });
+}
+
+void tRowChoice::SetCurrentRowQuietly(int row) {
+    const QModelIndex index = view_->model()->index(row, 0);
+    quiet_ = true;
+    view_->setCurrentIndex(index);
+    quiet_ = false;
+    view_->scrollTo(index);
+}
+
+bool tRowChoice::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                         event->type() == QEvent::MouseButtonDblClick)) {
+        pressRow_ = view_->currentIndex().row();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace veltora
