@@ -92,10 +92,19 @@ tRowChoice::tRowChoice(QAbstractItemView* view, std::function<void()> chosen)
     , view_(view)
     , chosen_(std::move(chosen)) {
     view_->viewport()->installEventFilter(this);
-    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (!quiet_ && current.isValid()) {
-                    chosen_();
+    // A key selects the row before making it current, the mouse the other way round: the row
+    // counts as chosen once it is both.
+    const auto chosenOnce = [this] {
+        const QModelIndex current = view_->currentIndex();
+        if (!quiet_ && current.isValid() && view_->selectionModel()->isSelected(current)) {
+            chosen_();
+        }
+    };
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, chosenOnce);
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, chosenOnce](const QItemSelection& selected) {
+                if (selected.contains(view_->currentIndex())) {
+                    chosenOnce();
                 }
             });
     connect(view_, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
@@ -116,7 +125,10 @@ void tRowChoice::SetCurrentRowQuietly(int row) {
 bool tRowChoice::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_->viewport() && (event->type() == QEvent::MouseButtonPress ||
                                          event->type() == QEvent::MouseButtonDblClick)) {
-        pressRow_ = view_->currentIndex().row();
+        // A press on the row that is chosen already counts again when it ends in a click.
+        const QModelIndex current = view_->currentIndex();
+        pressRow_ =
+            current.isValid() && view_->selectionModel()->isSelected(current) ? current.row() : -1;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -69,7 +69,7 @@ private:
     QAbstractItemView* view_;
     std::function<void()> chosen_;
     bool quiet_ = false;
-    int pressRow_ = -1; // the current row when the mouse went down
+    int pressRow_ = -1; // the chosen row when the mouse went down
 };
 
 } // namespace veltora

@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "dialogs/EditFavorites.h"
+#include "dialogs/Scanner.h"
 
 #include <QAction>
 
@@ -41,6 +42,14 @@ void tdMain::Stations_EditPresets() {
     });
 }
 
-void tdMain::Stations_Scanner() {}
+void tdMain::Stations_Scanner() {
+    if (RadioCard->Band() == bAM) {
+        return;
+    }
+    RunDialog(DialogKind::Scanner, [this] {
+        tdScanner dialog(*this);
+        return ExecDialog(dialog) == QDialog::Accepted;
+    });
+}
 
 } // namespace veltora
