@@ -707,3 +707,24 @@ TEST_F(EditFavoritesTest, RowsShowNumberFrequencyBandNameAndTheMarker) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EditFavoritesTest, Screenshot) {
+    const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+    if (shots.isEmpty()) {
+        GTEST_SKIP() << "VELTORA_SCREENSHOT_DIR names no folder";
+    }
+    auto w = Window();
+    tdEditFavorites d(*w);
+    d.show();
+    Select(d, 7);
+    d.Frequency->setValue(98500); // the same frequency as preset 1
+    QApplication::processEvents();
+    d.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("editor-duplicate.png"));
+    Select(d, 3);
+    QApplication::processEvents();
+    d.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("editor-am.png"));
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -367,6 +368,29 @@ TEST_F(ScannerTest, CancelHandsNothingBackAndOkHandsTheCopyBack) {
     EXPECT_EQ(w->Favorites[7].Name, QStringLiteral("Seven"));
     // The window tunes its current preset again after the sweep moved the card.
     EXPECT_NEAR(rig->Tuner().tunedMHz, 95.0, 1e-6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ScannerTest, Screenshot) {
+    const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+    if (shots.isEmpty()) {
+        GTEST_SKIP() << "VELTORA_SCREENSHOT_DIR names no folder";
+    }
+    auto w = Window(mRadioTrack, "[Presets]\nList=1,2,\nStation01=M 095.000 Five Live\n"
+                                 "Station02=M 101.300 Jazz\n");
+    rig->Tuner().stations = {{88.1, true}, {91.3, false},  {95.0, true},
+                             {99.9, true}, {101.3, false}, {104.6, true}};
+    tdScanner d(*w);
+    d.show();
+    d.btScan->click();
+    QTest::mouseClick(d.Found->viewport(), Qt::LeftButton, {},
+                      d.Found->visualItemRect(d.Found->topLevelItem(2)).center());
+    d.SpectrumMouseMove(QPoint(BarX(99.9), 40));
+    QApplication::processEvents();
+    d.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("scanner-after-sweep.png"));
 }
 
 } // namespace
