@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "dialogs/EditFavorites.h"
+#include "dialogs/Organizer.h"
 #include "dialogs/Scanner.h"
 
 #include <QAction>
@@ -9,10 +10,23 @@
 namespace veltora {
 
 void tdMain::ConnectStations() {
+    for (const char* name : {"msOrganize", "tmOrganize"}) {
+        if (auto* item = findChild<QAction*>(QString::fromLatin1(name))) {
+            connect(item, &QAction::triggered, this, &tdMain::Stations_Organize);
+        }
+    }
     ConnectStationEditors();
 }
 
-void tdMain::Stations_Organize() {}
+void tdMain::Stations_Organize() {
+    if (Busy) {
+        return;
+    }
+    RunDialog(DialogKind::Station, [this] {
+        tdOrganizer dialog(*this);
+        return ExecDialog(dialog) == QDialog::Accepted;
+    });
+}
 
 void tdMain::ConnectStationEditors() {
     for (const char* name : {"msEditPresets", "tmEditPresets"}) {
