@@ -2,6 +2,7 @@
 
 #include "controls/Display.h"
 #include "controls/FileChooser.h"
+#include "controls/FormParts.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
 #include "dialogs/StationDialogs.h"
@@ -134,25 +135,8 @@ private:
     const tdEditFavorites& editor_;
 };
 
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                        const QString& hint = {}) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setGeometry(geometry);
-    button->setFont(DialogFont(11));
-    button->setToolTip(hint);
-    return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                  int pixels = 11, bool bold = false,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(DialogFont(pixels, bold));
-    label->setAlignment(align);
+QLabel* Bold(QLabel* label, int pixels) {
+    label->setFont(PixelFont(pixels, true));
     return label;
 }
 
@@ -235,18 +219,18 @@ void tdEditFavorites::BuildForm() {
     layout->addWidget(client);
 
     // The list with its heads.
-    Label1 = MakeLabel(client, "Label1", QStringLiteral("CH"), {18, 3, 24, 14}, 11, true);
-    Label2 = MakeLabel(client, "Label2", QStringLiteral("Frequency"), {48, 3, 70, 14}, 11, true);
-    Label4 = MakeLabel(client, "Label4", QStringLiteral("Name"), {123, 3, 60, 14}, 11, true);
+    Label1 = Bold(MakeLabel(client, "Label1", QStringLiteral("CH"), {18, 3, 24, 14}), 11);
+    Label2 = Bold(MakeLabel(client, "Label2", QStringLiteral("Frequency"), {48, 3, 70, 14}), 11);
+    Label4 = Bold(MakeLabel(client, "Label4", QStringLiteral("Name"), {123, 3, 60, 14}), 11);
     StoredEntries = MakeLabel(client, "StoredEntries", QStringLiteral("Stored entries: 100"),
-                              {250, 3, 158, 14}, 11, false, Qt::AlignRight | Qt::AlignVCenter);
+                              {250, 3, 158, 14}, 11, Qt::AlignRight | Qt::AlignVCenter);
     Presets = new QListWidget(client);
     Presets->setObjectName(QStringLiteral("Presets"));
     Presets->setGeometry(8, 19, kDesignListWidth, kDesignListHeight);
     Presets->setUniformItemSizes(true);
     Presets->setSelectionMode(QAbstractItemView::SingleSelection);
     Presets->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Presets->setFont(DialogFont(10));
+    Presets->setFont(PixelFont(10));
     QPalette listPalette = Presets->palette();
     listPalette.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
     Presets->setPalette(listPalette);
@@ -264,36 +248,35 @@ void tdEditFavorites::BuildForm() {
     StationData = new QGroupBox(QStringLiteral("Tuner"), client);
     StationData->setObjectName(QStringLiteral("StationData"));
     StationData->setGeometry(8, 300, 400, 112);
-    StationData->setFont(DialogFont(11));
+    StationData->setFont(PixelFont(11));
     Frequency = new QSlider(Qt::Horizontal, StationData);
     Frequency->setObjectName(QStringLiteral("Frequency"));
     Frequency->setGeometry(6, 16, 388, 22);
     Frequency->setTickPosition(QSlider::TicksBelow);
     for (int i = 0; i < 12; ++i) {
-        QLabel* label = MakeLabel(StationData, "", {}, {6, 38, 30, 11}, 9, false, Qt::AlignCenter);
-        label->setObjectName(QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')));
+        const QByteArray name = QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')).toLatin1();
+        QLabel* label =
+            MakeLabel(StationData, name.constData(), {}, {6, 38, 30, 11}, 9, Qt::AlignCenter);
         SetColours(label, QColor(0x00, 0x00, 0x80), label->palette().color(QPalette::Window));
         label->setAutoFillBackground(false);
         Freq[static_cast<std::size_t>(i)] = label;
     }
-    btFM = MakeButton(StationData, "btFM", QStringLiteral("fm"), {6, 62, 26, 22});
-    btAM = MakeButton(StationData, "btAM", QStringLiteral("am"), {33, 62, 26, 22});
+    btFM = MakeToolButton(StationData, "btFM", QStringLiteral("fm"), {6, 62, 26, 22});
+    btAM = MakeToolButton(StationData, "btAM", QStringLiteral("am"), {33, 62, 26, 22});
     BandGroup = new QButtonGroup(this);
     for (QToolButton* b : {btFM, btAM}) {
         b->setCheckable(true);
         BandGroup->addButton(b);
     }
     RxLabel3 = MakeLabel(StationData, "RxLabel3", QStringLiteral("Fine"), {64, 56, 44, 11}, 9,
-                         false, Qt::AlignCenter);
-    btTunePrev = MakeButton(StationData, "btTunePrev", {}, {64, 67, 22, 18},
-                            QStringLiteral("Tune previous"));
-    btTunePrev->setArrowType(Qt::LeftArrow);
-    btTuneNext =
-        MakeButton(StationData, "btTuneNext", {}, {86, 67, 22, 18}, QStringLiteral("Tune next"));
-    btTuneNext->setArrowType(Qt::RightArrow);
-    LStep = MakeLabel(StationData, "LStep", QStringLiteral("kHz"), {114, 56, 30, 11}, 9, false,
+                         Qt::AlignCenter);
+    btTunePrev = MakeArrowButton(StationData, "btTunePrev", Qt::LeftArrow, {64, 67, 22, 18},
+                                 QStringLiteral("Tune previous"));
+    btTuneNext = MakeArrowButton(StationData, "btTuneNext", Qt::RightArrow, {86, 67, 22, 18},
+                                 QStringLiteral("Tune next"));
+    LStep = MakeLabel(StationData, "LStep", QStringLiteral("kHz"), {114, 56, 30, 11}, 9,
                       Qt::AlignCenter);
-    Step = MakeLabel(StationData, "Step", {}, {114, 67, 30, 18}, 10, false, Qt::AlignCenter);
+    Step = MakeLabel(StationData, "Step", {}, {114, 67, 30, 18}, 10, Qt::AlignCenter);
     Step->setFrameShape(QFrame::Panel);
     Step->setFrameShadow(QFrame::Sunken);
     btSpinStep = new TSpinButton(StationData);
@@ -327,13 +310,14 @@ void tdEditFavorites::BuildForm() {
     Point = new QFrame(Panel);
     Point->setObjectName(QStringLiteral("Point"));
     Point->setGeometry(62, 32, 4, 4);
-    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {128, 8, 30, 14}, 11, true);
-    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {128, 24, 30, 14}, 10, true);
+    AM_FM = Bold(MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {128, 8, 30, 14}), 11);
+    HZ = Bold(MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {128, 24, 30, 14}), 10);
     for (QLabel* label : {AM_FM, HZ}) {
         SetColours(label, Qt::white, Qt::black);
     }
-    ErrMsg = MakeLabel(StationData, "ErrMsg", QStringLiteral("Duplicated frequency"),
-                       {6, 89, 224, 17}, 10, true, Qt::AlignCenter);
+    ErrMsg = Bold(MakeLabel(StationData, "ErrMsg", QStringLiteral("Duplicated frequency"),
+                            {6, 89, 224, 17}, 10, Qt::AlignCenter),
+                  10);
     SetColours(ErrMsg, Qt::white, Qt::red);
     ErrMsg->hide();
 
@@ -341,9 +325,10 @@ void tdEditFavorites::BuildForm() {
     Controls = new QGroupBox(QStringLiteral("Controls"), client);
     Controls->setObjectName(QStringLiteral("Controls"));
     Controls->setGeometry(414, 13, 78, 244);
-    Controls->setFont(DialogFont(11));
+    Controls->setFont(PixelFont(11));
     const auto control = [this](const char* name, const char* text, int row) {
-        return MakeButton(Controls, name, QString::fromLatin1(text), {6, 18 + 22 * row, 66, 20});
+        return MakeToolButton(Controls, name, QString::fromLatin1(text),
+                              {6, 18 + 22 * row, 66, 20});
     };
     btNew = control("btNew", "Clear all", 0);
     btLoad = control("btLoad", "Open", 1);
@@ -355,16 +340,14 @@ void tdEditFavorites::BuildForm() {
     btClear = control("btClear", "Clear", 7);
     btListen = control("btListen", "Listen", 8);
     btListen->setCheckable(true);
-    btMoveUp = MakeButton(Controls, "btMoveUp", {}, {6, 216, 32, 20});
-    btMoveUp->setArrowType(Qt::UpArrow);
-    btMoveDown = MakeButton(Controls, "btMoveDown", {}, {40, 216, 32, 20});
-    btMoveDown->setArrowType(Qt::DownArrow);
+    btMoveUp = MakeArrowButton(Controls, "btMoveUp", Qt::UpArrow, {6, 216, 32, 20}, {});
+    btMoveDown = MakeArrowButton(Controls, "btMoveDown", Qt::DownArrow, {40, 216, 32, 20}, {});
 
     const auto push = [client](const char* name, const char* text, int top) {
         auto* button = new QPushButton(QString::fromLatin1(text), client);
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(414, top, 78, 24);
-        button->setFont(DialogFont(11));
+        button->setFont(PixelFont(11));
         return button;
     };
     btHelp = push("btHelp", "Help", 334);
@@ -515,12 +498,7 @@ void tdEditFavorites::ShowFrequency(const tFavorite& e) {
                              : QString::number(Thousandths(f)) + QStringLiteral(" kHz"));
     btTunePrev->setEnabled(Thousandths(f) > Thousandths(low));
     btTuneNext->setEnabled(Thousandths(f) < Thousandths(high));
-    bool point = false;
-    const QString digits = ReadoutDigits(f, low, high, point);
-    for (int i = 0; i < 6; ++i) {
-        Dig[static_cast<std::size_t>(i)]->SetDigit(digits.at(i).toLatin1());
-    }
-    Point->setVisible(point);
+    ShowReadout(Dig, Point, FormatFrequencyClamped(f, low, high));
     RefreshList();
 }
 

@@ -1,7 +1,10 @@
 #include "dialogs/Scanner.h"
 
+#include "controls/FormParts.h"
 #include "controls/Help.h"
+#include "controls/PresetButtons.h"
 #include "dialogs/StationDialogs.h"
+#include "mainwindow/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
 
@@ -30,35 +33,6 @@ constexpr std::uint8_t kLevelStation = 3;
 constexpr std::uint8_t kLevelNone = 255;
 const QColor kStereoColour(0xFF, 0x00, 0xFF); // magenta
 const QColor kMonoColour(0xFF, 0xFF, 0x00);   // yellow
-
-QToolButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                        const QString& hint = {}) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(text);
-    button->setGeometry(geometry);
-    button->setFont(DialogFont(11));
-    button->setToolTip(hint);
-    return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QRect geometry,
-                  int pixels = 11, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    label->setFont(DialogFont(pixels));
-    label->setAlignment(align);
-    return label;
-}
-
-QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
-    auto* group = new QGroupBox(title, parent);
-    group->setObjectName(QString::fromLatin1(name));
-    group->setGeometry(geometry);
-    group->setFont(DialogFont(11));
-    return group;
-}
 
 void SetTextColour(QWidget* widget, const QColor& colour) {
     QPalette p = widget->palette();
@@ -120,6 +94,15 @@ QMimeData* TFoundList::mimeData(const QList<QTreeWidgetItem*>& items) const {
     return data;
 }
 
+QMimeData* TFoundList::RowMimeData() const {
+    QTreeWidgetItem* row = currentItem();
+    return row ? mimeData({row}) : nullptr;
+}
+
+bool TFoundList::Carries(const QMimeData& data) {
+    return data.hasFormat(kMimeType);
+}
+
 // ---- tdScanner
 
 tdScanner::tdScanner(tdMain& owner)
@@ -143,6 +126,14 @@ tdScanner::tdScanner(tdMain& owner)
     for (QLabel* label : {LWeak, LStrong}) {
         SetTextColour(label, strength ? Qt::black : Qt::gray);
     }
+
+    // The buttons show the working copy; a row of the list dropped on one stores it there.
+    Presets->Colours = {owner_.ColorFavAssButtonFM, owner_.ColorFavAssButtonAM,
+                        owner_.ColorFavNotAssButton};
+    Presets->SetCard(card.Cap);
+    Presets->CanDrop = [this](int, const QMimeData& data) { return PresetFromRow(data); };
+    Presets->Busy = [this] { return Scanning; };
+    Presets->ShowAll();
 
     TuneStep = owner_.TuneStep;
     fineStep_ = new tFineStep(
@@ -176,15 +167,15 @@ void tdScanner::BuildForm() {
     Spectrum->setGeometry(4, 4, kDesignSpectrumWidth, kDesignSpectrumHeight);
     LFreq = new QLabel(Spectrum);
     LFreq->setObjectName(QStringLiteral("LFreq"));
-    LFreq->setFont(DialogFont(10, true));
+    LFreq->setFont(PixelFont(10, true));
     LFreq->setGeometry(kDesignSpectrumWidth - 62, 2, 58, 14);
     LFreq->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     LFreq->setAttribute(Qt::WA_TransparentForMouseEvents);
     SetTextColour(LFreq, Qt::white);
     LFreq->hide();
 
-    btScan = MakeButton(this, "btScan", QStringLiteral("SCAN"), {4, 100, 56, 22});
-    btStop = MakeButton(this, "btStop", QStringLiteral("STOP"), {4, 124, 56, 22});
+    btScan = MakeToolButton(this, "btScan", QStringLiteral("SCAN"), {4, 100, 56, 22});
+    btStop = MakeToolButton(this, "btStop", QStringLiteral("STOP"), {4, 124, 56, 22});
     btStop->setEnabled(false);
 
     GroupBox3 = MakeGroup(this, "GroupBox3", QStringLiteral("Check for this signal strenght"),
@@ -200,7 +191,7 @@ void tdScanner::BuildForm() {
     All = new QCheckBox(QStringLiteral("All"), GroupBox3);
     All->setObjectName(QStringLiteral("All"));
     All->setGeometry(142, 23, 44, 18);
-    All->setFont(DialogFont(10));
+    All->setFont(PixelFont(10));
 
     Found = new TFoundList(this);
     Found->setObjectName(QStringLiteral("Found"));
@@ -220,17 +211,15 @@ void tdScanner::BuildForm() {
     Found->header()->setStretchLastSection(true);
     Found->setColumnWidth(0, 64);
     Found->setColumnWidth(1, 24);
-    Found->setFont(DialogFont(11));
+    Found->setFont(PixelFont(11));
 
     GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("Adjust tuning"), {4, 294, 250, 48});
     LFine =
         MakeLabel(GroupBox2, "LFine", QStringLiteral("Fine"), {8, 14, 44, 11}, 9, Qt::AlignCenter);
-    btTunePrev =
-        MakeButton(GroupBox2, "btTunePrev", {}, {8, 25, 22, 18}, QStringLiteral("Tune previous"));
-    btTunePrev->setArrowType(Qt::LeftArrow);
-    btTuneNext =
-        MakeButton(GroupBox2, "btTuneNext", {}, {30, 25, 22, 18}, QStringLiteral("Tune next"));
-    btTuneNext->setArrowType(Qt::RightArrow);
+    btTunePrev = MakeArrowButton(GroupBox2, "btTunePrev", Qt::LeftArrow, {8, 25, 22, 18},
+                                 QStringLiteral("Tune previous"));
+    btTuneNext = MakeArrowButton(GroupBox2, "btTuneNext", Qt::RightArrow, {30, 25, 22, 18},
+                                 QStringLiteral("Tune next"));
     LStep =
         MakeLabel(GroupBox2, "LStep", QStringLiteral("kHz"), {62, 14, 30, 11}, 9, Qt::AlignCenter);
     Step = MakeLabel(GroupBox2, "Step", {}, {62, 25, 30, 18}, 10, Qt::AlignCenter);
@@ -246,12 +235,15 @@ void tdScanner::BuildForm() {
     StepSlider->setToolTip(QStringLiteral("Adjust step"));
 
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Presets"), {260, 96, 260, 246});
+    Presets = new TPresetButtons(WorkFavorites, CurrentPreset, GlyphBitmap, GroupBox1);
+    Presets->setObjectName(QStringLiteral("Presets"));
+    Presets->move(5, 19);
 
     const auto push = [this](const char* name, const QString& text, QRect geometry) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(geometry);
-        button->setFont(DialogFont(11));
+        button->setFont(PixelFont(11));
         button->setAutoDefault(false);
         return button;
     };
@@ -362,7 +354,7 @@ void tdScanner::DrawFrame(QPainter& painter) const {
     const int r = SX(kDesignSpectrumWidth);
     const int b = SY(kDesignSpectrumHeight);
     painter.fillRect(QRect(0, 0, r, b), Qt::black);
-    painter.setFont(DialogFont(9, true));
+    painter.setFont(PixelFont(9, true));
     painter.setPen(Qt::white);
     const QFontMetrics bold = painter.fontMetrics();
     const QString band =
@@ -392,7 +384,7 @@ void tdScanner::DrawFrame(QPainter& painter) const {
         sample(c, kMonoColour);
     }
 
-    painter.setFont(DialogFont(9));
+    painter.setFont(PixelFont(9));
     const QFontMetrics normal = painter.fontMetrics();
     painter.drawLine(SX(10), b - SY(20), r - SX(10), b - SY(20));
     if (SweepHigh <= SweepLow) {
@@ -552,6 +544,29 @@ void tdScanner::btTunePrevClick() {
 
 void tdScanner::btTuneNextClick() {
     FineTune(+1);
+}
+
+// ---- Presets
+
+std::optional<tFavorite> tdScanner::PresetFromRow(const QMimeData& data) const {
+    const int row = SelectedRow();
+    if (Scanning || !TFoundList::Carries(data) || row < 0) {
+        return std::nullopt;
+    }
+    const double f = RowFrequency(row);
+    const tBand band = owner_.RadioCard->Band();
+    if (f <= 0 || TPresetButtons::StationStored(WorkFavorites, f, band)) {
+        return std::nullopt;
+    }
+    const QString description = Found->topLevelItem(row)->text(2);
+    tFavorite preset;
+    preset.Frequency = f;
+    preset.Band = band;
+    preset.Name = TrimText(description).isEmpty() ? QStringLiteral("????")
+                                                  : TPresetButtons::PresetNameOf(description);
+    preset.Active = true;
+    preset.Used = true;
+    return preset;
 }
 
 // ---- Closing

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -20,6 +21,7 @@ class QToolButton;
 
 namespace veltora {
 
+class TPresetButtons;
 class TSpinButton;
 class tdMain;
 class tFineStep;
@@ -54,6 +56,10 @@ class TFoundList : public QTreeWidget {
 public:
     static const QString kMimeType;
     explicit TFoundList(QWidget* parent = nullptr);
+
+    // What a drag of the current row carries; null without one.
+    QMimeData* RowMimeData() const;
+    static bool Carries(const QMimeData& data);
 
 protected:
     QStringList mimeTypes() const override;
@@ -125,6 +131,7 @@ public:
     TSpinButton* btSpinStep = nullptr;
     QSlider* StepSlider = nullptr;
     QGroupBox* GroupBox1 = nullptr;
+    TPresetButtons* Presets = nullptr;
     TPaintBox* Spectrum = nullptr;
     QLabel* LFreq = nullptr;
     QPushButton *btHelp = nullptr, *btCancel = nullptr, *btOk = nullptr;
@@ -143,6 +150,10 @@ private:
     double FineStep() const;
     // Row r's caption moves to f when its text lies between the bound's text and r's own.
     void FineTune(int direction);
+    // The preset a drop of the dragged row stores: the row's frequency on the card's band with
+    // its description or "????"; none while sweeping, for data of another source, without a row,
+    // and when a used preset holds that frequency and band already.
+    std::optional<tFavorite> PresetFromRow(const QMimeData& data) const;
     // Where the sweep must end: its own stop, or the main window's stop or close.
     bool SweepMustEnd(bool mainStopAtStart) const;
 

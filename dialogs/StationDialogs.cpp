@@ -1,10 +1,12 @@
 #include "dialogs/StationDialogs.h"
 
+#include "controls/FormParts.h"
 #include "mainwindow/MainWindow.h"
 #include "radiocard/CardModels.h"
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -13,21 +15,12 @@
 
 namespace veltora {
 
-QFont DialogFont(int pixels, bool bold) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-QString ReadoutDigits(double f, double lo, double hi, bool& point) {
-    QString t = FormatFrequencyClamped(f, lo, hi).rightJustified(7, QChar('0'));
-    for (int i = 0; i < 3 && t.at(i) == QChar('0'); ++i) {
-        t[i] = QChar(' ');
-    }
-    t.remove(3, 1);
-    point = t.at(2) != QChar(' ');
-    return t;
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    group->setGeometry(geometry);
+    group->setFont(PixelFont(11));
+    return group;
 }
 
 tFineStep::tFineStep(QSlider* slider, TSpinButton* spin, QLabel* label, double& tuneStep,

@@ -1,13 +1,14 @@
 #pragma once
 
 // Pieces that the presets editor and the scanner share: the fine-tuning step controls, the
-// choice of a list row, the six-digit readout and the dialogs' small fonts.
-#include <QFont>
+// choice of a list row and their group boxes.
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <functional>
 
 class QAbstractItemView;
+class QGroupBox;
 class QEvent;
 class QLabel;
 class QSlider;
@@ -16,13 +17,8 @@ namespace veltora {
 
 class TSpinButton;
 
-// The dialogs' font in pixels, as the main window draws its own.
-QFont DialogFont(int pixels, bool bold = false);
-
-// The six characters of a readout for f clamped to lo..hi: "000.000" with up to three leading
-// zeros blanked (each only after the one before) and the separator taken out. point is set
-// when the third character is a digit, so the decimal point belongs after it.
-QString ReadoutDigits(double f, double lo, double hi, bool& point);
+// A group box at its design place in the dialogs' font.
+QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry);
 
 // The FM fine-tuning step: a slider counting card steps, a spin button moving it by one and a
 // label with the step in kHz. The step itself lives in the dialog.

@@ -1,6 +1,8 @@
 #include "dialogs/Scanner.h"
+#include "controls/PresetButtons.h"
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
+#include "support/DragEvents.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
@@ -12,6 +14,8 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -78,6 +82,26 @@ protected:
             colours.insert(image.pixel(x, y) & 0xFFFFFF);
         }
         return colours;
+    }
+
+    static QString Glyph(const tdScanner& d, int n) {
+        return d.Presets->Button(n)->property("Glyph").toString();
+    }
+
+    // The user chooses a row of the list, as a click does.
+    static void ChooseRow(tdScanner& d, int row) {
+        QTest::mouseClick(d.Found->viewport(), Qt::LeftButton, {},
+                          d.Found->visualItemRect(d.Found->topLevelItem(row)).center());
+    }
+
+    // The chosen row dragged onto preset n's button and let go there.
+    static DragResult DropRow(tdScanner& d, int n) {
+        const std::unique_ptr<QMimeData> data(d.Found->RowMimeData());
+        if (!data) {
+            QMimeData empty;
+            return DragOver(d.Presets->Button(n), QPoint(5, 5), &empty);
+        }
+        return DragOver(d.Presets->Button(n), QPoint(5, 5), data.get());
     }
 
     std::function<int(tdScanner&)> drive;
@@ -344,30 +368,128 @@ TEST_F(ScannerTest, TheScannerOpensOnlyOnFM) {
     EXPECT_EQ(opened, 1);
 }
 
+TEST_F(ScannerTest, ARowDroppedOnAPresetButtonIsStoredInTheCopy) {
+    auto w = Window(mRadioTrack, "[Presets]\nList=1,3,\nStation01=M 095.000 Five\n"
+                                 "Station03=K 001.008 Talk\n");
+    // The current preset is an AM one (kept from another card).
+    w->CurrentPreset = 3;
+    w->Favorites[3].Active = true;
+    tdScanner d(*w);
+    d.show();
+    d.btScan->click();
+    ASSERT_EQ(Rows(d),
+              (QStringList{QStringLiteral("088.100 S"), QStringLiteral("095.000 M Five")}));
+    EXPECT_EQ(Glyph(d, 1), QStringLiteral("BT2OFF"));
+    EXPECT_EQ(Glyph(d, 3), QStringLiteral("BT0OFF"));
+    EXPECT_EQ(Glyph(d, 5), QStringLiteral("BT4OFF"));
+    EXPECT_EQ(d.Presets->Button(1)->toolTip(), QStringLiteral("095.000 - Five"));
+
+    // Nothing is dragged without a chosen row.
+    EXPECT_FALSE(DropRow(d, 5).accepted);
+    // 95.0 FM is stored already: refused on every button, its own included.
+    ChooseRow(d, 1);
+    for (int n : {1, 5, 100}) {
+        EXPECT_FALSE(DropRow(d, n).accepted) << n;
+    }
+    // Data of another source is not taken.
+    QMimeData foreign;
+    foreign.setText(QStringLiteral("095.000"));
+    EXPECT_FALSE(DragOver(d.Presets->Button(5), QPoint(5, 5), &foreign).accepted);
+
+    // 88.1 has no description: "????", stored, lit and current; the AM preset goes dark.
+    ChooseRow(d, 0);
+    EXPECT_TRUE(DropRow(d, 5).dropped);
+    const tFavorite& five = d.WorkFavorites[5];
+    EXPECT_TRUE(five.Used);
+    EXPECT_EQ(five.Band, bFM);
+    EXPECT_EQ(FrequencyText(five.Frequency), QStringLiteral("088.100"));
+    EXPECT_EQ(five.Name, QStringLiteral("????"));
+    EXPECT_EQ(d.CurrentPreset, 5);
+    EXPECT_EQ(Glyph(d, 5), QStringLiteral("BT2ON"));
+    EXPECT_EQ(Glyph(d, 3), QStringLiteral("BT0OFF"));
+    EXPECT_FALSE(d.WorkFavorites[3].Active);
+    EXPECT_EQ(d.Presets->Button(5)->toolTip(), QStringLiteral("088.100 - ????"));
+
+    // Once preset 1 is cleared its station can go elsewhere, with the row's description.
+    emit d.Presets->Button(1)->customContextMenuRequested(QPoint(2, 2));
+    d.Presets->iClear->trigger();
+    d.Presets->BtMenu->hide();
+    ChooseRow(d, 1);
+    EXPECT_TRUE(DropRow(d, 7).dropped);
+    EXPECT_EQ(d.WorkFavorites[7].Name, QStringLiteral("Five"));
+    EXPECT_EQ(d.CurrentPreset, 7);
+    EXPECT_EQ(Glyph(d, 5), QStringLiteral("BT2OFF"));
+    // None of it has reached the main window.
+    EXPECT_FALSE(w->Favorites[5].Used);
+    EXPECT_TRUE(w->Favorites[1].Used);
+    EXPECT_EQ(w->CurrentPreset, 3);
+}
+
+TEST_F(ScannerTest, DuringASweepNoPresetChanges) {
+    auto w = Window(mRadioTrack, "[Presets]\nList=1,\nStation01=M 095.000 Five\n");
+    tdScanner d(*w);
+    d.show();
+    rig->Tuner().stations = {{87.0, false}, {101.0, false}};
+    d.btScan->click();
+    ChooseRow(d, 1);
+    QTimer::singleShot(0, &d, [&] {
+        ASSERT_TRUE(d.Scanning);
+        EXPECT_FALSE(DropRow(d, 5).accepted);
+        emit d.Presets->Button(1)->customContextMenuRequested(QPoint(2, 2));
+        d.Presets->iClear->trigger();
+        d.Presets->iClearAll->trigger();
+        d.Presets->BtMenu->hide();
+        d.btStop->click();
+    });
+    ScriptedMessages boxes(mbYes);
+    d.btScan->click();
+    EXPECT_TRUE(boxes.requests.isEmpty());
+    EXPECT_TRUE(d.WorkFavorites[1].Used);
+    EXPECT_FALSE(d.WorkFavorites[5].Used);
+}
+
 TEST_F(ScannerTest, CancelHandsNothingBackAndOkHandsTheCopyBack) {
     auto w = Window(mRadioTrack, "[Presets]\nList=1,\nStation01=M 095.000 Five\n");
     w->SelectPreset(1, true);
-    drive = [](tdScanner& d) {
-        d.WorkFavorites[1].Name = QStringLiteral("Changed");
-        d.CurrentPreset = 0;
+    const auto dropAndClear = [this](tdScanner& d) {
+        d.btScan->click();
+        ChooseRow(d, 0);
+        EXPECT_TRUE(DropRow(d, 7).dropped);
+        emit d.Presets->Button(1)->customContextMenuRequested(QPoint(2, 2));
+        d.Presets->iClear->trigger();
+        d.Presets->BtMenu->hide();
+    };
+    drive = [&](tdScanner& d) {
+        dropAndClear(d);
         d.btCancel->click();
         return d.result();
     };
+    const tFavorites before = w->Favorites;
     w->Stations_Scanner();
-    EXPECT_EQ(w->Favorites[1].Name, QStringLiteral("Five"));
+    for (int n = 1; n <= kPresetCount; ++n) {
+        const tFavorite& a = w->Favorites[static_cast<std::size_t>(n)];
+        const tFavorite& b = before[static_cast<std::size_t>(n)];
+        EXPECT_EQ(a.Used, b.Used) << n;
+        EXPECT_EQ(a.Name, b.Name) << n;
+        EXPECT_EQ(a.Frequency, b.Frequency) << n;
+    }
     EXPECT_EQ(w->CurrentPreset, 1);
-    drive = [](tdScanner& d) {
-        d.btScan->click();
-        d.WorkFavorites[7] = d.WorkFavorites[1];
-        d.WorkFavorites[7].Name = QStringLiteral("Seven");
+    EXPECT_EQ(w->msPresets->actions().size(), 1);
+
+    drive = [&](tdScanner& d) {
+        dropAndClear(d);
         d.btOk->click();
         return d.result();
     };
     w->Stations_Scanner();
+    EXPECT_FALSE(w->Favorites[1].Used);
     EXPECT_TRUE(w->Favorites[7].Used);
-    EXPECT_EQ(w->Favorites[7].Name, QStringLiteral("Seven"));
-    // The window tunes its current preset again after the sweep moved the card.
-    EXPECT_NEAR(rig->Tuner().tunedMHz, 95.0, 1e-6);
+    EXPECT_EQ(FrequencyText(w->Favorites[7].Frequency), QStringLiteral("088.100"));
+    EXPECT_EQ(w->CurrentPreset, 7);
+    // The window rebuilds its preset menus and tunes its current preset again.
+    ASSERT_EQ(w->msPresets->actions().size(), 1);
+    EXPECT_EQ(w->msPresets->actions().first()->objectName(), QStringLiteral("m07"));
+    EXPECT_NEAR(rig->Tuner().tunedMHz, 88.1, 1e-6);
 }
 
 } // namespace
@@ -386,8 +508,9 @@ TEST_F(ScannerTest, Screenshot) {
     tdScanner d(*w);
     d.show();
     d.btScan->click();
-    QTest::mouseClick(d.Found->viewport(), Qt::LeftButton, {},
-                      d.Found->visualItemRect(d.Found->topLevelItem(2)).center());
+    ChooseRow(d, 0);
+    DropRow(d, 3);
+    ChooseRow(d, 2);
     d.SpectrumMouseMove(QPoint(BarX(99.9), 40));
     QApplication::processEvents();
     d.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath("scanner-after-sweep.png"));
