@@ -83,8 +83,9 @@ void tFineStep::SetSliderQuietly(int value) {
 tRowChoice::tRowChoice(QAbstractItemView* view, std::function<void()> chosen)
     : QObject(view)
     , view_(view)
+    , viewport_(view->viewport())
     , chosen_(std::move(chosen)) {
-    view_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     // A key selects the row before making it current, the mouse the other way round: the row
     // counts as chosen once it is both.
     const auto chosenOnce = [this] {
@@ -116,8 +117,10 @@ void tRowChoice::SetCurrentRowQuietly(int row) {
 }
 
 bool tRowChoice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == view_->viewport() && (event->type() == QEvent::MouseButtonPress ||
-                                         event->type() == QEvent::MouseButtonDblClick)) {
+    // The type first: the viewport also reports events while the view is taken down.
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        watched == viewport_) {
         // A press on the row that is chosen already counts again when it ends in a click.
         const QModelIndex current = view_->currentIndex();
         pressRow_ =

@@ -12,6 +12,7 @@ class QGroupBox;
 class QEvent;
 class QLabel;
 class QSlider;
+class QWidget;
 
 namespace veltora {
 
@@ -63,6 +64,7 @@ protected:
 
 private:
     QAbstractItemView* view_;
+    QWidget* viewport_;
     std::function<void()> chosen_;
     bool quiet_ = false;
     int pressRow_ = -1; // the chosen row when the mouse went down
