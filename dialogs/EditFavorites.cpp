@@ -268,26 +268,7 @@ void tdEditFavorites::BuildForm() {
         b->setCheckable(true);
         BandGroup->addButton(b);
     }
-    RxLabel3 = MakeLabel(StationData, "RxLabel3", QStringLiteral("Fine"), {64, 56, 44, 11}, 9,
-                         Qt::AlignCenter);
-    btTunePrev = MakeArrowButton(StationData, "btTunePrev", Qt::LeftArrow, {64, 67, 22, 18},
-                                 QStringLiteral("Tune previous"));
-    btTuneNext = MakeArrowButton(StationData, "btTuneNext", Qt::RightArrow, {86, 67, 22, 18},
-                                 QStringLiteral("Tune next"));
-    LStep = MakeLabel(StationData, "LStep", QStringLiteral("kHz"), {114, 56, 30, 11}, 9,
-                      Qt::AlignCenter);
-    Step = MakeLabel(StationData, "Step", {}, {114, 67, 30, 18}, 10, Qt::AlignCenter);
-    Step->setFrameShape(QFrame::Panel);
-    Step->setFrameShadow(QFrame::Sunken);
-    btSpinStep = new TSpinButton(StationData);
-    btSpinStep->setObjectName(QStringLiteral("btSpinStep"));
-    btSpinStep->setGeometry(145, 64, 13, 22);
-    btSpinStep->setToolTip(QStringLiteral("Adjust step"));
-    StepSlider = new QSlider(Qt::Horizontal, StationData);
-    StepSlider->setObjectName(QStringLiteral("StepSlider"));
-    StepSlider->setGeometry(160, 65, 70, 20);
-    StepSlider->setRange(1, 40);
-    StepSlider->setToolTip(QStringLiteral("Adjust step"));
+    MakeFineControls(*this, &tdEditFavorites::RxLabel3, StationData, "RxLabel3", {64, 56}, 70);
 
     Panel = new QFrame(StationData);
     Panel->setObjectName(QStringLiteral("Panel"));

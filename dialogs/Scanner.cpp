@@ -214,25 +214,7 @@ void tdScanner::BuildForm() {
     Found->setFont(PixelFont(11));
 
     GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("Adjust tuning"), {4, 294, 250, 48});
-    LFine =
-        MakeLabel(GroupBox2, "LFine", QStringLiteral("Fine"), {8, 14, 44, 11}, 9, Qt::AlignCenter);
-    btTunePrev = MakeArrowButton(GroupBox2, "btTunePrev", Qt::LeftArrow, {8, 25, 22, 18},
-                                 QStringLiteral("Tune previous"));
-    btTuneNext = MakeArrowButton(GroupBox2, "btTuneNext", Qt::RightArrow, {30, 25, 22, 18},
-                                 QStringLiteral("Tune next"));
-    LStep =
-        MakeLabel(GroupBox2, "LStep", QStringLiteral("kHz"), {62, 14, 30, 11}, 9, Qt::AlignCenter);
-    Step = MakeLabel(GroupBox2, "Step", {}, {62, 25, 30, 18}, 10, Qt::AlignCenter);
-    Step->setFrameShape(QFrame::Panel);
-    Step->setFrameShadow(QFrame::Sunken);
-    btSpinStep = new TSpinButton(GroupBox2);
-    btSpinStep->setObjectName(QStringLiteral("btSpinStep"));
-    btSpinStep->setGeometry(93, 22, 13, 22);
-    btSpinStep->setToolTip(QStringLiteral("Adjust step"));
-    StepSlider = new QSlider(Qt::Horizontal, GroupBox2);
-    StepSlider->setObjectName(QStringLiteral("StepSlider"));
-    StepSlider->setGeometry(110, 23, 132, 20);
-    StepSlider->setToolTip(QStringLiteral("Adjust step"));
+    MakeFineControls(*this, &tdScanner::LFine, GroupBox2, "LFine", {8, 14}, 136);
 
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Presets"), {260, 96, 260, 246});
     Presets = new TPresetButtons(WorkFavorites, CurrentPreset, GlyphBitmap, GroupBox1);

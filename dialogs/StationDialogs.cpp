@@ -6,11 +6,13 @@
 
 #include <QAbstractItemView>
 #include <QEvent>
+#include <QFrame>
 #include <QGroupBox>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QToolButton>
 #include <cmath>
 
 namespace veltora {
@@ -21,6 +23,33 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QR
     group->setGeometry(geometry);
     group->setFont(PixelFont(11));
     return group;
+}
+
+tFineControls MakeFineControls(QWidget* parent, const char* fineName, QPoint at, int sliderWidth) {
+    const int x = at.x();
+    const int y = at.y();
+    tFineControls c;
+    c.LFine =
+        MakeLabel(parent, fineName, QStringLiteral("Fine"), {x, y, 44, 11}, 9, Qt::AlignCenter);
+    c.btTunePrev = MakeArrowButton(parent, "btTunePrev", Qt::LeftArrow, {x, y + 11, 22, 18},
+                                   QStringLiteral("Tune previous"));
+    c.btTuneNext = MakeArrowButton(parent, "btTuneNext", Qt::RightArrow, {x + 22, y + 11, 22, 18},
+                                   QStringLiteral("Tune next"));
+    c.LStep =
+        MakeLabel(parent, "LStep", QStringLiteral("kHz"), {x + 50, y, 30, 11}, 9, Qt::AlignCenter);
+    c.Step = MakeLabel(parent, "Step", {}, {x + 50, y + 11, 30, 18}, 10, Qt::AlignCenter);
+    c.Step->setFrameShape(QFrame::Panel);
+    c.Step->setFrameShadow(QFrame::Sunken);
+    c.btSpinStep = new TSpinButton(parent);
+    c.btSpinStep->setObjectName(QStringLiteral("btSpinStep"));
+    c.btSpinStep->setGeometry(x + 81, y + 8, 13, 22);
+    c.btSpinStep->setToolTip(QStringLiteral("Adjust step"));
+    c.StepSlider = new QSlider(Qt::Horizontal, parent);
+    c.StepSlider->setObjectName(QStringLiteral("StepSlider"));
+    c.StepSlider->setGeometry(x + 96, y + 9, sliderWidth, 20);
+    c.StepSlider->setRange(1, 40);
+    c.StepSlider->setToolTip(QStringLiteral("Adjust step"));
+    return c;
 }
 
 tFineStep::tFineStep(QSlider* slider, TSpinButton* spin, QLabel* label, double& tuneStep,

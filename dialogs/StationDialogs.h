@@ -3,6 +3,7 @@
 // Pieces that the presets editor and the scanner share: the fine-tuning step controls, the
 // choice of a list row and their group boxes.
 #include <QObject>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -12,6 +13,7 @@ class QGroupBox;
 class QEvent;
 class QLabel;
 class QSlider;
+class QToolButton;
 class QWidget;
 
 namespace veltora {
@@ -20,6 +22,33 @@ class TSpinButton;
 
 // A group box at its design place in the dialogs' font.
 QGroupBox* MakeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry);
+
+// The fine-tuning controls: "Fine" with one step down and up, then the step in kHz with its
+// spin button and slider, laid out from their top-left corner.
+struct tFineControls {
+    QLabel* LFine = nullptr;
+    QToolButton* btTunePrev = nullptr;
+    QToolButton* btTuneNext = nullptr;
+    QLabel* LStep = nullptr;
+    QLabel* Step = nullptr;
+    TSpinButton* btSpinStep = nullptr;
+    QSlider* StepSlider = nullptr;
+};
+tFineControls MakeFineControls(QWidget* parent, const char* fineName, QPoint at, int sliderWidth);
+
+// The same, kept in the dialog's members of the same names; its "Fine" label is `fine`.
+template <class Dialog>
+void MakeFineControls(Dialog& dialog, QLabel* Dialog::*fine, QWidget* parent, const char* fineName,
+                      QPoint at, int sliderWidth) {
+    const tFineControls c = MakeFineControls(parent, fineName, at, sliderWidth);
+    dialog.*fine = c.LFine;
+    dialog.btTunePrev = c.btTunePrev;
+    dialog.btTuneNext = c.btTuneNext;
+    dialog.LStep = c.LStep;
+    dialog.Step = c.Step;
+    dialog.btSpinStep = c.btSpinStep;
+    dialog.StepSlider = c.StepSlider;
+}
 
 // The FM fine-tuning step: a slider counting card steps, a spin button moving it by one and a
 // label with the step in kHz. The step itself lives in the dialog.
