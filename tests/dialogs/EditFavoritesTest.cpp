@@ -135,6 +135,10 @@ TEST_F(EditFavoritesTest, OpensOnATidiedCopyShowingTheFirstEntry) {
     EXPECT_TRUE(d.Freq[11]->isVisibleTo(&d));
     EXPECT_EQ(d.Freq[11]->text(), QStringLiteral("1620"));
     EXPECT_FALSE(d.StepSlider->isVisibleTo(&d));
+
+    HelpRecorder help;
+    d.btHelp->click();
+    EXPECT_EQ(help.topics, QStringList{QStringLiteral("Edit_presets")});
 }
 
 TEST_F(EditFavoritesTest, ScaleLabelsStandUnderTheirValuesOnTheSlider) {

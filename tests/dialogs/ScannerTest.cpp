@@ -353,6 +353,10 @@ TEST_F(ScannerTest, TheSignalStrengthGroupIsOfferedOnlyByACardThatReportsIt) {
     EXPECT_EQ(d.SStrenght->maximum(), 3);
     EXPECT_EQ(d.LWeak->palette().color(QPalette::WindowText), QColor(Qt::gray));
     EXPECT_EQ(d.GroupBox3->title(), QStringLiteral("Check for this signal strenght"));
+
+    HelpRecorder help;
+    d.btHelp->click();
+    EXPECT_EQ(help.topics, QStringList{QStringLiteral("The_scanner")});
 }
 
 TEST_F(ScannerTest, TheScannerOpensOnlyOnFM) {
