@@ -238,28 +238,41 @@ int TProgList::DropRow(const QPoint& pos) const {
     return index.isValid() ? index.row() : count();
 }
 
+QMimeData* TProgList::DragData(int row) const {
+    auto* data = new QMimeData;
+    data->setData(kMimeType, (objectName() + QChar('\n') + QString::number(row)).toUtf8());
+    return data;
+}
+
 void TProgList::startDrag(Qt::DropActions) {
     const int row = currentRow();
     if (row < 0) {
         return;
     }
-    auto* data = new QMimeData;
-    data->setData(kMimeType, QByteArray::number(row));
     auto* drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(DragData(row));
     drag->setPixmap(
         ActionIconPixmap(static_cast<std::uint8_t>(item(row)->data(kActionKindRole).toInt())));
     drag->exec(Qt::MoveAction);
 }
 
 bool TProgList::Decode(const QDropEvent* event, QWidget*& source, int& row) const {
-    source = qobject_cast<TProgList*>(event->source());
-    if (source == nullptr || source->window() != window() ||
-        !event->mimeData()->hasFormat(kMimeType)) {
+    if (!event->mimeData()->hasFormat(kMimeType)) {
+        return false;
+    }
+    // The list the row comes from, by its name among the lists of this window.
+    const QStringList parts =
+        QString::fromUtf8(event->mimeData()->data(kMimeType)).split(QChar('\n'));
+    if (parts.size() != 2) {
+        return false;
+    }
+    auto* list = window()->findChild<TProgList*>(parts.at(0));
+    if (list == nullptr || (event->source() != nullptr && event->source() != list)) {
         return false;
     }
     bool ok = false;
-    row = event->mimeData()->data(kMimeType).toInt(&ok);
+    row = parts.at(1).toInt(&ok);
+    source = list;
     return ok;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPixmap>
 #include <QStyledItemDelegate>
 #include <cstdint>
@@ -57,6 +58,9 @@ public:
 
     // The drop target of a point of the viewport: the row under it, else count().
     int DropRow(const QPoint& pos) const;
+
+    // What a drag of row carries: the list's name and the row.
+    QMimeData* DragData(int row) const;
 
     static const QString kMimeType;
 
