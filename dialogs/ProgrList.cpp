@@ -45,8 +45,9 @@ void DrawMuteOn(QPainter& p) {
 
 void DrawMuteOff(QPainter& p) {
     Speaker(p);
+    // Dark waves: the icon reads on the light list and on the selection alike.
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Qt::white, 1));
+    p.setPen(QPen(Qt::black, 1));
     p.drawArc(QRect(6, 5, 5, 6), -60 * 16, 120 * 16);
     p.drawArc(QRect(6, 2, 9, 12), -60 * 16, 120 * 16);
 }
@@ -74,10 +75,11 @@ void DrawVolume(QPainter& p) {
 }
 
 void DrawJumpTo(QPainter& p) {
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(0xFF, 0x80, 0x00));
+    p.drawPolygon(QPolygon({QPoint(0, 5), QPoint(6, 5), QPoint(6, 1), QPoint(12, 7), QPoint(12, 8),
+                            QPoint(6, 14), QPoint(6, 10), QPoint(0, 10)}));
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawRect(1, 6, 8, 4);
-    p.drawPolygon(QPolygon({QPoint(8, 2), QPoint(13, 8), QPoint(8, 13)}));
     p.setBrush(Qt::black);
     p.drawRect(14, 1, 2, 14);
 }

@@ -1107,4 +1107,42 @@ TEST_F(ProgrTest, RowsShowTheIconNameAndTimeInOneColumn) {
     d->hide();
 }
 
+TEST_F(ProgrTest, Screenshot) {
+    const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+    if (shots.isEmpty()) {
+        GTEST_SKIP() << "VELTORA_SCREENSHOT_DIR names no folder";
+    }
+    auto w = Window();
+    w->Script.Title = QStringLiteral("Weekday morning");
+    const char* times[] = {"06:25", "06:30", "06:31", "06:32", "06:40", "07:15", "07:30"};
+    const std::uint8_t kinds[] = {kActionMuteOff, kActionPreset, kActionVolume, kActionBeep,
+                                  kActionJumpTo,  kActionMuteOn, kActionOff};
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        zAction& a = Add(w->Script, kinds[i], times[i], {bFM, true});
+        if (auto* preset = dynamic_cast<zPreset*>(&a)) {
+            preset->Preset = 5;
+        } else if (auto* volume = dynamic_cast<zVolume*>(&a)) {
+            volume->Volume = 14;
+        } else if (auto* jump = dynamic_cast<zJumpTo*>(&a)) {
+            jump->Frequency = 101.3;
+        }
+    }
+    w->ScriptFileName = FilePath(QStringLiteral("weekday.vts"));
+    auto d = Editor(*w);
+    d->show();
+    for (const auto& [row, name] :
+         {std::pair{4, "progr-jumpto"}, std::pair{1, "progr-preset"}, std::pair{3, "progr-beep"},
+          std::pair{2, "progr-volume"}, std::pair{6, "progr-off"}}) {
+        d->SelectAction(row);
+        QCoreApplication::processEvents();
+        d->grab().save(QString::fromLocal8Bit(shots) + QChar('/') + QLatin1String(name) +
+                       QStringLiteral(".png"));
+    }
+    auto empty = Window(mRadioTrack, {});
+    auto e = Editor(*empty);
+    e->show();
+    QCoreApplication::processEvents();
+    e->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/progr-empty.png"));
+}
+
 } // namespace
