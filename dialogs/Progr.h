@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/MessageBox.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/Script.h"
 
@@ -203,7 +204,8 @@ private:
     QString ChooseSaveFile();
     void SaveScriptFile(const QString& fileName);
     void ShowFileCaption();
-    bool Confirm(const QString& text);
+    // The default beep and a Yes/No question; true for Yes.
+    bool Confirm(const QString& caption, const QString& text, MsgIcon icon);
     void ShowError(const QString& text);
 
     tdMain& owner_;

@@ -24,6 +24,7 @@ namespace veltora {
 
 namespace {
 
+const QString kWarning = QStringLiteral("Warning");
 const QString kNewQuestion = QStringLiteral("This script will be erased.\rAre you sure ?");
 const QString kLoadQuestion =
     QStringLiteral("If you load a new script, the\rcurrent script will be erased.\rAre you sure ?");
@@ -305,11 +306,11 @@ void tdProgr::EndPreviews() {
 
 // ---- Script files ----
 
-bool tdProgr::Confirm(const QString& text) {
+bool tdProgr::Confirm(const QString& caption, const QString& text, MsgIcon icon) {
     MessageRequest request;
-    request.caption = QStringLiteral("Warning");
+    request.caption = caption;
     request.text = text;
-    request.icon = MsgIcon::Information;
+    request.icon = icon;
     request.buttons = mbYes | mbNo;
     request.beep = true;
     return ShowMessage(this, request) == mbYes;
@@ -317,7 +318,7 @@ bool tdProgr::Confirm(const QString& text) {
 
 void tdProgr::ShowError(const QString& text) {
     MessageRequest request;
-    request.caption = QStringLiteral("Warning");
+    request.caption = kWarning;
     request.text = text;
     request.icon = MsgIcon::Error;
     request.beep = true;
@@ -329,7 +330,7 @@ void tdProgr::ShowFileCaption() {
 }
 
 void tdProgr::btNewClick() {
-    if (ActionCount() == 0 || !Confirm(kNewQuestion)) {
+    if (ActionCount() == 0 || !Confirm(kWarning, kNewQuestion, MsgIcon::Information)) {
         return;
     }
     EndPreviews();
@@ -339,7 +340,7 @@ void tdProgr::btNewClick() {
 }
 
 void tdProgr::btLoadClick() {
-    if (ActionCount() > 0 && !Confirm(kLoadQuestion)) {
+    if (ActionCount() > 0 && !Confirm(kWarning, kLoadQuestion, MsgIcon::Information)) {
         return;
     }
     FileRequest request;

@@ -667,6 +667,18 @@ TEST_F(ProgrTest, CloseAsksExactlyWhenTheScriptDiffersAndAlwaysPutsTheCardBack) 
     }
 }
 
+TEST_F(ProgrTest, ASessionEndClosesWithoutTheQuestion) {
+    auto w = Window();
+    auto d = Editor(*w);
+    d->show();
+    d->RightClick();
+    w->SessionEnding = true; // nothing may wait for an answer now
+    d->reject();
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_TRUE(boxes->requests.isEmpty());
+    EXPECT_EQ(w->Script.Count(), 0);
+}
+
 TEST_F(ProgrTest, CancelAfterSaveStillAsksAndTheSavedFileBecomesTheWindowsScriptFile) {
     auto w = Window();
     auto d = Editor(*w);
@@ -940,6 +952,11 @@ TEST_F(ProgrTest, TestTunesTheCardForFiveSecondsWithinItsBandOnly) {
     Add(w->Script, kActionMuteOn, "07:00");
     auto d = Editor(*w);
     const int frames = rig->radioTrack.frames;
+
+    d->btAM->click(); // a band this card does not have: nothing to try
+    EXPECT_FALSE(d->btPrFreq->isEnabled());
+    d->btFM->click();
+    EXPECT_TRUE(d->btPrFreq->isEnabled());
 
     d->Freq->SetValue(80.0); // on the panel, below this card's FM band
     d->btPrFreq->click();
