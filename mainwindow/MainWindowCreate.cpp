@@ -4,6 +4,7 @@
 #include "controls/MessageBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
+#include "mainwindow/Startup.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "radiocard/ComPorts.h"
@@ -69,9 +70,8 @@ void tdMain::CreateWindow() {
     try {
         fMixer->Loaded();
     } catch (const eMMError& error) {
-        WarnUser(this, QStringLiteral("No sound-card mixer can be opened (%1). The radio's volume "
-                                      "can be set only on the radio card.")
-                           .arg(error.Message()));
+        // Told once the settings say whether the volume line needs it.
+        MixerError_ = error.Message();
     }
     BuildTray();
     TOD = new TTipOfTheDayDlg(this);
@@ -106,6 +106,7 @@ void tdMain::CreateWindow() {
     ConnectClock();
     ConnectDisplay();
     ConnectStations();
+    ConnectSettings();
 
     DesignWidth = kDesignWidth;
     adjustSize(); // the size as designed, not the default a window has before it is laid out
@@ -125,22 +126,20 @@ void tdMain::CreateWindow() {
     Ini = std::make_unique<IniFile>(ConfigurationFileName(env_.folder));
     const ConfiguredHardware hardware = ReadSettings(*Ini, *this);
     move(Left, Top); // the stored window position applies at once
+    ReportMissingMixer();
 
-    // First start: no card or no port configured, or asked for on the command line.
+    // First start: no card or no port configured, or asked for on the command line. Without a
+    // choice the program ends at once: nothing is saved and the card is never opened.
     if (hardware.Hardware == 0 || hardware.Port == 0 || ConfigureSwitchGiven()) {
         if (hardware.Port == 0) {
             Port = static_cast<std::uint8_t>(RadioCard->GetDevCap(Model).DefaultPort);
         }
-        // The settings dialog is not built yet: the start goes on with these values.
+        if (!FirstStartSettings()) {
+            throw EEndProgram();
+        }
     }
 
-    // With no card chosen at all there is nothing safe to open: writing to the default card's
-    // ports could touch other hardware, and without port access it would end the program.
-    const bool cardChosen = hardware.Hardware != 0;
-    SetUpCard(Volume, cardChosen);
-    if (!cardChosen) {
-        WarnUser(this, NoCardConfiguredText(Ini->FileName()));
-    }
+    SetUpCard(Volume, true);
 
     ReadTuneStep(*Ini, *this, RadioCard->BandStep());
     ReadStartFrequency(*Ini, *this);
@@ -154,7 +153,9 @@ void tdMain::CreateWindow() {
     }
     LoadPresetsFromIni(*Ini, Favorites);
     ApplyConfiguration();
-    ShowTipAtStart();
+    // The tip comes after the window: the program shows the window once it is made, and this
+    // runs when the event loop starts.
+    QTimer::singleShot(0, this, &tdMain::ShowTipAtStart);
 }
 
 bool tdMain::ConfigureSwitchGiven() const {
@@ -166,14 +167,13 @@ bool tdMain::ConfigureSwitchGiven() const {
     return false;
 }
 
-QString NoCardConfiguredText(const QString& iniFile) {
-    return QStringLiteral(
-               "No radio card is configured yet, and this version has no settings dialog to "
-               "choose one. Set the card in %1: in the section [Configuration], Hardware is the "
-               "model (1 Radiotrack, 2 RA300, 3 Wizard Radio, 4 RadioMan, 5 RadionMaru, "
-               "6 Rajikoma, 7 Radio Plus 108, 8 FM radio card) and Port the port (1 or 2 for the "
-               "cards on I/O ports, the COM number for the serial radios).")
-        .arg(QDir::toNativeSeparators(iniFile));
+void tdMain::ReportMissingMixer() {
+    if (MixerError_.isEmpty() || !TRadioCard::IsMixerLine(VolumeLine)) {
+        return;
+    }
+    WarnUser(this, QStringLiteral("No sound-card mixer can be opened (%1), so the volume cannot "
+                                  "be set on the chosen mixer line.")
+                       .arg(MixerError_));
 }
 
 void tdMain::SetUpCard(int startVolume, bool open) {
@@ -202,10 +202,16 @@ void tdMain::SetUpCard(int startVolume, bool open) {
         RadioCard->MuteLine();
     }
     RadioCard->StoreVolume(startVolume); // before the open, which fits it to the card's steps
+    if (open) {
+        OpenCard();
+    }
+    SetVolumeSlider();
+    StereoOn = RadioCard->Stereo();
+}
+
+void tdMain::OpenCard() {
     try {
-        if (open) {
-            RadioCard->Open();
-        }
+        RadioCard->Open();
     } catch (const ePortAlreayOpen&) {
         // The card counts as open after this error; close it so the settings can change it.
         RadioCard->Close();
@@ -219,14 +225,12 @@ void tdMain::SetUpCard(int startVolume, bool open) {
                            .arg(com)
                            .arg(ComPortDevice(com)));
     }
-    SetVolumeSlider();
-    StereoOn = RadioCard->Stereo();
 }
 
 void tdMain::ApplyConfiguration() {
     RebuildPresetMenus();
     SetAlwaysOnTop();
-    ApplyDisplayMode();
+    LayOutForDisplayMode();
     // The volume slider as the card has it, then the limits of the tuning controls.
     SetVolumeSlider();
     UpdateLimitControls();
