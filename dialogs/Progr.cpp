@@ -8,6 +8,7 @@
 #include "dialogs/ProgrList.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Tone.h"
 #include "tunerdata/ScriptTimeRules.h"
 
 #include <QAction>
@@ -55,7 +56,7 @@ tdProgr::tdProgr(tdMain& owner, const QString& programFolder)
     , owner_(owner)
     , programFolder_(programFolder.isEmpty() ? ProgramFolder() : programFolder) {
     Beep = [] { QApplication::beep(); };
-    Tone = [](int, int) { QApplication::beep(); }; // until the tone layer is in: the beep
+    Tone = [](int hertz, int msecs) { PlayTone(hertz, msecs); }; // unheard without a device
     Now = [] { return QTime::currentTime(); };
     BuildForm();
     ConnectForm();

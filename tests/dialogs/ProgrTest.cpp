@@ -3,6 +3,7 @@
 #include "dialogs/ProgrList.h"
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
+#include "support/DragEvents.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
@@ -14,8 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -570,14 +569,7 @@ TEST_F(ProgrTest, RowsDraggedBetweenTheListsAddMoveAndDelete) {
     const QPoint below(5, d->Script->viewport()->height() - 3);
     const auto drop = [&](TProgList* from, int row, QWidget* onto, QPoint at) {
         std::unique_ptr<QMimeData> data(from->DragData(row));
-        QDragEnterEvent over(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(onto, &over);
-        if (!over.isAccepted()) {
-            return false;
-        }
-        QDropEvent dropped(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(onto, &dropped);
-        return dropped.isAccepted();
+        return DragOver(onto, at, data.get()).dropped;
     };
     QWidget* script = d->Script->viewport();
     QWidget* palette = d->Actions->viewport();
@@ -694,13 +686,13 @@ TEST_F(ProgrTest, CancelAfterSaveStillAsksAndTheSavedFileBecomesTheWindowsScript
 }
 
 TEST_F(ProgrTest, OkHandsTheScriptToTheMainWindowWhichRunsIt) {
-    struct Case {
-        bool ok;
-    };
     for (const bool ok : {true, false}) {
         SCOPED_TRACE(ok ? "OK" : "Cancel");
         MainWindowEnv env = EnvFor(mRadioTrack);
         int shown = 0;
+        std::vector<std::pair<int, int>> windowTones;
+        env.now = [] { return QDateTime(QDate(2024, 5, 6), QTime(6, 0, 30)); };
+        env.tone = [&](int hertz, int msecs) { windowTones.emplace_back(hertz, msecs); };
         env.execDialog = [&](QDialog& dialog) {
             auto* d = qobject_cast<tdProgr*>(&dialog);
             EXPECT_NE(d, nullptr);
@@ -708,7 +700,6 @@ TEST_F(ProgrTest, OkHandsTheScriptToTheMainWindowWhichRunsIt) {
                 return int(QDialog::Rejected);
             }
             ++shown;
-            d->Now = [] { return QTime(6, 0); };
             EXPECT_FALSE(d->btOk->isEnabled());
             d->btOkClick(); // an empty script is never handed back
             EXPECT_EQ(d->result(), 0);
@@ -717,6 +708,8 @@ TEST_F(ProgrTest, OkHandsTheScriptToTheMainWindowWhichRunsIt) {
             d->RightClick();
             d->Actions->setCurrentRow(PaletteRow(*d, "Beep"));
             d->RightClick();
+            d->btPrBeep->click();
+            d->BeepPreviewTick(); // the window's tone
             if (ok) {
                 d->btOk->click();
             } else {
@@ -730,6 +723,7 @@ TEST_F(ProgrTest, OkHandsTheScriptToTheMainWindowWhichRunsIt) {
         const QString hint = w->btProg->toolTip();
         EXPECT_EQ(w->OpenScriptEditor(), ok);
         EXPECT_EQ(shown, 1);
+        EXPECT_EQ(windowTones, (std::vector<std::pair<int, int>>{{5000, 300}}));
         EXPECT_FALSE(w->InDialog);
         EXPECT_EQ(w->ScriptOn, ok);
         if (ok) {
