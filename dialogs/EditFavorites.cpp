@@ -945,14 +945,19 @@ bool tdEditFavorites::PresetsChanged() {
 }
 
 void tdEditFavorites::done(int result) {
-    if (closed_) {
+    // A second close while the question is open waits for its answer, unless the session ends.
+    if (closed_ || (asking_ && !owner_.SessionEnding)) {
         return;
     }
-    // A close of the whole program does not wait for an answer.
-    if (!OkPressed && !owner_.ClosePending() && PresetsChanged()) {
+    if (!asking_ && !OkPressed && !owner_.SessionEnding && PresetsChanged()) {
+        asking_ = true;
         const int answer =
             Ask(this, QStringLiteral("Warning"), kChangedQuestion, MsgIcon::Information, true);
-        if (answer != mbYes && !owner_.ClosePending()) {
+        asking_ = false;
+        if (closed_) {
+            return; // the session ended meanwhile
+        }
+        if (answer != mbYes) {
             RefreshAll();
             return;
         }

@@ -103,8 +103,8 @@ public:
     void btCancelClick();
     void btHelpClick();
 
-    // Closing by Cancel, Escape or the close box asks first when the presets were changed;
-    // Ok and a close of the whole program close at once.
+    // Closing by Cancel, Escape, the close box or the program's exit asks first when the
+    // presets were changed; Ok and the end of the session close at once.
     void done(int result) override;
 
     // Controls of the form.
@@ -160,6 +160,7 @@ private:
     tFineStep* fineStep_ = nullptr;
     tRowChoice* rowChoice_ = nullptr;
     bool duplicates_ = false;
+    bool asking_ = false; // the close question is open
     bool closed_ = false; // QDialog::done has run
 };
 

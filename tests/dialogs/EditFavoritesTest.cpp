@@ -696,6 +696,43 @@ TEST_F(EditFavoritesTest, TheEditorDoesNotOpenWithoutPresetsOrDuringAScan) {
     EXPECT_TRUE(boxes->requests.isEmpty());
 }
 
+TEST_F(EditFavoritesTest, TheEndOfTheSessionClosesWithoutTheQuestion) {
+    auto w = Window();
+    tdEditFavorites d(*w);
+    d.show();
+    d.btNew->click(); // a change
+    // The program's exit rejects the dialog: the question comes first.
+    boxes->Clear();
+    boxes->answers = {mbNo};
+    d.reject();
+    EXPECT_EQ(boxes->requests.size(), 1);
+    EXPECT_TRUE(d.isVisible());
+    // The session ends while the question is open: the dialog closes, and the answer that
+    // comes later changes nothing.
+    boxes->Clear();
+    boxes->onMessage = [&](const MessageRequest&) {
+        d.reject(); // a second close waits for the answer
+        EXPECT_TRUE(d.isVisible());
+        w->SessionEnding = true;
+        d.reject();
+        EXPECT_FALSE(d.isVisible());
+    };
+    boxes->answers = {mbNo};
+    d.reject();
+    EXPECT_EQ(boxes->requests.size(), 1);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    // After that no question at all.
+    boxes->onMessage = nullptr;
+    tdEditFavorites again(*w);
+    again.show();
+    again.btNew->click();
+    boxes->Clear();
+    again.reject();
+    EXPECT_TRUE(boxes->requests.isEmpty());
+    EXPECT_FALSE(again.isVisible());
+}
+
 TEST_F(EditFavoritesTest, RowsShowNumberFrequencyBandNameAndTheMarker) {
     auto w = Window();
     tdEditFavorites d(*w);
