@@ -181,6 +181,10 @@ public:
     void WMEndSession();
     void TODShutdown();
     void AppException();
+    // Writes Veltora.ini from the window's state; throws EIniFileException when it is refused.
+    void SaveConfiguration();
+    // The close has run (radio-off policy and saving): the program is ending.
+    bool CloseCompleted() const { return CloseDone_; }
 
     // ---- Scanning (MainWindowScan.cpp) ----
     void Actions_ScanPrev();
@@ -351,8 +355,15 @@ private:
     void CompletePendingClose();
 
     bool ClosePending_ = false;
+    bool CloseScheduled_ = false;
     int NestedLoops_ = 0;
     QList<QDialog*> OpenDialogs_;
+
+    friend class CommandEventFilter; // keys, the double click on "Scan" and the resize
+    // The exit question of the close; false: "Not exit", the program goes on.
+    bool AskExitQuestion();
+    bool CloseDone_ = false;
+    bool ResizeAttached_ = false;
 
     void BuildForm();
     void BuildMenus();

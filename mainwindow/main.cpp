@@ -4,6 +4,7 @@
 #include "mainwindow/Startup.h"
 #include "platform/PortIo.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SessionEnd.h"
 #include "radiocard/Mixer.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/TunerTypes.h"
@@ -18,6 +19,9 @@ int main(int argc, char** argv) {
     // An error while a mixer change is handled only sounds the beep, as any unhandled one.
     TMixer::SetExceptionHandler([](std::exception_ptr) { QApplication::beep(); });
 
+    // SIGTERM, SIGHUP and the session manager reach the window thread as a session end.
+    SessionEnd::Instance().Install();
+
     StartupHooks hooks;
     hooks.ensureSingleInstance = EnsureSingleInstance;
     hooks.isWindowsNT = IsWindowsNT;
@@ -28,9 +32,8 @@ int main(int argc, char** argv) {
     hooks.createMainWindow = [&app]() -> std::unique_ptr<QWidget> {
         MainWindowEnv env;
         env.arguments = app.arguments().mid(1);
-        auto window = std::make_unique<tdMain>(env);
-        window->show();
-        return window;
+        // The window shows itself, or stays in the tray when it is to start minimised.
+        return std::make_unique<tdMain>(env);
     };
     hooks.runEventLoop = [&app] { return app.exec(); };
 

@@ -2,6 +2,7 @@
 #include "controls/Display.h"
 #include "controls/MessageBox.h"
 #include "controls/Tray95.h"
+#include "mainwindow/Exit.h"
 #include "platform/CommPortDriver.h"
 #include "platform/Locale.h"
 #include "radiocard/Mixer.h"
@@ -12,6 +13,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -523,10 +525,19 @@ TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
     auto w = Make(mRadioTrack);
     w->show();
     QTimer::singleShot(0, w->OnOff, &QToolButton::click);
+    // The exit question comes up (ShutDown 2 by default): "&No" switches the radio off.
+    QTimer question;
+    QObject::connect(&question, &QTimer::timeout, [] {
+        if (auto* exit = qobject_cast<tdExit*>(QApplication::activeModalWidget())) {
+            exit->btNo->click();
+        }
+    });
+    question.start(10);
     QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a hang fails the test
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->StopRequest);
     EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->RadioCard->Active);
 }
 
 TEST_F(MainWindowTest, WithoutAMixerDeviceTheUserIsToldAndTheTunerGoesOn) {
