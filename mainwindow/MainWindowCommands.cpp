@@ -293,7 +293,6 @@ void tdMain::AppRestore() {
     // A window the desktop minimised comes back as a normal window.
     setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
-    raise();
     activateWindow();
 }
 
