@@ -1,6 +1,8 @@
 #include "controls/DialogLook.h"
 
+#include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -46,6 +48,20 @@ QPixmap RadioPicture(int size) {
     p.drawEllipse(QPointF(29, 35), 3.5, 3.5);
     p.drawEllipse(QPointF(38, 35), 3.5, 3.5);
     return pix;
+}
+
+void SetUpDialog(QDialog& dialog, const char* formName, const QString& caption) {
+    dialog.setObjectName(QString::fromLatin1(formName));
+    dialog.setWindowTitle(caption);
+    dialog.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+}
+
+QLabel* AddPicture(QDialog& dialog, int size) {
+    auto* picture = new QLabel(&dialog);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(RadioPicture(size));
+    return picture;
 }
 
 void FixAndCenterOnScreen(QWidget& dialog, QSize clientSize) {

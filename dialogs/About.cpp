@@ -31,14 +31,9 @@ const QString tdAbout::kWebAddress = QStringLiteral("https://example.org/veltora
 
 tdAbout::tdAbout(tdMain& owner)
     : QDialog(&owner) {
-    setObjectName(QStringLiteral("dAbout"));
-    setWindowTitle(QStringLiteral(" About"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetUpDialog(*this, "dAbout", QStringLiteral(" About"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(RadioPicture(64));
+    Image1 = AddPicture(*this, 64);
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     ProductName = new QLabel(QStringLiteral("Veltora"), this);

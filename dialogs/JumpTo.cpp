@@ -26,14 +26,9 @@ int KHz(double mhz) {
 tdJumpTo::tdJumpTo(tdMain& owner)
     : QDialog(&owner)
     , card_(*owner.RadioCard) {
-    setObjectName(QStringLiteral("dJumpTo"));
-    setWindowTitle(QStringLiteral("Jump to"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetUpDialog(*this, "dJumpTo", QStringLiteral("Jump to"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(RadioPicture(48));
+    Image1 = AddPicture(*this, 48);
     Image1->setGeometry(8, 10, 48, 48);
 
     GroupBox1 = new QGroupBox(QStringLiteral("Set frequency"), this);

@@ -14,10 +14,7 @@ namespace veltora {
 
 tdSigStr::tdSigStr(tdMain& owner)
     : QDialog(&owner) {
-    setObjectName(QStringLiteral("dSigStr"));
-    setWindowTitle(QStringLiteral("Signal strenght"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetUpDialog(*this, "dSigStr", QStringLiteral("Signal strenght"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Set the signal strenght"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));

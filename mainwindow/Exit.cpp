@@ -13,14 +13,9 @@ namespace veltora {
 
 tdExit::tdExit(tdMain& owner)
     : QDialog(&owner) {
-    setObjectName(QStringLiteral("dExit"));
-    setWindowTitle(QStringLiteral("Power-off message"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    SetUpDialog(*this, "dExit", QStringLiteral("Power-off message"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(RadioPicture(48));
+    Image1 = AddPicture(*this, 48);
     Question = new QLabel(QStringLiteral("Do you want the music to be in background ?"), this);
     Question->setObjectName(QStringLiteral("Question"));
     QFont bold = Question->font();
