@@ -2,7 +2,7 @@
 // window's size (33 x 47, margin 2) in each style, with the main window's segment widths.
 #include "controls/Display.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <benchmark/benchmark.h>
 
@@ -12,19 +12,6 @@
 namespace {
 
 using namespace veltora;
-
-void NeedApplication() {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return;
-    }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "veltora_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-}
 
 struct Readout {
     explicit Readout(TDigitStyle style, int segWidth) {
@@ -58,7 +45,6 @@ constexpr struct {
 } kStyles[] = {{ds7Seg, 4}, {ds16Seg, 3}, {ds5x7Dot, 6}, {ds5x7Bulb, 6}};
 
 void BM_PaintReadout(benchmark::State& state) {
-    NeedApplication();
     const auto& s = kStyles[state.range(0)];
     Readout readout(s.style, s.segWidth);
     readout.Show(" 98500");
@@ -77,7 +63,6 @@ BENCHMARK(BM_PaintReadout)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 // A slider step as the main window does it: six digit writes, each repainting the shown
 // control at once.
 void BM_SliderStep(benchmark::State& state) {
-    NeedApplication();
     const auto& s = kStyles[state.range(0)];
     Readout readout(s.style, s.segWidth);
     readout.panel.show();

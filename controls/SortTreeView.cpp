@@ -31,6 +31,15 @@ void TSortTreeView::SetSortType(TSortType sortType) {
     }
 }
 
+bool TSortTreeView::WindowExists() {
+    // A control placed in a window gets its own window on first use, as the nodes of a tree
+    // need one; a tree on its own has one only once it is shown.
+    if (!testAttribute(Qt::WA_WState_Created) && parentWidget() != nullptr) {
+        create();
+    }
+    return testAttribute(Qt::WA_WState_Created);
+}
+
 bool TSortTreeView::AlphaSort() {
     return CustomSort(nullptr, 0);
 }
@@ -65,6 +74,9 @@ void TSortTreeView::SortBelow(QTreeWidgetItem* parent, const TCompareFunc& compa
 }
 
 bool TSortTreeView::CustomSort(const TCompareFunc& compare, std::intptr_t data) {
+    if (!WindowExists()) {
+        return false;
+    }
     // Moving items out and back would lose what the view knows of them: keep it by hand.
     std::vector<QTreeWidgetItem*> expanded;
     for (QTreeWidgetItemIterator it(this); *it; ++it) {

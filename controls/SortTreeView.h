@@ -29,10 +29,12 @@ public:
     // Sorts the top level with compare (by text when there is none), then the children of every
     // node with compare, or else OnCompare, or else by text. Expansion, selection and the
     // current node are kept, and no selection signal is sent. Returns whether the top level was
-    // sorted.
+    // sorted. A tree without a window of its own, which it gets once it is shown or sits in
+    // another window, sorts nothing and returns false.
     bool CustomSort(const TCompareFunc& compare, std::intptr_t data);
 
 private:
+    bool WindowExists();
     void SortLevel(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
     void SortBelow(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
 

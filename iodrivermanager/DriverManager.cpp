@@ -245,10 +245,8 @@ void tdDriverManager::btInstallClick() {
     if (CreateDriverService() != 0) {
         Warn(this, "I can't install the I/O device manager");
     } else if (StartDriverService() != 0) {
+        // The service stays installed and stopped: Uninstall removes it.
         Warn(this, "I can't start the I/O device manager");
-        // A service that cannot run is not left behind half installed.
-        DeleteDriverService();
-        DeleteDriverFile();
     }
     RefreshStatus();
 }

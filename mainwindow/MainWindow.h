@@ -392,6 +392,16 @@ private:
     void SetStepCaption();
     QAction* FindPresetItem(QMenu* menu, const QString& name) const;
 
+    // Presets (MainWindowPresetCommands.cpp).
+    // Asks a name in the preset-name prompt, filled with `name`; true for OK. The prompt is
+    // modal but keeps the timers running.
+    bool AskPresetName(QString& name);
+    // Preset n's button, when its row is shown, as an unused entry's: no hint, the unused glyph.
+    void ShowEmptyPresetButton(int n);
+    // The captions of preset n's two menu items.
+    void RenamePresetItems(int n);
+    int PopupPreset_ = 0; // the preset of the button whose menu was opened last
+
     MainWindowEnv env_;
 };
 
@@ -416,5 +426,7 @@ QString BandFrequencyText(tBand band, double mhz);
 // Preset rows and columns: button c of row r shows preset c + 10 × (r − 1).
 int PresetRowOf(int n);
 int PresetColumnOf(int n);
+// A preset number 1..100.
+bool ValidPreset(int n);
 
 } // namespace veltora

@@ -225,6 +225,7 @@ void tdMain::SetUpCard(int startVolume, bool open) {
     if (StartMuted && TRadioCard::IsMixerLine(RadioCard->VolumeLine())) {
         RadioCard->MuteLine();
     }
+    RadioCard->StoreVolume(startVolume); // before the open, which fits it to the card's steps
     try {
         if (open) {
             RadioCard->Open();
@@ -243,7 +244,6 @@ void tdMain::SetUpCard(int startVolume, bool open) {
                            .arg(ComPortDevice(com)));
     }
     SetVolumeSlider();
-    RadioCard->StoreVolume(startVolume);
     StereoOn = RadioCard->Stereo();
 }
 

@@ -23,11 +23,11 @@ int PresetColumnOf(int n) {
     return n % 10 == 0 ? 10 : n % 10;
 }
 
-namespace {
-
 bool ValidPreset(int n) {
     return n >= 1 && n <= kPresetCount;
 }
+
+namespace {
 
 // "00" names preset 100; anything that is not two digits names none.
 int PresetOfDigits(const QString& digits) {

@@ -18,8 +18,17 @@ bool& WriteRefused() {
     return refused;
 }
 
+bool& FolderClosed() {
+    static bool closed = false;
+    return closed;
+}
+
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QString IndexKey(const QString& name) {
+    return name.toCaseFolded();
 }
 
 QString OneLine(QString text) {
@@ -33,40 +42,151 @@ bool IsHexDigit(QChar c) {
            (c >= QChar('A') && c <= QChar('F'));
 }
 
-// Writes the bytes into a new file beside the target and puts it in the target's place only
-// when every byte reached the disk; otherwise the target is left as it was.
-bool StoreWhole(const QString& target, const QByteArray& bytes) {
-    QByteArray temp = QFile::encodeName(target) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        return false;
+// Closes the descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd)
+        : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
     }
-    struct stat old {};
-    const mode_t mode = ::stat(QFile::encodeName(target).constData(), &old) == 0
-                            ? (old.st_mode & 07777)
-                            : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
-    bool ok = ::fchmod(fd, mode) == 0;
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    // Closes now; false when the close reports an error (a write the disk could not take).
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAt(int fd, const QByteArray& bytes, off_t offset) {
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
-    while (ok && left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(left), offset);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        ok = n > 0;
-        if (ok) {
-            data += n;
-            left -= n;
+        if (n <= 0) {
+            return false;
+        }
+        data += n;
+        left -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// The whole content of the open file; false when it cannot be read.
+bool ReadAll(int fd, QByteArray& out) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return false;
+    }
+    QByteArray bytes(static_cast<qsizetype>(st.st_size), '\0');
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done),
+                                  static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            bytes.truncate(done); // the file got shorter meanwhile
+            break;
+        }
+        done += n;
+    }
+    out = bytes;
+    return true;
+}
+
+// The file holds exactly these bytes and they reached the disk.
+bool PutContent(int fd, const QByteArray& bytes) {
+    return WriteAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+enum class Stored { Done, Failed, NotHere };
+
+// Writes the bytes into a new file beside the target and puts it in the target's place only
+// when every byte reached the disk; otherwise the target is left as it was. NotHere when a new
+// file cannot stand in for the target: the folder takes no new file, the target has other hard
+// links, or the new file cannot have the target's owner and group.
+Stored ReplaceWhole(const QString& target, const QByteArray& bytes) {
+    const QByteArray name = QFile::encodeName(target);
+    struct stat old {};
+    const bool exists = ::stat(name.constData(), &old) == 0;
+    if (exists && old.st_nlink > 1) {
+        return Stored::NotHere;
+    }
+    QByteArray temp = name + ".XXXXXX";
+    const int fd = FolderClosed() ? -1 : ::mkstemp(temp.data());
+    if (fd < 0) {
+        return Stored::NotHere;
+    }
+    Fd file(fd);
+    const auto giveUp = [&](Stored result) {
+        file.Close();
+        ::unlink(temp.constData());
+        return result;
+    };
+    if (exists) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0) {
+            return giveUp(Stored::Failed);
+        }
+        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            return giveUp(Stored::NotHere);
         }
     }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    const mode_t mode = exists ? (old.st_mode & 07777) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
+    bool ok = ::fchmod(fd, mode) == 0 && WriteAt(fd, bytes, 0) && ::fsync(fd) == 0;
+    ok = file.Close() && ok;
     ok = ok && !WriteRefused();
-    ok = ok && ::rename(temp.constData(), QFile::encodeName(target).constData()) == 0;
+    ok = ok && ::rename(temp.constData(), name.constData()) == 0;
     if (!ok) {
         ::unlink(temp.constData());
+        return Stored::Failed;
     }
-    return ok;
+    return Stored::Done;
+}
+
+// Writes the bytes over the existing target itself, which keeps its links, owner and
+// permissions. The old text is read first; when the new one cannot be written whole, or does not
+// read back as written, the old text is put back.
+bool WriteInPlace(const QString& target, const QByteArray& bytes) {
+    Fd file(::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC));
+    QByteArray old;
+    if (file.get() < 0 || !ReadAll(file.get(), old)) {
+        return false;
+    }
+    // Room first: a full disk then refuses before the old text is touched.
+    if (bytes.size() > old.size()) {
+        const int err = ::posix_fallocate(file.get(), 0, static_cast<off_t>(bytes.size()));
+        if (err == ENOSPC || err == EFBIG || err == EIO) {
+            return false;
+        }
+    }
+    QByteArray back;
+    const bool ok = PutContent(file.get(), bytes) && !WriteRefused() && ReadAll(file.get(), back) &&
+                    back == bytes;
+    if (!ok) {
+        PutContent(file.get(), old);
+        return false;
+    }
+    return file.Close();
 }
 
 } // namespace
@@ -103,11 +223,10 @@ void IniFile::Parse(const QByteArray& bytes) {
                 close = line.size();
             }
             const QString name = line.mid(1, close - 1).trimmed();
+            // A section that occurs twice is read as one.
             current = FindSection(name);
             if (current == nullptr) {
-                // A section that occurs twice is read as one.
-                sections_.push_back(Section{name, {}});
-                current = &sections_.back();
+                current = &AddSection(name);
             }
             continue;
         }
@@ -130,12 +249,14 @@ void IniFile::Parse(const QByteArray& bytes) {
 }
 
 IniFile::Section* IniFile::FindSection(const QString& name) {
-    for (Section& s : sections_) {
-        if (SameName(s.name, name)) {
-            return &s;
-        }
-    }
-    return nullptr;
+    const auto it = sectionIndex_.constFind(IndexKey(name));
+    return it == sectionIndex_.cend() ? nullptr : &sections_[*it];
+}
+
+IniFile::Section& IniFile::AddSection(const QString& name) {
+    sectionIndex_.insert(IndexKey(name), sections_.size());
+    sections_.push_back(Section{name, {}});
+    return sections_.back();
 }
 
 const IniFile::Section* IniFile::FindSection(const QString& name) const {
@@ -236,8 +357,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     const QString keyName = OneLine(key).trimmed();
     Section* s = FindSection(sectionName);
     if (s == nullptr) {
-        sections_.push_back(Section{sectionName, {}});
-        s = &sections_.back();
+        s = &AddSection(sectionName);
     }
     Line* entry = const_cast<Line*>(FindEntry(*s, keyName));
     if (entry == nullptr) {
@@ -256,7 +376,15 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
 }
 
 void IniFile::EraseSection(const QString& section) {
-    std::erase_if(sections_, [&](const Section& s) { return SameName(s.name, section); });
+    const auto it = sectionIndex_.constFind(IndexKey(section));
+    if (it == sectionIndex_.cend()) {
+        return;
+    }
+    sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(*it));
+    sectionIndex_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i) {
+        sectionIndex_.insert(IndexKey(sections_[i].name), i);
+    }
 }
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
@@ -291,13 +419,30 @@ void IniFile::UpdateFile() {
     // Through a link the file it points to is replaced, not the link.
     const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
     const QString target = linked.isEmpty() ? fileName_ : linked;
-    if (refused || !StoreWhole(target, bytes)) {
+    bool stored = false;
+    if (!refused) {
+        switch (ReplaceWhole(target, bytes)) {
+        case Stored::Done:
+            stored = true;
+            break;
+        case Stored::Failed:
+            break;
+        case Stored::NotHere:
+            stored = WriteInPlace(target, bytes);
+            break;
+        }
+    }
+    if (!stored) {
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_));
     }
 }
 
 void SetIniWriteRefusedForTesting(bool refused) {
     WriteRefused() = refused;
+}
+
+void SetIniFolderClosedForTesting(bool closed) {
+    FolderClosed() = closed;
 }
 
 } // namespace veltora

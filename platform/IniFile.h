@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -24,8 +25,11 @@ private:
 // hexadecimal after "0x"/"0X".
 //
 // The file is read once, when the object is made. Writes change the object only; UpdateFile
-// stores the whole file at once through a temporary file beside it, so a refused write leaves
-// the user's file as it was.
+// stores the whole file at once. Where it can, it writes a temporary file beside it and puts
+// that in the file's place, so a refused write leaves the user's file as it was. Where that
+// would break a hard link or take the file from its owner or group, or the folder lets no file
+// be made, it writes the file in place, reads it back, and puts the old text back when the
+// write failed.
 class IniFile {
 public:
     static constexpr int kMaxValueLength = 1023;
@@ -80,15 +84,22 @@ private:
     void Parse(const QByteArray& bytes);
     Section* FindSection(const QString& name);
     const Section* FindSection(const QString& name) const;
+    Section& AddSection(const QString& name);
     static const Line* FindEntry(const Section& section, const QString& key);
 
     QString fileName_;
     std::vector<QByteArray> preamble_; // lines before the first section
     std::vector<Section> sections_;
+    // Case-folded section name to its place in sections_: a file of many sections is read and
+    // looked up without walking all of them for each one.
+    QHash<QString, std::size_t> sectionIndex_;
 };
 
-// Makes every following UpdateFile fail after the temporary file was written, as a full disk
-// does; false restores normal writing.
+// Makes every following UpdateFile fail after the new text was written (to the temporary file,
+// or over the file itself), as a full disk does; false restores normal writing.
 void SetIniWriteRefusedForTesting(bool refused);
+// Makes every following UpdateFile find its folder closed to new files, as a folder the user
+// may not write to is; false restores normal writing.
+void SetIniFolderClosedForTesting(bool closed);
 
 } // namespace veltora

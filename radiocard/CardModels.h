@@ -59,6 +59,11 @@ using tDevCaps = std::array<tDevCap, kModelCount>;
 tDevCaps DefaultDevCaps();
 
 // Band limits (MHz).
+// The largest volume the card can report: a mixer line reads back as its value div (its
+// maximum div 257), 257 for a full 65535 and at most 513 (a maximum of 513 divides by 1). The
+// card's own 0..256 scale applies where a volume is set.
+constexpr int kLargestReportedVolume = 2 * 257 - 1;
+
 constexpr double kFMLowerLimit = 87.0;
 constexpr double kFMUpperLimit = 108.0;
 constexpr double kJapaneseFMLowerLimit = 76.0;

@@ -136,6 +136,9 @@ void TRadioCard::SetModel(tModel m) {
     static_cast<tDevCap&>(Cap) = row;
     Cap.OwnControl = row.CanVolume || row.CanMute;
     VolumeIncrement = row.VolumeStep;
+    if (volumeLine_ == vlNative) {
+        FitVolumeToGrid(); // a volume of the old model's grid would move this card by nothing
+    }
     stereo_ = row.HasStereo;
     japaneseFM_ = japaneseFM_ && row.HasJapaneseFM;
     for (int i = 1; i <= row.PortCount && i < kMaxPorts; ++i) {
@@ -231,6 +234,9 @@ void TRadioCard::Open() {
         return;
     }
     Active = true;
+    if (volumeLine_ == vlNative) {
+        FitVolumeToGrid(); // a stored or damaged volume, as the card's steps can hold it
+    }
     if (!Reachable()) {
         return;
     }
@@ -418,6 +424,17 @@ int TRadioCard::Quantise(int v) const {
         q += VolumeIncrement;
     }
     return static_cast<int>(q);
+}
+
+void TRadioCard::FitVolumeToGrid() {
+    if (VolumeIncrement <= 0 || MaxVolume <= 0) {
+        return;
+    }
+    int v = Quantise(std::clamp(volume_, 0, MaxVolume));
+    if (v > MaxVolume) {
+        v -= VolumeIncrement; // the top step below the scale's end (Aztech: 252 of 256)
+    }
+    volume_ = v;
 }
 
 // ---- shared by the port protocols

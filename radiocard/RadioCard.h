@@ -162,6 +162,8 @@ public:
 
 private:
     const CardProtocol& Protocol() const;
+    // Volume into 0..MaxVolume and onto the steps of VolumeIncrement, where the card sets it.
+    void FitVolumeToGrid();
     // False for a port-driven model without a port address: its routines then do nothing at all.
     bool Reachable() const;
 

@@ -54,6 +54,13 @@ std::uint8_t ZoltrixLevel(const TRadioCard& card) {
     return static_cast<std::uint8_t>(std::clamp<long long>(level, 0, kFullLevel));
 }
 
+// Level 0 is the card's quietest audible level: a volume below the first step on the card's
+// own volume has no level and is played as silence, with the mute sequence.
+bool SilentVolume(const TRadioCard& card) {
+    return card.VolumeLine() == vlNative && card.VolumeIncrement > 0 &&
+           card.Volume() / card.VolumeIncrement < 1;
+}
+
 void Touch(TRadioCard& card, std::uint16_t offset) {
     (void)card.PortInByte(offset);
 }
@@ -65,18 +72,26 @@ void MuteSequence(TRadioCard& card) {
 }
 
 void SendLevel(TRadioCard& card) {
+    if (SilentVolume(card)) {
+        MuteSequence(card);
+        return;
+    }
     card.PortOutByte(ZoltrixLevel(card));
     Touch(card, kSetOffset);
 }
 
 void LevelAndPlay(TRadioCard& card) {
+    if (SilentVolume(card)) {
+        MuteSequence(card);
+        return;
+    }
     card.PortOutByte(ZoltrixLevel(card));
     Touch(card, kUnmuteOffset);
 }
 
 void Open(TRadioCard& card) {
     card.Muted = card.OpenMuted;
-    if (card.Muted) {
+    if (card.Muted || SilentVolume(card)) {
         MuteSequence(card);
     } else {
         card.PortOutByte(kZero);
@@ -185,7 +200,7 @@ double Tune(TRadioCard& card, bool stereo, tBand, double f) {
 
 std::uint8_t TuneStatus(TRadioCard& card) {
     card.PortOutByte(kZero);
-    card.PortOutByte(card.Muted ? kZero : ZoltrixLevel(card));
+    card.PortOutByte(card.Muted || SilentVolume(card) ? kZero : ZoltrixLevel(card));
     card.Wait(kStatusSettleMs);
     const std::uint8_t a = card.PortInByte();
     card.Wait(kStatusSampleGapMs);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <algorithm>
+#include <limits>
 
 namespace veltora {
 
@@ -17,29 +18,45 @@ const QString kConfiguration = QStringLiteral("Configuration");
 const QString kDisplayMode = QStringLiteral("DisplayMode");
 const QString kPresets = QStringLiteral("Presets");
 
-constexpr int kPaletteMax = 15;    // palette indices of the display
-constexpr int kGlyphColourMax = 7; // glyph sets and text colour choices
-constexpr int kStyleMax = 3;       // digit styles
-constexpr int kDisplayTypeMax = 5; // display modes
-constexpr int kShutDownMax = 2;    // radio off, leave playing, ask
-constexpr int kThresholdMax = 3;   // signal-strength threshold
-constexpr int kPollSecondsMin = 1; // the settings dialog offers 1..60 seconds
-constexpr int kPollSecondsMax = 60;
-constexpr int kDoubleClickMax = 1000; // milliseconds the settings dialog offers
+constexpr int kPaletteMax = 15;       // palette indices of the display
+constexpr int kGlyphColourMax = 7;    // glyph sets and text colour choices
+constexpr int kStyleMax = 3;          // digit styles
+constexpr int kDisplayTypeMax = 5;    // display modes
 constexpr int kMaxStepCount = 100000; // far more FM steps than fit in 1 MHz
-constexpr int kVolumeMax = 256;       // the card's volume scale on every line
+// The poll's timer counts milliseconds in an int: 0 s would poll without pause, and more than
+// this would not fit.
+constexpr int kPollSecondsMin = 1;
+constexpr int kPollSecondsMax = std::numeric_limits<int>::max() / 1000;
 
-// A stored value outside what the program can use reads as the key's default.
+// A stored value that would break what uses it (an index out of its table, a timer that
+// cannot run) reads as the key's default.
 int ReadInRange(const IniFile& ini, const QString& section, const QString& key, int defaultValue,
                 int lo, int hi) {
     const int value = ini.ReadInteger(section, key, defaultValue);
     return value >= lo && value <= hi ? value : defaultValue;
 }
 
-std::uint8_t ReadByteInRange(const IniFile& ini, const QString& key, std::uint8_t defaultValue,
-                             int hi) {
-    return static_cast<std::uint8_t>(ReadInRange(ini, kConfiguration, key, defaultValue, 0, hi));
+// Byte-sized settings take the low eight bits of what is read.
+std::uint8_t ReadByte(const IniFile& ini, const QString& section, const QString& key,
+                      std::uint8_t defaultValue) {
+    return static_cast<std::uint8_t>(ini.ReadInteger(section, key, defaultValue) & 0xFF);
 }
+
+// A byte that indexes a table of hi + 1 entries: its low eight bits, or the default beyond it.
+std::uint8_t ReadByteIndex(const IniFile& ini, const QString& section, const QString& key,
+                           std::uint8_t defaultValue, int hi) {
+    const std::uint8_t value = ReadByte(ini, section, key, defaultValue);
+    return value <= hi ? value : defaultValue;
+}
+
+std::uint8_t ReadColour(const IniFile& ini, const QString& key, std::uint8_t defaultValue, int hi) {
+    return ReadByteIndex(ini, kConfiguration, key, defaultValue, hi);
+}
+
+// The name of a preset is cut so that its whole value, "M 098.700 " and the name, stays within
+// what the file reads back of a value.
+constexpr int kPresetValuePrefix = 10;
+constexpr int kIniPresetNameMax = IniFile::kMaxValueLength - kPresetValuePrefix;
 
 QString AlarmTimeText(int hour, int minute) {
     return PresetNumberText(hour) + QChar(':') + PresetNumberText(minute);
@@ -57,6 +74,19 @@ QString KeepEnds(const QString& value) {
     return value;
 }
 
+// The trimmed name, cut where the written value would pass the file's value length.
+QString IniPresetName(const QString& text) {
+    QString name = TrimText(text);
+    if (name.size() > kIniPresetNameMax) {
+        name.truncate(kIniPresetNameMax);
+        if (name.back().isHighSurrogate()) {
+            name.chop(1);
+        }
+        name = TrimText(name);
+    }
+    return name;
+}
+
 } // namespace
 
 QString ConfigurationFileName(const QString& folder) {
@@ -68,14 +98,15 @@ ConfiguredHardware ReadHardwareAndPort(const IniFile& ini) {
     result.Hardware =
         ReadInRange(ini, kConfiguration, QStringLiteral("Hardware"), 0, 0, kModelCount);
     const tDevCap cap = DefaultDevCaps()[ConfigToModel(result.Hardware)];
-    result.Port = ReadInRange(ini, kConfiguration, QStringLiteral("Port"), 0, 0, cap.PortCount);
+    result.Port = ReadByteIndex(ini, kConfiguration, QStringLiteral("Port"), 0, cap.PortCount);
     return result;
 }
 
 void ReadTuningChecks(const IniFile& ini, MainSettings& s) {
     s.CheckIfTuned = ini.ReadBool(kConfiguration, QStringLiteral("CheckIfTuned"), s.CheckIfTuned);
-    s.CheckIfTunedST = ReadInRange(ini, kConfiguration, QStringLiteral("CheckIfTunedST"),
-                                   s.CheckIfTunedST, 0, kThresholdMax);
+    // No card reads the threshold, and its slider shows any value at its nearest end.
+    s.CheckIfTunedST =
+        ini.ReadInteger(kConfiguration, QStringLiteral("CheckIfTunedST"), s.CheckIfTunedST);
     s.CheckIfTunedSec = ReadInRange(ini, kConfiguration, QStringLiteral("CheckIfTunedSec"),
                                     s.CheckIfTunedSec, kPollSecondsMin, kPollSecondsMax);
     s.JapaneseFM = ini.ReadBool(kConfiguration, QStringLiteral("JapaneseFM"), s.JapaneseFM);
@@ -84,18 +115,19 @@ void ReadTuningChecks(const IniFile& ini, MainSettings& s) {
 }
 
 void ReadStartVolume(const IniFile& ini, MainSettings& s) {
-    s.Volume = ReadInRange(ini, kAudio, QStringLiteral("Volume"), s.Volume, 0, kVolumeMax);
+    // Up to what the card reports (a mixer line set to its full scale elsewhere reads as 257);
+    // the card brings it into its own range where it sets it.
+    s.Volume =
+        ReadInRange(ini, kAudio, QStringLiteral("Volume"), s.Volume, 0, kLargestReportedVolume);
 }
 
 void ReadDisplayAlarmAndKeys(const IniFile& ini, MainSettings& s) {
     // Preset numbers outside the table read as "none".
-    s.CurrentPreset = static_cast<std::uint8_t>(
-        ReadInRange(ini, kPresets, QStringLiteral("Current"), 0, 0, kPresetCount));
+    s.CurrentPreset = ReadByteIndex(ini, kPresets, QStringLiteral("Current"), 0, kPresetCount);
     s.DisplayType =
         ReadInRange(ini, kDisplayMode, QStringLiteral("DisplayType"), 0, 0, kDisplayTypeMax);
     s.AlwaysOnTop = ini.ReadBool(kDisplayMode, QStringLiteral("AlwaysOnTop"), s.AlwaysOnTop);
-    s.AlarmStation = static_cast<std::uint8_t>(
-        ReadInRange(ini, kAlarm, QStringLiteral("Station"), 0, 0, kPresetCount));
+    s.AlarmStation = ReadByteIndex(ini, kAlarm, QStringLiteral("Station"), 0, kPresetCount);
     const QString time =
         ini.ReadString(kAlarm, QStringLiteral("Time"), AlarmTimeText(s.AlarmHour, s.AlarmMinute));
     s.KeyboardCommands = ValidKeyCommandsOrDefault(
@@ -121,22 +153,23 @@ void ApplyHardware(const ConfiguredHardware& hardware, MainSettings& s) {
 }
 
 void ReadAppearanceAndBehaviour(const IniFile& ini, MainSettings& s) {
-    s.ColorGenericButton = ReadByteInRange(ini, QStringLiteral("ColorGenericButton"),
-                                           s.ColorGenericButton, kGlyphColourMax);
-    s.ColorFavAssButtonFM = ReadByteInRange(ini, QStringLiteral("ColorFavAssButtonFM"),
-                                            s.ColorFavAssButtonFM, kGlyphColourMax);
-    s.ColorFavAssButtonAM = ReadByteInRange(ini, QStringLiteral("ColorFavAssButtonAM"),
-                                            s.ColorFavAssButtonAM, kGlyphColourMax);
-    s.ColorFavNotAssButton = ReadByteInRange(ini, QStringLiteral("ColorFavNotAssButton"),
-                                             s.ColorFavNotAssButton, kGlyphColourMax);
-    s.Background = ReadByteInRange(ini, QStringLiteral("Background"), s.Background, kPaletteMax);
-    s.Foreground = ReadByteInRange(ini, QStringLiteral("Foreground"), s.Foreground, kPaletteMax);
-    s.Style = ReadByteInRange(ini, QStringLiteral("Style"), s.Style, kStyleMax);
-    s.ColorPanel = ReadByteInRange(ini, QStringLiteral("ColorPanel"), s.ColorPanel, kPaletteMax);
-    s.ColorText = ReadByteInRange(ini, QStringLiteral("ColorText"), s.ColorText, kGlyphColourMax);
-    s.ColorFlag = ReadByteInRange(ini, QStringLiteral("ColorFlag"), s.ColorFlag, kGlyphColourMax);
+    s.ColorGenericButton = ReadColour(ini, QStringLiteral("ColorGenericButton"),
+                                      s.ColorGenericButton, kGlyphColourMax);
+    s.ColorFavAssButtonFM = ReadColour(ini, QStringLiteral("ColorFavAssButtonFM"),
+                                       s.ColorFavAssButtonFM, kGlyphColourMax);
+    s.ColorFavAssButtonAM = ReadColour(ini, QStringLiteral("ColorFavAssButtonAM"),
+                                       s.ColorFavAssButtonAM, kGlyphColourMax);
+    s.ColorFavNotAssButton = ReadColour(ini, QStringLiteral("ColorFavNotAssButton"),
+                                        s.ColorFavNotAssButton, kGlyphColourMax);
+    s.Background = ReadColour(ini, QStringLiteral("Background"), s.Background, kPaletteMax);
+    s.Foreground = ReadColour(ini, QStringLiteral("Foreground"), s.Foreground, kPaletteMax);
+    s.Style = ReadColour(ini, QStringLiteral("Style"), s.Style, kStyleMax);
+    s.ColorPanel = ReadColour(ini, QStringLiteral("ColorPanel"), s.ColorPanel, kPaletteMax);
+    s.ColorText = ReadColour(ini, QStringLiteral("ColorText"), s.ColorText, kGlyphColourMax);
+    s.ColorFlag = ReadColour(ini, QStringLiteral("ColorFlag"), s.ColorFlag, kGlyphColourMax);
     s.LastStation = ini.ReadBool(kConfiguration, QStringLiteral("LastStation"), s.LastStation);
-    s.ShutDown = ReadByteInRange(ini, QStringLiteral("ShutDown"), s.ShutDown, kShutDownMax);
+    // Any other value than 0..2 leaves the radio as it is at the close.
+    s.ShutDown = ReadByte(ini, kConfiguration, QStringLiteral("ShutDown"), s.ShutDown);
     s.StartMinimized =
         ini.ReadBool(kConfiguration, QStringLiteral("StartMinimized"), s.StartMinimized);
     s.TipOfTheDay = ini.ReadBool(kConfiguration, QStringLiteral("TipOfTheDay"), s.TipOfTheDay);
@@ -145,8 +178,9 @@ void ReadAppearanceAndBehaviour(const IniFile& ini, MainSettings& s) {
     s.ForceStereoOff =
         ini.ReadBool(kConfiguration, QStringLiteral("ForceStereoOff"), s.ForceStereoOff);
     s.HideMainForm = ini.ReadBool(kConfiguration, QStringLiteral("HideMainForm"), s.HideMainForm);
+    // A timer does not run with a negative interval: the tray's click would never be reported.
     s.DoubleClick = ReadInRange(ini, kConfiguration, QStringLiteral("DoubleClick"), s.DoubleClick,
-                                0, kDoubleClickMax);
+                                0, std::numeric_limits<int>::max());
 }
 
 ConfiguredHardware ReadSettings(const IniFile& ini, MainSettings& s) {
@@ -202,11 +236,12 @@ void LoadPresetsFromIni(const IniFile& ini, tFavorites& favorites) {
         text.remove(0, first + 1);
         const qsizetype second = text.indexOf(QChar(' '));
         const std::optional<double> f = ParseFrequencyText(second < 0 ? text : text.left(second));
-        if (!f || *f == 0) {
+        // A frequency written as 000.000 would be skipped at the next start.
+        if (!f || SameFrequency(*f, 0)) {
             continue;
         }
         tFavorite& entry = favorites[static_cast<std::size_t>(n)];
-        entry.Name = second < 0 ? QString() : TrimText(text.mid(second + 1));
+        entry.Name = second < 0 ? QString() : IniPresetName(text.mid(second + 1));
         entry.Used = true;
         entry.Band = band;
         entry.Frequency = *f;

@@ -116,7 +116,9 @@ bool HasDuplicateKeys(const QString& keys) {
 }
 
 QString ValidKeyCommandsOrDefault(const QString& stored) {
-    if (stored.size() != kKeyCommandCount || HasDuplicateKeys(stored)) {
+    // The configuration file cannot hold a line break: it would come back as a blank.
+    const bool lineBreak = stored.contains(QChar('\r')) || stored.contains(QChar('\n'));
+    if (stored.size() != kKeyCommandCount || HasDuplicateKeys(stored) || lineBreak) {
         return DefaultKeyCommands();
     }
     return stored;

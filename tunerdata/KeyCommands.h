@@ -66,7 +66,8 @@ std::optional<TKeyCommand> KeyCommandAtPos(int pos);
 int KeyCharUsedElsewhere(QChar ch, const QString& keys, int pos);
 bool HasDuplicateKeys(const QString& keys);
 
-// The stored key string when it is usable (39 characters, none twice), else the defaults.
+// The stored key string when it is usable (39 characters, none twice, no line break), else the
+// defaults.
 QString ValidKeyCommandsOrDefault(const QString& stored);
 
 // The command a typed character runs: upper-cased, its first position in keys.

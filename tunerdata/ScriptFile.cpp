@@ -2,6 +2,8 @@
 
 #include "radiocard/FrequencyText.h"
 
+#include <algorithm>
+
 namespace veltora {
 
 namespace {
@@ -150,6 +152,22 @@ std::unique_ptr<zAction> ParseActionLine(const QString& line) {
     return action;
 }
 
+// The clock finds the due action by a binary search over rising times and runs one action a
+// minute: a hand-written file's actions are put in time order, the file's order kept within a
+// minute, and of several actions in one minute the first in the file is kept.
+void InRisingMinutes(tScript& script) {
+    auto& actions = script.Actions;
+    const auto minuteOf = [](const std::unique_ptr<zAction>& a) {
+        return MinuteNumberOfTime(a->Time);
+    };
+    std::stable_sort(actions.begin(), actions.end(),
+                     [&](const auto& a, const auto& b) { return minuteOf(a) < minuteOf(b); });
+    actions.erase(
+        std::unique(actions.begin(), actions.end(),
+                    [&](const auto& a, const auto& b) { return minuteOf(a) == minuteOf(b); }),
+        actions.end());
+}
+
 // The script of the lines, or null when they do not form a valid script file.
 std::unique_ptr<tScript> ParseScriptLines(const QStringList& lines) {
     if (lines.isEmpty()) {
@@ -162,7 +180,6 @@ std::unique_ptr<tScript> ParseScriptLines(const QStringList& lines) {
     auto script = std::make_unique<tScript>();
     script->Title = first.mid(1);
     bool lastWasAction = false;
-    int previousMinute = -1;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = TrimText(lines.at(i));
         if (line.isEmpty()) {
@@ -173,16 +190,14 @@ std::unique_ptr<tScript> ParseScriptLines(const QStringList& lines) {
         if (!action) {
             return nullptr;
         }
-        // The clock finds the due action by a binary search: times must rise.
-        const int minute = MinuteNumberOfTime(action->Time);
-        if (minute <= previousMinute) {
-            return nullptr;
-        }
-        previousMinute = minute;
         script->Add(std::move(action));
         lastWasAction = true;
     }
-    return lastWasAction ? std::move(script) : nullptr;
+    if (!lastWasAction) {
+        return nullptr;
+    }
+    InRisingMinutes(*script);
+    return script;
 }
 
 } // namespace

@@ -22,8 +22,9 @@ QStringList ScriptFileLines(const tScript& script, const tFavorites& presets);
 bool SaveScriptFile(const QString& fileName, const tScript& script, const tFavorites& presets,
                     QString* errorMessage = nullptr);
 
-// A script file holds a title line and at least one action, the actions in strictly rising
-// time (at most one per minute, 00:00 allowed), blank lines between them.
+// A script file holds a title line and at least one action, blank lines between them. The
+// actions may stand in any order of time (00:00 allowed); a loaded script has them in rising
+// time, one per minute. What the script editor writes keeps its own stricter rule.
 bool ValidateScriptLines(const QStringList& lines);
 
 // kFileRead: script is a new script with the file's title and actions; kFileInvalid or

@@ -7,15 +7,17 @@ namespace veltora {
 
 bool ReadTextLines(const QString& fileName, QStringList& lines) {
     // A device or pipe never ends (or never starts): only a regular file is read.
-    if (!QFileInfo(fileName).isFile()) {
+    const QFileInfo info(fileName);
+    if (!info.isFile() || info.size() > kMaxTextFileBytes) {
         return false;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    // One byte more than allowed tells a file that grew since it was looked at.
+    const QByteArray data = file.read(kMaxTextFileBytes + 1);
+    if (file.error() != QFileDevice::NoError || data.size() > kMaxTextFileBytes) {
         return false;
     }
     QStringList result;
@@ -28,7 +30,8 @@ bool ReadTextLines(const QString& fileName, QStringList& lines) {
         } else if (end > start && data.at(end - 1) == '\r') {
             --end;
         }
-        result.append(QString::fromUtf8(data.constData() + start, end - start));
+        QString line = QString::fromUtf8(data.constData() + start, end - start);
+        result.append(line.replace(QChar('\r'), QChar(' ')));
         start = next;
     }
     lines = result;

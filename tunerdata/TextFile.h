@@ -13,8 +13,13 @@ constexpr std::uint8_t kFileUnreadable = 2;
 
 inline const QString kReadErrorMessage = QStringLiteral("Read error or disk not ready");
 
+// Far more than any presets or script file holds: a larger file is not read into memory.
+constexpr qint64 kMaxTextFileBytes = 4 * 1024 * 1024;
+
 // The lines of a text file without their line ends (CR LF or LF); a line end after the last
-// line adds no empty line. False when the file cannot be opened or read, or is no regular file.
+// line adds no empty line, and a CR inside a line reads as a blank, as the writer puts it.
+// False when the file cannot be opened or read, is no regular file, or is larger than
+// kMaxTextFileBytes.
 bool ReadTextLines(const QString& fileName, QStringList& lines);
 
 // Writes the lines, each ended by CR LF, replacing the file; a CR or LF inside a line is

@@ -12,8 +12,9 @@ namespace veltora {
 
 namespace {
 
-// No radio frequency comes near this; beyond it the "000.000" text would be meaningless.
-constexpr double kLargestFrequency = 1e6;
+// The files hold a frequency as "000.000": from 1000 MHz on (after rounding to the kHz) it
+// would be written with more digits than any reader takes. No radio band comes near it.
+constexpr double kFrequencyTextLimitKHz = 1e6;
 
 bool IsAsciiDigit(QChar c) {
     return c >= QChar('0') && c <= QChar('9');
@@ -220,7 +221,7 @@ void ColonsToDots(QString& text) {
 std::optional<double> ParseFrequencyText(const QString& text) {
     const std::optional<double> value =
         ParseDecimal(text, {QChar('.'), QChar(','), DecimalSeparator()}, false, false);
-    if (!value || *value >= kLargestFrequency) {
+    if (!value || std::round(*value * 1000.0) >= kFrequencyTextLimitKHz) {
         return std::nullopt;
     }
     return value;

@@ -98,7 +98,8 @@ void ColonsToDots(QString& text);
 
 // A frequency as the program's files hold it: digits with an optional fraction after the point,
 // the comma or the locale's decimal separator, so that a file reads back in any locale.
-// Empty for anything else, also for values far beyond any radio band.
+// Empty for anything else, also for 1000 MHz and more, which the "000.000" text of the files
+// cannot hold.
 std::optional<double> ParseFrequencyText(const QString& text);
 
 // A time of day of hours and minutes with optional seconds, separated by the locale's time

@@ -47,6 +47,11 @@ QString Shape(TSortTreeView& tree) {
     return Shape(tree.invisibleRootItem());
 }
 
+// The tree sorts only once its window exists.
+void MakeWindow(TSortTreeView& tree) {
+    (void)tree.winId();
+}
+
 const QString kTree = "rock(zeta(x2 x1) alpha(m3(q p) m1)) jazz(swing bebop) blues(b a)";
 
 int Reverse(QTreeWidgetItem* a, QTreeWidgetItem* b, std::intptr_t) {
@@ -55,6 +60,7 @@ int Reverse(QTreeWidgetItem* a, QTreeWidgetItem* b, std::intptr_t) {
 
 TEST(SortTreeView, WithoutCompareFunctionsEveryLevelIsOrderedByText) {
     TSortTreeView tree;
+    MakeWindow(tree);
     Build(tree, kTree);
     EXPECT_TRUE(tree.CustomSort(nullptr, 0));
     EXPECT_EQ(Shape(tree), "blues(a b) jazz(bebop swing) rock(alpha(m1 m3(p q)) zeta(x1 x2))");
@@ -62,6 +68,7 @@ TEST(SortTreeView, WithoutCompareFunctionsEveryLevelIsOrderedByText) {
 
 TEST(SortTreeView, OnCompareOrdersTheLevelsBelowTheTop) {
     TSortTreeView tree;
+    MakeWindow(tree);
     tree.OnCompare = Reverse;
     Build(tree, kTree);
     EXPECT_TRUE(tree.AlphaSort());
@@ -71,6 +78,7 @@ TEST(SortTreeView, OnCompareOrdersTheLevelsBelowTheTop) {
 TEST(SortTreeView, CompareFunctionOrdersEveryLevelWithItsData) {
     // The organiser's order: stations before folders, then by name ignoring case.
     TSortTreeView tree;
+    MakeWindow(tree);
     tree.OnCompare = Reverse; // not used when a compare function is given
     Build(tree, "Pop(radio2 Dance(b A) Radio1) classic(Opera Choir(z)) Jazz");
     const auto isFolder = [](QTreeWidgetItem* n) { return n->childCount() > 0; };
@@ -89,6 +97,7 @@ TEST(SortTreeView, CompareFunctionOrdersEveryLevelWithItsData) {
 
 TEST(SortTreeView, SortTypeSortsOnlyWhenItCan) {
     TSortTreeView tree;
+    MakeWindow(tree);
     Build(tree, "b(y x) a");
     tree.SetSortType(stData); // no OnCompare: stored only
     EXPECT_EQ(tree.SortType(), stData);
@@ -97,10 +106,38 @@ TEST(SortTreeView, SortTypeSortsOnlyWhenItCan) {
     EXPECT_EQ(Shape(tree), "a b(x y)");
 
     TSortTreeView withHandler;
+    MakeWindow(withHandler);
     withHandler.OnCompare = Reverse;
     Build(withHandler, "b(x y) a");
     withHandler.SetSortType(stData);
     EXPECT_EQ(Shape(withHandler), "a b(y x)");
+}
+
+TEST(SortTreeView, BeforeItsWindowExistsNothingIsSorted) {
+    TSortTreeView tree; // on its own and not shown: no window yet
+    tree.OnCompare = Reverse;
+    Build(tree, kTree);
+    EXPECT_FALSE(tree.CustomSort(Reverse, 0));
+    EXPECT_FALSE(tree.AlphaSort());
+    tree.SetSortType(stText);
+    EXPECT_EQ(tree.SortType(), stText);
+    EXPECT_EQ(Shape(tree), kTree);
+
+    MakeWindow(tree);
+    EXPECT_TRUE(tree.AlphaSort());
+    EXPECT_EQ(Shape(tree), "blues(b a) jazz(swing bebop) rock(zeta(x2 x1) alpha(m3(q p) m1))");
+}
+
+TEST(SortTreeView, ATreeInADialogSortsBeforeTheDialogIsShown) {
+    // The organiser sorts its tree while it is being built.
+    QWidget dialog;
+    auto* tree = new TSortTreeView(&dialog);
+    Build(*tree, "b(y x) a");
+    EXPECT_TRUE(tree->AlphaSort());
+    EXPECT_EQ(Shape(*tree), "a b(x y)");
+    dialog.show();
+    EXPECT_TRUE(tree->isVisible());
+    EXPECT_FALSE(tree->testAttribute(Qt::WA_NativeWindow)); // drawn by its window, as before
 }
 
 TEST(SortTreeView, SortKeepsExpansionSelectionAndCurrentNodeQuietly) {

@@ -142,7 +142,7 @@ TEST_F(DriverManagerTest, EveryTextFitsItsControl) {
     }
 }
 
-TEST_F(DriverManagerTest, InstallStartsTheServiceOrLeavesNothingBehind) {
+TEST_F(DriverManagerTest, InstallStartsTheServiceOrKeepsItInstalledAndStopped) {
     struct Case {
         const char* name;
         int createError;
@@ -163,8 +163,8 @@ TEST_F(DriverManagerTest, InstallStartsTheServiceOrLeavesNothingBehind) {
          0,
          EIO,
          "I can't start the I/O device manager",
-         State::NotInstalled,
-         {"create", "start", "stop", "delete"}},
+         State::Stopped,
+         {"create", "start"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,14 +176,25 @@ TEST_F(DriverManagerTest, InstallStartsTheServiceOrLeavesNothingBehind) {
         form->btInstall->click();
         EXPECT_EQ(service.calls, c.calls);
         EXPECT_EQ(service.state, c.after);
-        if (c.message != nullptr) {
-            EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
-            ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
-        } else {
+        if (c.message == nullptr) {
             EXPECT_TRUE(messages.empty());
             ExpectShows(*form, kStarted, QColor(0, 128, 0), true);
+        } else {
+            EXPECT_EQ(Texts(), std::vector<std::string>{c.message});
+            if (c.after == State::Stopped) {
+                ExpectShows(*form, kStopped, QColor(128, 0, 0), true);
+            } else {
+                ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
+            }
         }
     }
+
+    // The service that did not start is removed by Uninstall.
+    answer = mbNo;
+    auto form = Make(State::Stopped);
+    form->btUninstall->click();
+    EXPECT_EQ(service.state, State::NotInstalled);
+    ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
 }
 
 TEST_F(DriverManagerTest, UninstallAsksForTheReboot) {

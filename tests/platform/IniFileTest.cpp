@@ -1,10 +1,13 @@
 #include "platform/IniFile.h"
+#include "tunerdata/FileTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltora::test {
@@ -20,6 +23,12 @@ protected:
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         return path;
+    }
+
+    static struct stat StatOf(const QString& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        return st;
     }
 
     static QByteArray Contents(const QString& path) {
@@ -236,6 +245,105 @@ TEST_F(IniFileTest, StoringKeepsTheFilesPermissionsAndLinks) {
     created.WriteInteger("S", "K", 3);
     created.UpdateFile();
     EXPECT_TRUE(QFile::permissions(fresh.filePath()) & QFile::ReadOther);
+}
+
+// Restores normal writing however the test ends.
+struct ClosedFolder {
+    ClosedFolder() { SetIniFolderClosedForTesting(true); }
+    ~ClosedFolder() { SetIniFolderClosedForTesting(false); }
+};
+
+TEST_F(IniFileTest, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const QString path = WriteFile("[WinPos]\nX=5\n[Junk]\n" + QByteArray(300, 'j') + "\n");
+    const ino_t inode = StatOf(path).st_ino;
+    ClosedFolder closed;
+
+    IniFile shorter(path);
+    shorter.EraseSection("Junk");
+    shorter.WriteInteger("WinPos", "X", 6);
+    shorter.UpdateFile();
+    EXPECT_EQ(Contents(path), "[WinPos]\nX=6\n");
+
+    IniFile longer(path);
+    longer.WriteString("Presets", "List", "1,2,3,");
+    longer.UpdateFile();
+    EXPECT_EQ(Contents(path), "[WinPos]\nX=6\n\n[Presets]\nList=1,2,3,\n");
+    EXPECT_EQ(StatOf(path).st_ino, inode) << "the file itself was written";
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"t.ini"}));
+
+    IniFile fresh(PathOf("new.ini")); // nothing to write over, and no file can be made
+    fresh.WriteInteger("WinPos", "X", 1);
+    EXPECT_THROW(fresh.UpdateFile(), EIniFileException);
+    EXPECT_FALSE(QFile::exists(PathOf("new.ini")));
+}
+
+TEST_F(IniFileTest, AWriteInPlaceThatFailsPutsTheOldTextBack) {
+    const QByteArray original("[Presets]\nList=1,\nStation01=M 087.500 Keep me\n");
+    const QString path = WriteFile(original);
+    ClosedFolder closed;
+    IniFile ini(path);
+    ini.WriteString("Presets", "Station02", QString(500, QChar('x')));
+
+    // The disk is full: no room for the longer text.
+    {
+        FileSizeLimit full(static_cast<rlim_t>(original.size() + 10));
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    }
+    EXPECT_EQ(Contents(path), original);
+
+    // The write reports a failure after the new text went out.
+    SetIniWriteRefusedForTesting(true);
+    EXPECT_THROW(ini.UpdateFile(), EIniFileException);
+    SetIniWriteRefusedForTesting(false);
+    EXPECT_EQ(Contents(path), original);
+
+    ini.UpdateFile();
+    EXPECT_EQ(IniFile(path).ReadString("Presets", "Station02", "").size(), 500);
+}
+
+TEST_F(IniFileTest, StoringKeepsHardLinksAndTheOwner) {
+    const QString path = WriteFile("[S]\nK=1\n");
+    const QString other = PathOf("other.ini");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+    IniFile ini(path);
+    ini.WriteInteger("S", "K", 2);
+    ini.UpdateFile();
+    EXPECT_EQ(Contents(other), "[S]\nK=2\n") << "both names still show one file";
+    EXPECT_EQ(StatOf(path).st_ino, StatOf(other).st_ino);
+    ASSERT_TRUE(QFile::remove(other));
+
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can give the file to another owner";
+    }
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kNobody, kNobody), 0);
+    ini.WriteInteger("S", "K", 3);
+    ini.UpdateFile();
+    EXPECT_EQ(Contents(path), "[S]\nK=3\n");
+    EXPECT_EQ(StatOf(path).st_uid, kNobody);
+    EXPECT_EQ(StatOf(path).st_gid, kNobody);
+}
+
+TEST_F(IniFileTest, ManySectionsAreReadAndFoundQuickly) {
+    constexpr int kSections = 50000;
+    QByteArray text;
+    for (int i = 0; i < kSections; ++i) {
+        text += "[Row" + QByteArray::number(i) + "]\nK=" + QByteArray::number(i) + "\n";
+    }
+    const QString path = WriteFile(text);
+    QElapsedTimer timer;
+    timer.start();
+    IniFile ini(path);
+    ini.EraseSection("row100");
+    EXPECT_EQ(ini.ReadInteger("ROW49999", "k", -1), 49999);
+    EXPECT_EQ(ini.ReadInteger("Row100", "K", -1), -1);
+    EXPECT_EQ(ini.ReadInteger("Row101", "K", -1), 101);
+    ini.WriteInteger("Row7", "K", 70);
+    EXPECT_EQ(ini.Sections().size(), kSections - 1);
+    EXPECT_EQ(ini.Sections().at(7), "Row7");
+    EXPECT_EQ(ini.ReadInteger("Row7", "K", -1), 70);
+    // Walking every section for each one takes many seconds here.
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST_F(IniFileTest, AFileInAFolderThatDoesNotExistCannotBeStored) {

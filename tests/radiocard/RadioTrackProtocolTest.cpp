@@ -144,6 +144,35 @@ TEST(RadioTrackProtocol, SetVolumeHoldsOnePulseForTheWholeChange) {
     EXPECT_EQ(rig.radioTrack.errors, 0);
 }
 
+TEST(RadioTrackProtocol, AVolumeOffTheGridIsPutOnItBeforeThePulses) {
+    // From a stored value the card's steps cannot hold: the open puts it on the 16-step grid,
+    // so that every change moves the card as far as the volume says.
+    EmulatedRig stored(mRadioTrack);
+    auto card = stored.MakeCard();
+    card->StoreVolume(24);
+    card->Open();
+    EXPECT_EQ(card->Volume(), 32); // 1.5 steps round to the even 2
+    stored.Clear();
+    card->SetVolume(16);
+    EXPECT_EQ(stored.ports.Trace(), (std::vector<PortOp>{Out(P, 0x48), Wait(125), Out(P, 0xC8)}));
+
+    // From another model's grid (Aztech: 84 a step), and beyond the scale.
+    EmulatedRig other(mRadioTrack);
+    auto changed = std::make_unique<TRadioCard>(nullptr, other.Env());
+    changed->SetModel(mAztech);
+    changed->SetVolumeLine(vlNative);
+    changed->StoreVolume(84);
+    changed->SetModel(mRadioTrack);
+    EXPECT_EQ(changed->Volume(), 80);
+    changed->SetPort(1);
+    changed->StoreVolume(257); // a mixer line at its full scale reads as 257
+    changed->Open();
+    EXPECT_EQ(changed->Volume(), 256);
+    other.Clear();
+    changed->SetVolume(240);
+    EXPECT_EQ(other.ports.Trace(), (std::vector<PortOp>{Out(P, 0x48), Wait(125), Out(P, 0xC8)}));
+}
+
 TEST(RadioTrackProtocol, VolumeStepsAtTheEnds) {
     RadioTrackRig rig;
     rig.card->SetVolume(256);

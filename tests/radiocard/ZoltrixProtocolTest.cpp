@@ -271,3 +271,33 @@ TEST(ZoltrixProtocol, OpenAndClose) {
     EXPECT_EQ(rig.ports.Trace(), MuteSequence() + MuteSequence());
     EXPECT_TRUE(rig.card->Muted);
 }
+
+TEST(ZoltrixProtocol, VolumeZeroIsSilentAlsoWhenNotMuted) {
+    // Level 0 is the card's quietest audible level, not silence.
+    EmulatedRig rig(mZoltrix);
+    auto card = rig.MakeCard(); // volume 0, not muted
+    card->Open();
+    EXPECT_FALSE(card->Muted);
+    EXPECT_TRUE(rig.zoltrix.muted) << "opened at volume 0";
+    EXPECT_EQ(rig.ports.Trace(), MuteSequence());
+
+    rig.Clear();
+    card->Tune(false, bFM, 90.0);
+    EXPECT_TRUE(rig.zoltrix.muted) << "after a tune";
+    EXPECT_EQ(rig.zoltrix.frames, 1);
+    const auto tune = rig.ports.Trace();
+    EXPECT_EQ(std::vector<PortOp>(tune.end() - 3, tune.end()), MuteSequence());
+
+    rig.Clear();
+    card->TuneStatus(0);
+    EXPECT_TRUE(rig.zoltrix.muted) << "after a status query";
+    EXPECT_EQ(rig.ports.Trace().at(1), Out(P, 0x00)) << "no level during the query";
+    EXPECT_EQ(rig.zoltrix.level, -1) << "no level was ever written";
+    EXPECT_EQ(rig.zoltrix.errors, 0);
+
+    // The first step plays at level 0.
+    card->VolumeUp();
+    card->Tune(false, bFM, 91.0);
+    EXPECT_FALSE(rig.zoltrix.muted);
+    EXPECT_EQ(rig.zoltrix.level, 0);
+}

@@ -1,6 +1,9 @@
 #include "tunerdata/Configuration.h"
 #include "FileTestSupport.h"
 #include "platform/Locale.h"
+#include "radiocard/FrequencyText.h"
+#include "tunerdata/PresetsFile.h"
+#include "tunerdata/ScriptFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -225,9 +228,9 @@ TEST_F(ConfigurationTest, SetDefaultsRestoresTheStartValues) {
     EXPECT_FALSE(s.Favorites[100].Used);
 }
 
-// Values that the file may hold but the program cannot use read as the key's default; the
-// in-range values next to them are kept.
-TEST_F(ConfigurationTest, ValuesOutOfRangeReadAsTheDefault) {
+// Byte settings take the low eight bits; only values that would break what uses them (an index
+// out of its table, a timer that cannot run) read as the key's default.
+TEST_F(ConfigurationTest, StoredValuesReadAsTheFileDefinesThem) {
     struct Case {
         const char* lines; // [Configuration] first, other sections named
         std::function<void(const MainSettings&, const ConfiguredHardware&)> check;
@@ -259,7 +262,8 @@ TEST_F(ConfigurationTest, ValuesOutOfRangeReadAsTheDefault) {
              EXPECT_EQ(h.Port, 8);
              EXPECT_EQ(s.Port, 8);
          }},
-        {"[Configuration]\nHardware=4\nPort=264\n", [](auto& s, auto&) { EXPECT_EQ(s.Port, 0); }},
+        {"[Configuration]\nHardware=4\nPort=264\n", [](auto& s, auto&) { EXPECT_EQ(s.Port, 8); }},
+        {"[Configuration]\nHardware=4\nPort=265\n", [](auto& s, auto&) { EXPECT_EQ(s.Port, 0); }},
         {"[Configuration]\nVolumeLine=5\n",
          [](auto& s, auto&) { EXPECT_EQ(s.VolumeLine, vlNone); }},
         {"[Configuration]\nVolumeLine=-1\n",
@@ -273,23 +277,40 @@ TEST_F(ConfigurationTest, ValuesOutOfRangeReadAsTheDefault) {
              EXPECT_EQ(s.ColorPanel, 0);
              EXPECT_EQ(s.Style, 2);
          }},
+        {"[Configuration]\nBackground=257\nStyle=259\n",
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.Background, 1);
+             EXPECT_EQ(s.Style, 3);
+         }},
         {"[Configuration]\nColorGenericButton=8\nColorFavAssButtonFM=7\nColorFavAssButtonAM=260\n"
          "ColorFavNotAssButton=-4\nColorText=8\nColorFlag=0\n",
          [](auto& s, auto&) {
              EXPECT_EQ(s.ColorGenericButton, 4);
              EXPECT_EQ(s.ColorFavAssButtonFM, 7);
-             EXPECT_EQ(s.ColorFavAssButtonAM, 0);
+             EXPECT_EQ(s.ColorFavAssButtonAM, 4);
              EXPECT_EQ(s.ColorFavNotAssButton, 4);
              EXPECT_EQ(s.ColorText, 7);
              EXPECT_EQ(s.ColorFlag, 0);
          }},
         {"[Configuration]\nShutDown=3\nCheckIfTunedST=4\nCheckIfTunedSec=0\nDoubleClick=-5\n",
          [](auto& s, auto&) {
-             EXPECT_EQ(s.ShutDown, 2);
-             EXPECT_EQ(s.CheckIfTunedST, 3);
-             EXPECT_EQ(s.CheckIfTunedSec, 2);
-             EXPECT_EQ(s.DoubleClick, 400);
+             EXPECT_EQ(s.ShutDown, 3); // closes leaving the radio as it is
+             EXPECT_EQ(s.CheckIfTunedST, 4);
+             EXPECT_EQ(s.CheckIfTunedSec, 2); // a poll every 0 s would never pause
+             EXPECT_EQ(s.DoubleClick, 400);   // a timer with a negative interval never fires
          }},
+        {"[Configuration]\nShutDown=256\nCheckIfTunedST=-7\nCheckIfTunedSec=61\n"
+         "DoubleClick=1001\n",
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.ShutDown, 0);
+             EXPECT_EQ(s.CheckIfTunedST, -7);
+             EXPECT_EQ(s.CheckIfTunedSec, 61);
+             EXPECT_EQ(s.DoubleClick, 1001);
+         }},
+        {"[Configuration]\nCheckIfTunedSec=2147484\n", // its milliseconds would not fit
+         [](auto& s, auto&) { EXPECT_EQ(s.CheckIfTunedSec, 2); }},
+        {"[Configuration]\nCheckIfTunedSec=2147483\n",
+         [](auto& s, auto&) { EXPECT_EQ(s.CheckIfTunedSec, 2147483); }},
         {"[Configuration]\nShutDown=0\nCheckIfTunedST=0\nCheckIfTunedSec=1\nDoubleClick=0\n",
          [](auto& s, auto&) {
              EXPECT_EQ(s.ShutDown, 0);
@@ -297,10 +318,15 @@ TEST_F(ConfigurationTest, ValuesOutOfRangeReadAsTheDefault) {
              EXPECT_EQ(s.CheckIfTunedSec, 1);
              EXPECT_EQ(s.DoubleClick, 0);
          }},
-        {"[Presets]\nCurrent=101\n[Alarm]\nStation=356\n",
+        {"[Presets]\nCurrent=101\n[Alarm]\nStation=357\n",
          [](auto& s, auto&) {
              EXPECT_EQ(s.CurrentPreset, 0);
              EXPECT_EQ(s.AlarmStation, 0);
+         }},
+        {"[Presets]\nCurrent=257\n[Alarm]\nStation=356\n",
+         [](auto& s, auto&) {
+             EXPECT_EQ(s.CurrentPreset, 1);
+             EXPECT_EQ(s.AlarmStation, 100);
          }},
         {"[Presets]\nCurrent=100\n[Alarm]\nStation=1\n",
          [](auto& s, auto&) {
@@ -319,9 +345,13 @@ TEST_F(ConfigurationTest, ValuesOutOfRangeReadAsTheDefault) {
          }},
         {"[Alarm]\nTime=seven\n", [](auto& s, auto&) { EXPECT_EQ(s.AlarmHour, 6); }},
         {"[Frequency]\nTuneStep=abc\n", [](auto& s, auto&) { EXPECT_DOUBLE_EQ(s.TuneStep, 0.05); }},
-        // The card's volume scale is 0..256; a volume beyond it would reach the card's arithmetic.
+        // What the card reports: a mixer line at its full scale reads as 257, a line of maximum
+        // 513 as up to 513. The card brings it into its range where it sets it.
         {"[Audio]\nVolume=256\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 256); }},
-        {"[Audio]\nVolume=257\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 0); }},
+        {"[Audio]\nVolume=257\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 257); }},
+        {"[Audio]\nVolume=513\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 513); }},
+        {"[Audio]\nVolume=514\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 0); }},
+        {"[Audio]\nVolume=-1\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 0); }},
         {"[Audio]\nVolume=-2147483648\n", [](auto& s, auto&) { EXPECT_EQ(s.Volume, 0); }},
     };
     ScopedLocaleSeparators point(QChar('.'), QChar(':'));
@@ -528,6 +558,153 @@ TEST_F(ConfigurationTest, ARefusedWriteRaisesTheErrorAndKeepsTheOldFile) {
     IniFile nowhere(dir_.filePath("no/such/folder/Veltora.ini"));
     EXPECT_THROW(SaveConfiguration(nowhere, MainSettings{}, {}, {0, bFM, 87.5, 0.05}),
                  EIniFileException);
+}
+
+// The program's readers and writers, each as: read a file into text that shows everything read
+// (frequencies as the files hold them), or nothing when the reader refuses it; write it back.
+struct FileFormat {
+    const char* name;
+    std::function<std::optional<QString>(const QString& path)> read;
+    std::function<void(const QString& from, const QString& to)> rewrite;
+};
+
+QString Shown(const tFavorite& p) {
+    return QString("%1|%2|%3|%4").arg(p.Used).arg(p.Band).arg(FrequencyText(p.Frequency), p.Name);
+}
+
+std::optional<QString> ReadPresets(const QString& path) {
+    tFavorites table = EmptyFavorites();
+    if (LoadPresetsFile(path, table) != kFileRead) {
+        return std::nullopt;
+    }
+    QStringList shown;
+    for (const tFavorite& p : table) {
+        shown << Shown(p);
+    }
+    return shown.join('\n');
+}
+
+std::optional<QString> ReadScript(const QString& path) {
+    std::unique_ptr<tScript> script;
+    if (LoadScriptFile(path, script) != kFileRead) {
+        return std::nullopt;
+    }
+    // A blank after the semicolon is part of the title only until the writer trims it.
+    QStringList shown{TrimText(script->Title)};
+    // Each action as the file holds it: kind, time, parameters, the frequency as text.
+    shown << ScriptFileLines(*script, EmptyFavorites()).mid(1);
+    return shown.join('\n');
+}
+
+MainSettings ReadSettingsFile(const QString& path) {
+    const IniFile ini(path);
+    MainSettings s;
+    SetDefaults(s);
+    ReadSettings(ini, s);
+    ReadTuneStep(ini, s, 0.05);
+    ReadStartFrequency(ini, s);
+    LoadPresetsFromIni(ini, s.Favorites);
+    return s;
+}
+
+std::optional<QString> ReadSettingsText(const QString& path) {
+    const MainSettings s = ReadSettingsFile(path);
+    QStringList shown{QString::number(s.Left),
+                      QString::number(s.Top),
+                      QString::number(s.Volume),
+                      QString::number(s.StartBand),
+                      FrequencyText(s.StartFrequency),
+                      QString::number(s.TuneStep),
+                      s.KeyboardCommands,
+                      QString("%1:%2 %3").arg(s.AlarmHour).arg(s.AlarmMinute).arg(s.AlarmStation),
+                      QString::number(s.CurrentPreset)};
+    for (const tFavorite& p : s.Favorites) {
+        shown << Shown(p);
+    }
+    return shown.join('\n');
+}
+
+const FileFormat kPresetsFormat{"presets", ReadPresets, [](const QString& from, const QString& to) {
+                                    tFavorites table = EmptyFavorites();
+                                    ASSERT_EQ(LoadPresetsFile(from, table), kFileRead);
+                                    ASSERT_TRUE(SavePresetsFile(to, table));
+                                }};
+const FileFormat kScriptFormat{"script", ReadScript, [](const QString& from, const QString& to) {
+                                   std::unique_ptr<tScript> script;
+                                   ASSERT_EQ(LoadScriptFile(from, script), kFileRead);
+                                   ASSERT_TRUE(SaveScriptFile(to, *script, EmptyFavorites()));
+                               }};
+const FileFormat kSettingsFormat{
+    "Veltora.ini", ReadSettingsText, [](const QString& from, const QString& to) {
+        const MainSettings s = ReadSettingsFile(from);
+        IniFile ini(to);
+        SaveConfiguration(ini, s, {s.Left, s.Top}, {s.Volume, s.StartBand, s.StartFrequency, 0.05});
+    }};
+
+// Whatever a reader takes in, the program writes so that it reads back the same; the second
+// writing then gives the same file again.
+TEST_F(ConfigurationTest, EveryFileReadsBackAsItWasWritten) {
+    const QString longName(1016, QChar('n'));
+    QString keys = DefaultKeyCommands();
+    keys[3] = QChar('\r');
+    keys[4] = QChar(' ');
+    struct Case {
+        const FileFormat& format;
+        const char* why;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {kPresetsFormat, "a plain file", "001.087.500.FM.Radio One\r\n007.000.999.AM.News\r\n"},
+        {kPresetsFormat, "seven digits without a point", "001.0875000.FM.Damaged\r\n"},
+        {kPresetsFormat, "seven digits, a small value", "001.0000875.FM.Odd\r\n"},
+        {kPresetsFormat, "1000 MHz", "001.1000.00.FM.Far\r\n"},
+        {kPresetsFormat, "a fourth decimal", "001.87.5004.FM.Near\r\n"},
+        {kPresetsFormat, "a carriage return in the name", "001.087.500.FM.Ra\rdio\r\n"},
+        {kScriptFormat, "a plain script",
+         ";Morning\r\nPreset.0630.12.ST\r\nJump to.0700.087.5.fm.st\r\n"},
+        {kScriptFormat, "a jump just below 1000000 MHz",
+         ";T\r\nJump to.0700.999999.9999.FM.ST\r\n"},
+        {kScriptFormat, "a jump to 1000 MHz", ";T\r\nJump to.0700.1000.FM.MN\r\n"},
+        {kScriptFormat, "times that fall, two in a minute",
+         ";T\r\nOff.2300\r\nMute on.0700\r\nBeep.0700.1.5000.300\r\nMute off.0600\r\n"},
+        {kScriptFormat, "a carriage return and a blank in the title",
+         "; Mor\rning\r\nOff.0700\r\n"},
+        {kSettingsFormat, "a start frequency just below 1000000 MHz",
+         "[Frequency]\nFrequency=M 999999.9999\n"},
+        {kSettingsFormat, "a start frequency of 1000 MHz", "[Frequency]\nFrequency=K 1000\n"},
+        {kSettingsFormat, "a preset below half a kHz",
+         "[Presets]\nList=1,2,\nStation01=M 0.0004 Tiny\nStation02=M 0.0005 Small\n"},
+        {kSettingsFormat, "a preset name as long as a value can be",
+         "[Presets]\nList=1,\nStation01=M 98.7 " + longName.toUtf8() + "\n"},
+        {kSettingsFormat, "a carriage return in the key string",
+         "[Configuration]\nKeyboardCommands=" + keys.toUtf8() + "\n"},
+        {kSettingsFormat, "the settings the program writes",
+         "[WinPos]\nX=3\nY=4\n[Audio]\nVolume=257\n[Alarm]\nStation=2\nTime=7.45\n"
+         "[Presets]\nCurrent=2\nList=2,\nStation02=k 1.62 AM\n"},
+    };
+    ScopedLocaleSeparators point(QChar('.'), QChar(':'));
+    const QString first = dir_.filePath("first");
+    const QString second = dir_.filePath("second");
+    const QString third = dir_.filePath("third");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format.name) + ": " + c.why);
+        WriteBytes(first, c.content);
+        const std::optional<QString> read = c.format.read(first);
+        if (!read) {
+            continue; // refused in the first place
+        }
+        QFile::remove(second);
+        c.format.rewrite(first, second);
+        const std::optional<QString> again = c.format.read(second);
+        if (!again) {
+            ADD_FAILURE() << "the written file is refused:\n" << ReadBytes(second).toStdString();
+            continue;
+        }
+        EXPECT_EQ(again->toStdString(), read->toStdString());
+        QFile::remove(third);
+        c.format.rewrite(second, third);
+        EXPECT_EQ(ReadBytes(third), ReadBytes(second));
+    }
 }
 
 TEST_F(ConfigurationTest, TheStartCheckReadsOnlyTheConfiguredModel) {

@@ -172,6 +172,33 @@ TEST_F(PresetsFileTest, StopsAfterOneHundredLines) {
     EXPECT_NEAR(table[1].Frequency, 80.1, 1e-9);
 }
 
+TEST_F(PresetsFileTest, AFileFarLargerThanAnyPresetsFileIsNotRead) {
+    ScopedLocaleSeparators point(QChar('.'));
+    // The lines after the hundredth are not looked at, so it would read as valid.
+    QByteArray content;
+    for (int n = 1; n <= kPresetCount; ++n) {
+        content += QString("%1.%2.FM.S\r\n")
+                       .arg(n, 3, 10, QChar('0'))
+                       .arg(QString::number(80 + n * 0.1, 'f', 3).rightJustified(7, '0'))
+                       .toLatin1();
+    }
+    WriteBytes(Path(), content);
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(kMaxTextFileBytes + 1)); // the rest reads as zero bytes
+    }
+    tFavorites table = SampleTable();
+    EXPECT_EQ(LoadPresetsFile(Path(), table), kFileUnreadable);
+    EXPECT_EQ(table[7].Name, "News. Talk. Sport.");
+    {
+        QFile file(Path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(kMaxTextFileBytes));
+    }
+    EXPECT_EQ(LoadPresetsFile(Path(), table), kFileRead);
+}
+
 TEST_F(PresetsFileTest, UnreadableFileKeepsTheTable) {
     tFavorites table = SampleTable();
     EXPECT_EQ(LoadPresetsFile(Path("missing.vtp"), table), kFileUnreadable);

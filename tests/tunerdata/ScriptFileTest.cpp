@@ -161,8 +161,6 @@ TEST_F(ScriptFileTest, RefusesBadFilesAsAWhole) {
         {"blank title line", "\r\nOff.0700\r\n"},
         {"blank line at the end", ";T\r\nOff.0700\r\n\r\n"},
         {"blank-only line at the end", ";T\r\nOff.0700\r\n  \t\r\n"},
-        {"two actions in one minute", ";T\r\nMute on.0700\r\nMute off.0700\r\n"},
-        {"falling times", ";T\r\nMute on.0800\r\nMute off.0700\r\n"},
     };
     std::unique_ptr<tScript> script;
     for (const Case& c : cases) {
@@ -204,6 +202,37 @@ TEST_F(ScriptFileTest, AcceptedForms) {
     // The writer trims the title's blank away again.
     ASSERT_TRUE(SaveScriptFile(Path("again.vts"), *script, EmptyFavorites()));
     EXPECT_TRUE(ReadBytes(Path("again.vts")).startsWith(";Title with a blank\r\n"));
+}
+
+TEST_F(ScriptFileTest, ActionsLoadInTimeOrderAndOnePerMinute) {
+    // A hand-written script: the clock searches rising times and runs one action a minute.
+    std::unique_ptr<tScript> script;
+    ASSERT_EQ(Load(";Hand-written\r\n"
+                   "Off.2300\r\n"
+                   "Volume.0700.5\r\n"
+                   "Mute on.0600\r\n"
+                   "Mute off.0700\r\n" // the same minute as the volume above it
+                   "Beep.0000.2.440.100\r\n",
+                   script),
+              kFileRead);
+    QStringList order;
+    for (const auto& action : script->Actions) {
+        order << ActionKeyword(action->Kind) + "." + TimeKey(action->Time);
+    }
+    EXPECT_EQ(order, QStringList({"Beep.0000", "Mute on.0600", "Volume.0700", "Off.2300"}));
+    const auto* volume = dynamic_cast<const zVolume*>(script->Item(2));
+    ASSERT_NE(volume, nullptr) << "the first action of the minute in the file is kept";
+    EXPECT_EQ(volume->Volume, 5);
+}
+
+TEST_F(ScriptFileTest, AFileFarLargerThanAnyScriptIsNotRead) {
+    // Blank lines between actions are allowed, so such a file would be a valid script.
+    QByteArray content = ";Huge\r\n";
+    content += QByteArray(kMaxTextFileBytes, '\n');
+    content += "Off.0700\r\n";
+    std::unique_ptr<tScript> script;
+    EXPECT_EQ(Load(content, script), kFileUnreadable);
+    EXPECT_EQ(Load(";Small\r\n" + QByteArray(1000, '\n') + "Off.0700\r\n", script), kFileRead);
 }
 
 TEST_F(ScriptFileTest, ALineBreakInTheTitleDoesNotSpoilTheFile) {

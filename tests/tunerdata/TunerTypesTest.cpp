@@ -145,11 +145,23 @@ TEST(TunerTypes, FrequencyTextReadsBackInEveryLocale) {
         const char* text;
         std::optional<double> value;
     } cases[] = {
-        {"087.500", 87.5},       {"087,500", 87.5},
-        {"000.531", 0.531},      {"108", 108.0},
-        {"", std::nullopt},      {"87.5.0", std::nullopt},
-        {"-87.5", std::nullopt}, {"1e3", std::nullopt},
-        {" 87.5", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"087.500", 87.5},
+        {"087,500", 87.5},
+        {"000.531", 0.531},
+        {"108", 108.0},
+        {"", std::nullopt},
+        {"87.5.0", std::nullopt},
+        {"-87.5", std::nullopt},
+        {"1e3", std::nullopt},
+        {" 87.5", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        // The files' "000.000" holds up to 999.999: more would not read back.
+        {"999.999", 999.999},
+        {"999.9994", 999.9994},
+        {"999.9996", std::nullopt},
+        {"1000", std::nullopt},
+        {"0875000", std::nullopt},
+        {"999999.9999", std::nullopt},
     };
     for (QChar separator : {QChar('.'), QChar(',')}) {
         ScopedLocaleSeparators locale(separator);
