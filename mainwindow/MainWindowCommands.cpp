@@ -316,17 +316,22 @@ void tdMain::amExitClick() {
 void tdMain::FormCloseQuery(bool& canClose) {
     ResizeAttached_ = false;
     canClose = true;
-    if (!SessionEnding) {
-        switch (ShutDown) {
-        case 0:
-            RadioCard->Close();
-            break;
-        case 2:
-            canClose = AskExitQuestion();
-            break;
-        default:
-            break; // 1, and any other value: the radio keeps playing
+    try {
+        if (!SessionEnding) {
+            switch (ShutDown) {
+            case 0:
+                RadioCard->Close();
+                break;
+            case 2:
+                canClose = AskExitQuestion();
+                break;
+            default:
+                break; // 1, and any other value: the radio keeps playing
+            }
         }
+    } catch (...) {
+        ResizeAttached_ = true;
+        throw;
     }
     if (!canClose) {
         ResizeAttached_ = true;

@@ -70,8 +70,15 @@ void tdMain::closeEvent(QCloseEvent* event) {
     if (DeferCloseForNestedLoops()) {
         return; // dialogs and scans unwind first; the close comes back after them
     }
-    bool canClose = true;
-    FormCloseQuery(canClose);
+    bool canClose = false;
+    try {
+        FormCloseQuery(canClose);
+    } catch (...) {
+        // Through Qt's close the window would stay "closing" for good and never close again:
+        // the error only sounds the beep, and the window stays as it was.
+        AppException();
+        return;
+    }
     if (canClose) {
         event->accept();
         QCoreApplication::quit();

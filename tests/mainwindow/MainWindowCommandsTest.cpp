@@ -557,6 +557,9 @@ TEST_F(CommandsTest, AnExceptionInTheExitQuestionLeavesTheWindowUsable) {
     bool canClose = true;
     EXPECT_THROW(w->FormCloseQuery(canClose), std::runtime_error);
     EXPECT_FALSE(w->CloseCompleted());
+    // Through the window's close the error stays inside: the close is refused.
+    EXPECT_NO_THROW(w->close());
+    EXPECT_FALSE(w->CloseCompleted());
     EXPECT_FALSE(w->InDialog);
     EXPECT_EQ(w->TrayIcon951->PopupMenu(), w->TrayMenu);
     EXPECT_TRUE(w->isVisible());
