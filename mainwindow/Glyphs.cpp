@@ -1,121 +1,127 @@
 #include "mainwindow/Glyphs.h"
 
+#include "controls/DisplayGlyphs.h"
+#include "tunerdata/TunerTypes.h"
+
 #include <QHash>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegularExpression>
+
+#include <array>
+#include <cstdint>
+#include <string_view>
 
 namespace veltora {
 
 namespace {
 
-// Lit colours of the eight sets and their dim companions.
-constexpr QRgb kLit[8] = {0xFFFFFF, 0xC0C0C0, 0xFF0000, 0xFFFF00,
-                          0x00FF00, 0x00FFFF, 0x0000FF, 0xFF00FF};
-constexpr QRgb kDim[8] = {0x808080, 0x808080, 0x800000, 0x808000,
-                          0x008000, 0x008080, 0x000080, 0x800080};
+// The pictures are drawn pixel by pixel, without smoothing: at 11 pixels a smoothed edge turns
+// into dark grey pixels that stay black-ish on a coloured panel. One drawing per kind; the
+// colour set only chooses the colours.
 
-QColor Lit(int set) {
-    return QColor::fromRgb(kLit[set]);
-}
-QColor Dim(int set) {
-    return QColor::fromRgb(kDim[set]);
+// The lamp, 10 x 16: socket outline (o), glass (c), highlight (h) and the button face (.).
+constexpr std::array<std::string_view, 16> kLamp = {
+    "..........", "..........", "..oooooo..", ".occcccco.", ".ohhcccco.", ".ohccccco.",
+    ".occcccco.", ".occcccco.", ".occcccco.", ".occcccco.", ".occcccco.", ".occcccco.",
+    ".occcccco.", "..oooooo..", "..........", "..........",
+};
+
+// The indicators, 11 x 11: the symbol (#) on black (.).
+constexpr std::array<std::string_view, 11> kBell = {
+    ".....#.....", "....###....", "...#####...", "...#####...", "...#####...", "..#######..",
+    "..#######..", ".#########.", "###########", "...........", "....###....",
+};
+constexpr std::array<std::string_view, 11> kMoon = {
+    "....##.....", "..###......", ".###.......", ".##........", "###........", "###........",
+    "####.......", ".#####....#", ".#########.", "..#######..", "....###....",
+};
+constexpr std::array<std::string_view, 11> kNote = {
+    "...#######.", "...#######.", "...#.....#.", "...#.....#.", "...#.....#.", "...#.....#.",
+    "...#.....#.", ".###...###.", "####..####.", "####..####.", ".##....##..",
+};
+// The scan arrows, 16 x 11, pointing left; the right one is its mirror image.
+constexpr std::array<std::string_view, 11> kScanLeft = {
+    "................", ".......#....#...", "......##...##...", ".....###..###...",
+    "....####.####...", "...##########...", "....####.####...", ".....###..###...",
+    "......##...##...", ".......#....#...", "................",
+};
+
+// Palette values hold red in the low byte.
+QRgb ColourRgb(std::uint32_t value) {
+    return qRgb(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
 }
 
-QImage Blank(int w, int h, QColor fill) {
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(fill);
-    return img;
+QRgb LitColour(int set) {
+    return ColourRgb(PaletteColor(DisplayColorIndex(set)));
 }
 
-// A round lamp in a dark socket, on the button face.
-QImage Lamp(int set, bool on) {
-    QImage img(10, 16, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
-    p.setBrush(on ? Lit(set) : (set == 0 ? QColor(Qt::black) : Dim(set)));
-    p.drawRoundedRect(QRectF(1.5, 3.5, 7, 9), 2, 2);
-    if (on) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(255, 255, 255, 150));
-        p.drawEllipse(QRectF(3, 5, 2.5, 3));
+QRgb DimColour(int set) {
+    return ColourRgb(PaletteColor(DimColorIndex(DisplayColorIndex(set))));
+}
+
+template <std::size_t Rows>
+QImage FromMask(const std::array<std::string_view, Rows>& rows, QRgb ink, bool mirror = false) {
+    const int w = static_cast<int>(rows[0].size());
+    QImage img(w, static_cast<int>(Rows), QImage::Format_RGB32);
+    img.fill(Qt::black);
+    for (int y = 0; y < static_cast<int>(Rows); ++y) {
+        const std::string_view row = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < w; ++x) {
+            if (row[static_cast<std::size_t>(x)] == '#') {
+                img.setPixel(mirror ? w - 1 - x : x, y, ink);
+            }
+        }
     }
     return img;
 }
 
-QImage Bell(int set, bool on) {
-    QImage img = Blank(11, 11, Qt::black);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = on ? Lit(set) : Dim(set);
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    QPainterPath bell;
-    bell.moveTo(5.5, 1);
-    bell.cubicTo(8.5, 1, 8.5, 4, 8.5, 6);
-    bell.lineTo(10, 8.5);
-    bell.lineTo(1, 8.5);
-    bell.lineTo(2.5, 6);
-    bell.cubicTo(2.5, 4, 2.5, 1, 5.5, 1);
-    p.drawPath(bell);
-    p.drawEllipse(QRectF(4.3, 8.5, 2.4, 2.2));
+QImage Lamp(int set, bool on) {
+    const QRgb glass = on ? LitColour(set) : set == 0 ? qRgb(0, 0, 0) : DimColour(set);
+    // The highlight: the glass halfway to white when lit, the glass itself when dark.
+    const QColor g = QColor::fromRgb(glass);
+    const QRgb highlight =
+        on ? qRgb((g.red() + 255) / 2, (g.green() + 255) / 2, (g.blue() + 255) / 2) : glass;
+    QImage img(10, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    for (int y = 0; y < 16; ++y) {
+        const std::string_view row = kLamp[static_cast<std::size_t>(y)];
+        for (int x = 0; x < 10; ++x) {
+            switch (row[static_cast<std::size_t>(x)]) {
+            case 'o':
+                img.setPixel(x, y, qRgb(0x40, 0x40, 0x40));
+                break;
+            case 'c':
+                img.setPixel(x, y, glass);
+                break;
+            case 'h':
+                img.setPixel(x, y, highlight);
+                break;
+            default:
+                break;
+            }
+        }
+    }
     return img;
 }
 
-QImage Moon(int set, bool on) {
-    QImage img = Blank(11, 11, Qt::black);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(on ? Lit(set) : Dim(set));
-    p.drawEllipse(QRectF(1, 1, 9, 9));
-    p.setBrush(Qt::black);
-    p.drawEllipse(QRectF(3.5, -0.5, 8, 8));
-    return img;
-}
-
-QImage Note(int set, bool on) {
-    QImage img = Blank(11, 11, Qt::black);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = on ? Lit(set) : Dim(set);
-    p.setPen(QPen(c, 1.2));
-    p.drawLine(QPointF(4, 8.5), QPointF(4, 1.5));
-    p.drawLine(QPointF(9, 7.5), QPointF(9, 0.5));
-    p.drawLine(QPointF(4, 1.5), QPointF(9, 0.5));
-    p.setPen(Qt::NoPen);
-    p.setBrush(c);
-    p.drawEllipse(QRectF(1, 7, 3.5, 3));
-    p.drawEllipse(QRectF(6, 6, 3.5, 3));
-    return img;
-}
-
+// "PROG" in the readout's 5 x 7 dot font, one blank column between the letters.
 QImage Prog(int set, bool on) {
-    QImage img = Blank(26, 11, Qt::black);
-    QPainter p(&img);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(9);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(on ? Lit(set) : Dim(set));
-    p.drawText(QRect(0, 0, 26, 11), Qt::AlignCenter, QStringLiteral("PRG"));
-    return img;
-}
-
-QImage ScanArrow(int set, bool left) {
-    QImage img = Blank(16, 11, Qt::black);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Lit(set));
-    const qreal tip = left ? 1 : 15;
-    const qreal base = left ? 8 : 8;
-    p.drawPolygon(QPolygonF({QPointF(tip, 5.5), QPointF(base, 1), QPointF(base, 10)}));
-    const qreal tip2 = left ? 8 : 8;
-    const qreal base2 = left ? 15 : 1;
-    p.drawPolygon(QPolygonF({QPointF(tip2, 5.5), QPointF(base2, 1), QPointF(base2, 10)}));
+    QImage img(26, 11, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    const QRgb ink = on ? LitColour(set) : DimColour(set);
+    int left = 1;
+    for (const char letter : std::string_view("PROG")) {
+        const tDotRows& rows = DotMatrixGlyph(static_cast<unsigned char>(letter));
+        for (int r = 0; r < 7; ++r) {
+            for (int c = 0; c < 5; ++c) {
+                if ((rows[static_cast<std::size_t>(r)] >> (4 - c)) & 1u) {
+                    img.setPixel(left + c, 2 + r, ink);
+                }
+            }
+        }
+        left += 6;
+    }
     return img;
 }
 
@@ -129,27 +135,27 @@ QImage Draw(const QString& name) {
     const QString kind = m.captured(1);
     const int set = m.captured(2).toInt();
     const QString state = m.captured(3);
-    if (kind == QLatin1String("SCAN")) {
-        if (state != QLatin1String("L") && state != QLatin1String("R")) {
-            return {};
-        }
-        return ScanArrow(set, state == QLatin1String("L"));
-    }
-    if (state != QLatin1String("ON") && state != QLatin1String("OFF")) {
+    const bool scan = kind == QLatin1String("SCAN");
+    const bool sided = state == QLatin1String("L") || state == QLatin1String("R");
+    if (scan != sided) {
         return {};
     }
+    if (scan) {
+        return FromMask(kScanLeft, LitColour(set), state == QLatin1String("R"));
+    }
     const bool on = state == QLatin1String("ON");
+    const QRgb ink = on ? LitColour(set) : DimColour(set);
     if (kind == QLatin1String("BT")) {
         return Lamp(set, on);
     }
     if (kind == QLatin1String("ALARM")) {
-        return Bell(set, on);
+        return FromMask(kBell, ink);
     }
     if (kind == QLatin1String("SLEEP")) {
-        return Moon(set, on);
+        return FromMask(kMoon, ink);
     }
     if (kind == QLatin1String("RADIO")) {
-        return Note(set, on);
+        return FromMask(kNote, ink);
     }
     return Prog(set, on);
 }
@@ -163,6 +169,28 @@ QImage GlyphBitmap(const QString& name) {
         it = cache.insert(name, Draw(name));
     }
     return it.value();
+}
+
+QImage IndicatorOnPanel(const QString& name, const QColor& panel) {
+    QImage img = GlyphBitmap(name);
+    if (img.isNull()) {
+        return img;
+    }
+    img = img.convertToFormat(QImage::Format_RGB32);
+    const QRgb fill = panel.rgb();
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qRed(line[x]) == 0 && qGreen(line[x]) == 0 && qBlue(line[x]) == 0) {
+                line[x] = fill;
+            }
+        }
+    }
+    return img;
+}
+
+QColor PaletteQColor(int index) {
+    return QColor::fromRgb(ColourRgb(PaletteColor(index)));
 }
 
 QIcon MuteStateIcon(bool muted) {

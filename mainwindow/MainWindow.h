@@ -27,6 +27,7 @@ namespace veltora {
 
 class IniFile;
 class TDisplay;
+class TGradientBand;
 class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
@@ -128,6 +129,9 @@ public:
 
     // A command-line parameter, in any letter case, is "\CONFIGURE".
     bool ConfigureSwitchGiven() const;
+    // Tells the user that no sound-card mixer could be opened, when the chosen volume line
+    // needs one; at start, and for the settings' aftermath.
+    void ReportMissingMixer();
 
     // The periodic tuned/stereo poll.
     void StartTuneTest();
@@ -252,6 +256,8 @@ public:
     void Display_MinVolBtn();
     void Display_MinVolBtnPre();
     void Display_AlwaysOnTop();
+    // The display modes' and "Always on top"'s keyboard commands; false for any other command.
+    bool DisplayKeyCommand(TKeyCommand command);
 
     // ---- Settings and the station dialogs (MainWindowSettings.cpp, MainWindowStations.cpp) ----
     // The first-start settings dialog; false: the user cancelled, the program ends.
@@ -279,6 +285,7 @@ public:
     // Controls of the form, named as the form names them.
     QWidget* Client = nullptr;
     QFrame* Panel = nullptr;
+    TGradientBand* Sep = nullptr;
     std::array<TDisplay*, 6> Dig{};
     QFrame* Point = nullptr;
     QLabel *AM_FM = nullptr, *HZ = nullptr, *Tuned = nullptr, *Station = nullptr,
@@ -359,11 +366,10 @@ private:
     int NestedLoops_ = 0;
     QList<QDialog*> OpenDialogs_;
 
-    friend class CommandEventFilter; // keys, the double click on "Scan" and the resize
+    friend class CommandEventFilter; // keys and the double click on "Scan"
     // The exit question of the close; false: "Not exit", the program goes on.
     bool AskExitQuestion();
     bool CloseDone_ = false;
-    bool ResizeAttached_ = false;
 
     void BuildForm();
     void BuildMenus();
@@ -390,7 +396,24 @@ private:
     void UnmuteCardAtStart();
     void SetButtonGlyph(QToolButton* button, const QString& name);
     void SetStepCaption();
+    // The scale labels under the frequency slider for the band, where the slider shows them.
+    void PlaceScaleLabels(tBand band);
     QAction* FindPresetItem(QMenu* menu, const QString& name) const;
+
+    // Display modes and colours.
+    void SetDisplayMode(int mode);
+    // The layout for the display mode with the resize handler detached, then attached again;
+    // the resize handler FormResize lays the window out through it.
+    void LayOutForDisplayMode();
+    void SetLamp(QToolButton* button, bool on);
+    void SetIndicatorPicture(QLabel* indicator, const QString& name);
+    void RefreshIndicator(bool on, const char* bitmap, QLabel* indicator, QToolButton* button,
+                          const char* mainItem, const char* trayItem);
+    QAction* MenuItem(const char* name) const;
+    bool FormResizeAttached_ = false;
+    QSize LaidOutSize_; // the window's size for its display mode
+
+    QString MixerError_; // why the window's mixer could not be opened; empty: it is open
 
     // Presets (MainWindowPresetCommands.cpp).
     // Asks a name in the preset-name prompt, filled with `name`; true for OK. The prompt is

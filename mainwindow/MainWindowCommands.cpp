@@ -61,8 +61,8 @@ void SetItemEnabled(const QObject& window, const char* name, bool enabled) {
 
 } // namespace
 
-// Watches the window and the controls whose keys are keyboard commands, the label "Scan" and
-// the window's size. A key typed on one of the controls goes on to the window when the control
+// Watches the window and the controls whose keys are keyboard commands, and the label "Scan". A
+// key typed on one of the controls goes on to the window when the control
 // does not take it; it runs its command once, on the control.
 class CommandEventFilter final : public QObject {
 public:
@@ -95,11 +95,6 @@ protected:
                 window_.Options_SetSignalStrenght();
             }
             break;
-        case QEvent::Resize:
-            if (watched == &window_ && window_.ResizeAttached_) {
-                window_.FormResize();
-            }
-            break;
         default:
             break;
         }
@@ -112,12 +107,9 @@ private:
 };
 
 void tdMain::ConnectCommands() {
-    // The tray icon is there from the start; its right button opens the tray menu.
     TrayIcon951->SetOptions({toMinimizeToTray, toCloseFormsOnHideApp, toHideTaskBarIconOnShowApp});
-    TrayIcon951->SetAutoPopup(true);
     TrayIcon951->OnClick = [this](TTrayIcon95&) { TrayIcon951Click(); };
     TrayIcon951->OnDblClick = [this](TTrayIcon95&) { TrayIcon951DblClick(); };
-    TrayIcon951->SetActive(true);
 
     const auto bind = [this](std::initializer_list<const char*> names, Command handler) {
         for (const char* name : names) {
@@ -297,9 +289,7 @@ void tdMain::AppRestore() {
 }
 
 void tdMain::FormResize() {
-    ResizeAttached_ = false;
-    ApplyDisplayMode();
-    ResizeAttached_ = true;
+    LayOutForDisplayMode(); // detached while it lays the window out
 }
 
 // ---- the close ----
@@ -314,7 +304,7 @@ void tdMain::amExitClick() {
 }
 
 void tdMain::FormCloseQuery(bool& canClose) {
-    ResizeAttached_ = false;
+    FormResizeAttached_ = false;
     canClose = true;
     try {
         if (!SessionEnding) {
@@ -330,11 +320,11 @@ void tdMain::FormCloseQuery(bool& canClose) {
             }
         }
     } catch (...) {
-        ResizeAttached_ = true;
+        FormResizeAttached_ = true;
         throw;
     }
     if (!canClose) {
-        ResizeAttached_ = true;
+        FormResizeAttached_ = true;
         return;
     }
     // A session end arriving during the question counts too.

@@ -100,9 +100,8 @@ void tdMain::CreateWindow() {
     try {
         fMixer->Loaded();
     } catch (const eMMError& error) {
-        WarnUser(this, QStringLiteral("No sound-card mixer can be opened (%1). The radio's volume "
-                                      "can be set only on the radio card.")
-                           .arg(error.Message()));
+        // Told once the settings say whether the volume line needs it.
+        MixerError_ = error.Message();
     }
     BuildTray();
     TOD = new TTipOfTheDayDlg(this);
@@ -156,6 +155,7 @@ void tdMain::CreateWindow() {
     Ini = std::make_unique<IniFile>(ConfigurationFileName(env_.folder));
     const ConfiguredHardware hardware = ReadSettings(*Ini, *this);
     move(Left, Top); // the stored window position applies at once
+    ReportMissingMixer();
 
     // First start: no card or no port configured, or asked for on the command line.
     if (hardware.Hardware == 0 || hardware.Port == 0 || ConfigureSwitchGiven()) {
@@ -185,7 +185,9 @@ void tdMain::CreateWindow() {
     }
     LoadPresetsFromIni(*Ini, Favorites);
     ApplyConfiguration();
-    ShowTipAtStart();
+    // The tip comes after the window: the program shows the window once it is made, and this
+    // runs when the event loop starts.
+    QTimer::singleShot(0, this, &tdMain::ShowTipAtStart);
 }
 
 bool tdMain::ConfigureSwitchGiven() const {
@@ -195,6 +197,15 @@ bool tdMain::ConfigureSwitchGiven() const {
         }
     }
     return false;
+}
+
+void tdMain::ReportMissingMixer() {
+    if (MixerError_.isEmpty() || !TRadioCard::IsMixerLine(VolumeLine)) {
+        return;
+    }
+    WarnUser(this, QStringLiteral("No sound-card mixer can be opened (%1), so the volume cannot "
+                                  "be set on the chosen mixer line.")
+                       .arg(MixerError_));
 }
 
 QString NoCardConfiguredText(const QString& iniFile) {
@@ -280,8 +291,7 @@ void tdMain::ApplyConfiguration() {
 
     RebuildPresetMenus();
     SetAlwaysOnTop();
-    ApplyDisplayMode();
-    ResizeAttached_ = true;
+    LayOutForDisplayMode();
     // The volume slider as the card has it, then the limits of the tuning controls.
     SetVolumeSlider();
     UpdateLimitControls();

@@ -2,7 +2,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/Display.h"
+#include "controls/GradientBand.h"
 #include "controls/Tray95.h"
+#include "mainwindow/DisplayTemplates.h"
 #include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -223,6 +225,13 @@ void tdMain::BuildForm() {
     pointPalette.setColor(QPalette::Window, QColor(0x00, 0xFF, 0x00));
     Point->setPalette(pointPalette);
 
+    // The separator under the readout.
+    Sep = new TGradientBand(Panel);
+    Sep->setObjectName(QStringLiteral("Sep"));
+    Sep->setGeometry(5, 66, 290, 1);
+    Sep->SetBeginColor(QColor(0xC0, 0xC0, 0xC0));
+    Sep->SetEndColor(QColor(0x80, 0x80, 0x80));
+
     AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {271, 22, 27, 14}, 12);
     AM_FM->setFont(SmallFont(12, true));
     HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {271, 40, 27, 14}, 11);
@@ -246,10 +255,11 @@ void tdMain::BuildForm() {
     gpTuner = MakeGroup(Client, "gpTuner", QStringLiteral("Tuner "), {301, -2, 314, 75});
     sFrequency = MakeSlider(gpTuner, "sFrequency", {4, 11, 306, 20});
     sFrequency->setTickPosition(QSlider::TicksBelow);
+    // The scale: captions and places follow the band and the slider (SetBandControls).
     for (int i = 0; i < 12; ++i) {
         Freq[static_cast<std::size_t>(i)] = MakeLabel(
             gpTuner, QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')).toLatin1().constData(),
-            {}, {3 + 38 * i, 30, 30, 10}, 9);
+            {}, {0, 30, 30, 10}, 9, Qt::AlignCenter);
     }
     btFM = MakeToolButton(gpTuner, "btFM", QStringLiteral("fm"), {4, 46, 24, 22});
     btAM = MakeToolButton(gpTuner, "btAM", QStringLiteral("am"), {29, 46, 24, 22});
@@ -316,7 +326,9 @@ void tdMain::BuildForm() {
     gpVolume = MakeGroup(Client, "gpVolume", QStringLiteral("Volume"), {301, 73, 133, 47});
     sVolume = MakeSlider(gpVolume, "sVolume", {3, 15, 85, 20});
     btMixer = MakeToolButton(gpVolume, "btMixer", QStringLiteral("Mixer"), {90, 19, 40, 20});
-    VcDisabled = MakeLabel(gpVolume, "VcDisabled", {}, {3, 33, 127, 12}, 9);
+    VcDisabled =
+        MakeLabel(gpVolume, "VcDisabled", QStringLiteral("Veltora can't control\nthe volume sound"),
+                  {3, 14, 127, 30}, 9, Qt::AlignCenter);
     VcDisabled->hide();
 
     // The function buttons.
@@ -337,8 +349,11 @@ void tdMain::BuildForm() {
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setIconSize(QSize(10, 16));
         b->setFont(SmallFont(10, true));
+        b->setFocusPolicy(Qt::NoFocus); // speed buttons: a click, never the keyboard focus
         *f.field = b;
     }
+    // Layouts without the buttons leave some of them behind the presets group.
+    gpPresets->raise();
     OnOff->setToolTip(QStringLiteral("Exit Veltora"));
     btMem->setToolTip(QStringLiteral("Store a favorite"));
     btClr->setToolTip(QStringLiteral("Clear a favorite"));
@@ -381,16 +396,8 @@ void tdMain::BuildMenus() {
     AddItem(options, "msSetSignalStrenght", QStringLiteral("Set signal strenght"));
     QMenu* display = options->addMenu(QStringLiteral("D&isplay"));
     AddItem(display, "msAlwaysOnTop", QStringLiteral("Always on top"));
-    const char* modeNames[] = {"msComplete",   "msMinimal",   "msMinTuner",
-                               "msMinPresets", "msMinVolBtn", "msMinVolBtnPre"};
-    const char* modeCaptions[] = {"Complete",
-                                  "Display",
-                                  "Display + tuner",
-                                  "Display + presets",
-                                  "Display + volume + buttons",
-                                  "Display + volume + buttons + presets"};
-    for (int i = 0; i < 6; ++i) {
-        AddItem(display, modeNames[i], QString::fromLatin1(modeCaptions[i]));
+    for (const DisplayTemplate& mode : kDisplayTemplates) {
+        AddItem(display, mode.mainItem, QString::fromLatin1(mode.caption));
     }
 
     QMenu* stations = bar->addMenu(QStringLiteral("&Stations"));
@@ -421,10 +428,8 @@ void tdMain::BuildMenus() {
     QMenu* trayDisplay = TrayMenu->addMenu(QStringLiteral("Display"));
     AddItem(trayDisplay, "tsmAlwaysOnTop", QStringLiteral("Always on top"));
     trayDisplay->addSeparator();
-    const char* trayModeNames[] = {"tsmComplete",   "tsmMinimal",   "tsmMinTuner",
-                                   "tsmMinPresets", "tsmMinVolBtn", "tsmMinVolBtnPre"};
-    for (int i = 0; i < 6; ++i) {
-        AddItem(trayDisplay, trayModeNames[i], QString::fromLatin1(modeCaptions[i]));
+    for (const DisplayTemplate& mode : kDisplayTemplates) {
+        AddItem(trayDisplay, mode.trayItem, QString::fromLatin1(mode.caption));
     }
     TrayMenu->addSeparator();
     AddItem(TrayMenu, "tmOrganize", QStringLiteral("Organize"));
@@ -458,13 +463,29 @@ void tdMain::BuildMenus() {
     pmClear = AddItem(btMenu, "pmClear", QStringLiteral("Clear"));
     pmClearAll = AddItem(btMenu, "pmClearAll", QStringLiteral("Clear all"));
     pmRename = AddItem(btMenu, "pmRename", QStringLiteral("Rename"));
+
+    // Items that show a state with their check mark.
+    for (const char* name : {"msAlwaysOnTop", "tsmAlwaysOnTop", "msAlarm", "tsmAlarm", "msSleep",
+                             "tsmSleep", "msScripting", "tsmScripting", "msMute", "tsmMute"}) {
+        findChild<QAction*>(QLatin1String(name))->setCheckable(true);
+    }
+    for (const DisplayTemplate& mode : kDisplayTemplates) {
+        for (const char* name : {mode.mainItem, mode.trayItem}) {
+            findChild<QAction*>(QLatin1String(name))->setCheckable(true);
+        }
+    }
 }
 
 void tdMain::BuildTray() {
     TrayIcon951 = new TTrayIcon95(this);
     TrayIcon951->setObjectName(QStringLiteral("TrayIcon951"));
     TrayIcon951->SetPopupMenu(TrayMenu);
+    TrayIcon951->SetAutoPopup(true);
     TrayIcon951->SetHint(QStringLiteral("Veltora"));
+    // In the notification area from the start, with the mute state's picture, as the window.
+    TrayIcon951->SetIcon(MuteStateIcon(Muted));
+    setWindowIcon(MuteStateIcon(Muted));
+    TrayIcon951->SetActive(true);
 }
 
 } // namespace veltora

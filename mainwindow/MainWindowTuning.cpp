@@ -3,30 +3,30 @@
 
 #include "controls/Display.h"
 #include "controls/Tray95.h"
+#include "mainwindow/Glyphs.h"
 #include "platform/Locale.h"
 #include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>
 #include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace veltora {
 
 namespace {
-
-QColor ColorOf(std::uint32_t value) {
-    // Palette values hold red in the low byte.
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                  static_cast<int>((value >> 16) & 0xFF));
-}
 
 int RoundToInt(double x) {
     return static_cast<int>(RoundHalfEven(x));
@@ -44,7 +44,45 @@ void SetSliderRange(QSlider* slider, int minimum, int maximum, int increment) {
     slider->setMinimum(minimum);
     slider->setSingleStep(increment);
     slider->setPageStep(increment);
-    slider->setTickInterval(increment);
+}
+
+// The scale under the frequency slider: a label every `step` from `first`, in the slider's
+// units (kHz), captioned in `unit`s; one tick mark every `tick`.
+struct Scale {
+    int first;
+    int step;
+    int count;
+    int unit;
+    int tick;
+};
+constexpr Scale kAMScale{531, 99, 12, 1, 99};
+constexpr Scale kFMScale{87000, 3000, 8, 1000, 1000};
+constexpr Scale kJapaneseScale{76000, 3000, 6, 1000, 1000};
+constexpr int kScaleGap = 3; // pixels kept free between two labels
+
+// The style's options of the slider as it stands, as the slider paints itself with them.
+QStyleOptionSlider SliderOption(const QSlider& slider) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = slider.orientation();
+    if (slider.orientation() == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.tickPosition = slider.tickPosition();
+    option.tickInterval = slider.tickInterval();
+    option.upsideDown = slider.orientation() == Qt::Horizontal
+                            ? slider.invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !slider.invertedAppearance();
+    option.direction = Qt::LeftToRight;
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    return option;
 }
 
 } // namespace
@@ -100,7 +138,9 @@ QString NamedStationText(const QString& name, const QString& text) {
 }
 
 QString tdMain::FrequencyHint() const {
-    return BandFrequencyText(RadioCard->Band(), RadioCard->Frequency());
+    // As the readout shows it: a card never tuned holds a frequency outside its band.
+    const double f = qBound(RadioCard->BandMin(), RadioCard->Frequency(), RadioCard->BandMax());
+    return BandFrequencyText(RadioCard->Band(), f);
 }
 
 void tdMain::SetSliderValue(QSlider* slider, int value) {
@@ -197,7 +237,7 @@ void tdMain::ShowTuneStatus(int status) {
     }
     Tuned->setText(text);
     QPalette p = Tuned->palette();
-    p.setColor(QPalette::WindowText, ColorOf(PaletteColor(colour)));
+    p.setColor(QPalette::WindowText, PaletteQColor(colour));
     Tuned->setPalette(p);
 }
 
@@ -212,52 +252,83 @@ void tdMain::SetBandControls(tBand band) {
     for (QWidget* w : std::initializer_list<QWidget*>{btScanPrev, btScanNext, btSpinStep, sStep}) {
         w->setEnabled(fm);
     }
-    static const char* const amScale[12] = {"531",  "630",  "729",  "828",  "927",  "1026",
-                                            "1125", "1224", "1323", "1422", "1521", "1620"};
-    static const char* const fmScale[8] = {"87", "90", "93", "96", "99", "102", "105", "108"};
-    static const char* const japaneseScale[6] = {"76", "79", "82", "85", "88", "91"};
-    if (!fm) {
-        btJump->move(ScaleX(71), btJump->y());
-        AM_FM->setText(QStringLiteral("AM"));
-        HZ->setText(QStringLiteral("kHz"));
-        for (int i = 6; i < 12; ++i) {
-            Freq[static_cast<std::size_t>(i)]->setVisible(true);
-        }
-        for (int i = 0; i < 12; ++i) {
-            QLabel* label = Freq[static_cast<std::size_t>(i)];
-            label->setText(QString::fromLatin1(amScale[i]));
-            label->move(ScaleX(3 + 24 * i), label->y());
-        }
-    } else {
-        btJump->move(ScaleX(196), btJump->y());
-        AM_FM->setText(QStringLiteral("FM"));
-        HZ->setText(QStringLiteral("MHz"));
-        const bool japanese = RadioCard->JapaneseFM();
-        Freq[6]->setVisible(!japanese);
-        Freq[7]->setVisible(!japanese);
-        for (int i = 8; i < 12; ++i) {
-            Freq[static_cast<std::size_t>(i)]->setVisible(false);
-        }
-        if (japanese) {
-            for (int i = 0; i < 6; ++i) {
-                QLabel* label = Freq[static_cast<std::size_t>(i)];
-                label->setText(QString::fromLatin1(japaneseScale[i]));
-                label->move(ScaleX(3 + 53 * i), label->y());
-            }
-        } else {
-            for (int i = 0; i < 8; ++i) {
-                QLabel* label = Freq[static_cast<std::size_t>(i)];
-                label->setText(QString::fromLatin1(fmScale[i]));
-                label->move(ScaleX(3 + 38 * i), label->y());
-            }
-        }
-    }
+    btJump->move(ScaleX(fm ? 196 : 71), btJump->y());
+    AM_FM->setText(fm ? QStringLiteral("FM") : QStringLiteral("AM"));
+    HZ->setText(fm ? QStringLiteral("MHz") : QStringLiteral("kHz"));
     if (fm) {
         SetSliderRange(sFrequency, RoundToInt(RadioCard->FMMin() * 1000),
                        RoundToInt(RadioCard->FMMax() * 1000), 1000);
     } else {
         SetSliderRange(sFrequency, RoundToInt(AMMin() * 1000), RoundToInt(AMMax() * 1000),
                        RoundToInt(RadioCard->Cap.AMStep * 1000));
+    }
+    PlaceScaleLabels(band);
+}
+
+void tdMain::PlaceScaleLabels(tBand band) {
+    const Scale& scale = band == bAM               ? kAMScale
+                         : RadioCard->JapaneseFM() ? kJapaneseScale
+                                                   : kFMScale;
+    sFrequency->setTickInterval(scale.tick);
+
+    // Each label centred under the handle as the slider's style places it for that value.
+    struct Mark {
+        QLabel* label;
+        QRect place;
+    };
+    std::vector<Mark> marks;
+    QStyleOptionSlider option = SliderOption(*sFrequency);
+    QStyle* style = sFrequency->style();
+    for (int i = 0; i < static_cast<int>(Freq.size()); ++i) {
+        QLabel* label = Freq[static_cast<std::size_t>(i)];
+        const int value = scale.first + scale.step * i;
+        if (i >= scale.count || value < sFrequency->minimum() || value > sFrequency->maximum()) {
+            label->setVisible(false);
+            continue;
+        }
+        label->setText(QString::number(value / scale.unit));
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        const QRect handle =
+            style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, sFrequency);
+        const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
+        const double centre = sFrequency->x() + handle.x() + handle.width() / 2.0;
+        const int left = qBound(0, static_cast<int>(std::lround(centre - width / 2.0)),
+                                gpTuner->width() - width);
+        marks.push_back({label, QRect(left, label->y(), width, label->height())});
+    }
+
+    // Labels that would run into each other are thinned evenly; the band's ends always show.
+    const auto chosen = [&marks](std::size_t stride) {
+        std::vector<std::size_t> picked;
+        for (std::size_t i = 0; i < marks.size(); i += stride) {
+            picked.push_back(i);
+        }
+        if (!marks.empty() && picked.back() != marks.size() - 1) {
+            if (picked.size() > 1 &&
+                marks[picked.back()].place.right() + kScaleGap >= marks.back().place.left()) {
+                picked.pop_back();
+            }
+            picked.push_back(marks.size() - 1);
+        }
+        return picked;
+    };
+    std::vector<std::size_t> shown;
+    for (std::size_t stride = 1; stride <= marks.size(); ++stride) {
+        shown = chosen(stride);
+        bool apart = true;
+        for (std::size_t k = 1; k < shown.size(); ++k) {
+            apart = apart &&
+                    marks[shown[k - 1]].place.right() + kScaleGap < marks[shown[k]].place.left();
+        }
+        if (apart) {
+            break;
+        }
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const bool visible = std::find(shown.begin(), shown.end(), i) != shown.end();
+        marks[i].label->setGeometry(marks[i].place);
+        marks[i].label->setVisible(visible);
     }
 }
 
@@ -266,6 +337,7 @@ void tdMain::SetTuningRanges() {
     SetSliderRange(sFrequency, RoundToInt(RadioCard->BandMin() * 1000),
                    RoundToInt(RadioCard->BandMax() * 1000),
                    fm ? 1000 : RoundToInt(RadioCard->BandStep() * 1000));
+    PlaceScaleLabels(RadioCard->Band());
     const double fmStep = RadioCard->Cap.FMStep;
     if (fmStep > 0) {
         const QSignalBlocker detached(sStep);

@@ -1,8 +1,11 @@
 #include "mainwindow/MainWindow.h"
 #include "controls/Display.h"
+#include "controls/GradientBand.h"
 #include "controls/MessageBox.h"
+#include "controls/TipDlg.h"
 #include "controls/Tray95.h"
 #include "mainwindow/Exit.h"
+#include "mainwindow/Glyphs.h"
 #include "platform/CommPortDriver.h"
 #include "platform/Locale.h"
 #include "radiocard/Mixer.h"
@@ -17,15 +20,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace veltora;
 using namespace veltora::test;
@@ -416,6 +424,11 @@ TEST_F(MainWindowTest, NoConfigurationFileLeavesTheCardClosedAndSaysHowToChooseO
     EXPECT_TRUE(messages[0].contains("[Configuration]"));
     EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(dir.filePath("Veltora.ini"))));
     EXPECT_EQ(w.Tuned->text(), "?????");
+    // The caption, the tray hint and the readout name one frequency.
+    EXPECT_EQ(Digits(w), " 87000");
+    EXPECT_EQ(w.windowTitle(), "Veltora - 87. MHz");
+    EXPECT_EQ(w.TrayIcon951->Hint(), "87. MHz");
+    EXPECT_EQ(w.sFrequency->toolTip(), "87. MHz");
 }
 
 TEST_F(MainWindowTest, PeriodicPollOnlyOnFm) {
@@ -540,21 +553,175 @@ TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
     EXPECT_FALSE(w->RadioCard->Active);
 }
 
+// Only a volume line on the sound card needs the mixer: a missing one is told only then.
 TEST_F(MainWindowTest, WithoutAMixerDeviceTheUserIsToldAndTheTunerGoesOn) {
-    rig = std::make_unique<EmulatedRig>(mRadioTrack);
-    rig->mixerOpener = [](int, MixerChangeHandler, std::unique_ptr<MixerDevice>&) {
-        return 2; // no such device
+    const struct {
+        tVolumeLine line;
+        bool told;
+    } cases[] = {
+        {vlNone, false}, {vlNative, false}, {vlLineIn, true}, {vlMicIn, true}, {vlCd, true}};
+    for (const auto& c : cases) {
+        messages.clear();
+        rig = std::make_unique<EmulatedRig>(mRadioTrack);
+        rig->mixerOpener = [](int, MixerChangeHandler, std::unique_ptr<MixerDevice>&) {
+            return 2; // no such device
+        };
+        WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\nVolumeLine=%1\n")
+                     .arg(VolumeLineToIndex(c.line)));
+        MainWindowEnv env;
+        env.card = rig->Env();
+        env.folder = dir.path();
+        tdMain w(env);
+        ASSERT_EQ(messages.size(), c.told ? 1 : 0) << c.line;
+        if (c.told) {
+            EXPECT_TRUE(messages[0].contains("Multimedia System Error 2 - Device ID out of range "
+                                             "in mixerOpen"))
+                << messages[0].toStdString();
+        }
+        EXPECT_FALSE(w.fMixer->Active());
+        EXPECT_TRUE(w.RadioCard->Active);
+        EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.0, 1e-9);
+    }
+}
+
+TEST_F(MainWindowTest, TheTrayIconIsActiveFromCreationWithItsPictureHintAndMenu) {
+    auto w = Make(mRadioTrack, QStringLiteral("[Frequency]\nFrequency=M 098.500\n"));
+    const TTrayIcon95* tray = w->TrayIcon951;
+    EXPECT_TRUE(tray->Active());
+    EXPECT_EQ(tray->Icon().cacheKey(), MuteStateIcon(false).cacheKey());
+    EXPECT_EQ(tray->NotifyData().flags, TrayNotifyData::kFlagsAll);
+    EXPECT_EQ(tray->NotifyData().tip, "98.5 MHz") << "the hint reaches the notification area";
+    EXPECT_TRUE(tray->AutoPopup());
+    EXPECT_EQ(tray->PopupMenu(), w->TrayMenu);
+}
+
+namespace {
+
+// The handle's horizontal centre, found in the slider's picture: the topmost row that differs
+// between the slider at `value` and at the far end of its range crosses only the two handles.
+double HandleCentre(QSlider* slider, int value) {
+    const bool nearLow = value - slider->minimum() < slider->maximum() - value;
+    const QSignalBlocker quiet(slider);
+    slider->setValue(nearLow ? slider->maximum() : slider->minimum());
+    const QImage far = slider->grab().toImage();
+    slider->setValue(value);
+    const QImage at = slider->grab().toImage();
+    for (int y = 0; y < at.height(); ++y) {
+        std::vector<std::pair<int, int>> runs; // first and last column of each
+        for (int x = 0; x < at.width(); ++x) {
+            if (at.pixel(x, y) == far.pixel(x, y)) {
+                continue;
+            }
+            if (!runs.empty() && runs.back().second == x - 1) {
+                runs.back().second = x;
+            } else {
+                runs.emplace_back(x, x);
+            }
+        }
+        if (!runs.empty()) {
+            const auto [first, last] = nearLow ? runs.front() : runs.back();
+            return (first + last + 1) / 2.0;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// Each scale label stands centred under the handle as the slider shows that value; labels
+// that would overlap are thinned; the band's ends are labelled.
+TEST_F(MainWindowTest, ScaleLabelsStandUnderTheHandleAtTheirValues) {
+    const struct {
+        const char* name;
+        tModel model;
+        const char* ini;
+        tBand band;
+        double end; // the band's upper end, tuned for the picture
+        int unit;   // slider units per caption unit
+        const char* first;
+        const char* last;
+        int atLeast; // labels shown
+    } cases[] = {
+        {"FM", mRadioTrack, "", bFM, 108.0, 1000, "87", "108", 8},
+        {"Japanese FM", mWizard, "JapaneseFM=1\n", bFM, 91.0, 1000, "76", "91", 6},
+        {"AM", mRadioMan, "", bAM, 1.62, 1, "531", "1620", 6},
     };
-    WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\n"));
-    MainWindowEnv env;
-    env.card = rig->Env();
-    env.folder = dir.path();
-    tdMain w(env);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("Multimedia System Error 2 - Device ID out of range in "
-                                     "mixerOpen"))
-        << messages[0].toStdString();
-    EXPECT_FALSE(w.fMixer->Active());
-    EXPECT_TRUE(w.RadioCard->Active);
-    EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.0, 1e-9);
+    for (const auto& c : cases) {
+        auto w = Make(c.model, QString::fromLatin1(c.ini));
+        w->show();
+        w->TuneTo(c.band, false, c.end);
+        QSlider* slider = w->sFrequency;
+        std::vector<QLabel*> shown;
+        for (QLabel* label : w->Freq) {
+            if (label->isVisibleTo(w.get())) {
+                shown.push_back(label);
+            }
+        }
+        ASSERT_GE(static_cast<int>(shown.size()), c.atLeast) << c.name;
+        EXPECT_EQ(shown.front()->text(), c.first) << c.name;
+        EXPECT_EQ(shown.back()->text(), c.last) << c.name;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            QLabel* label = shown[i];
+            const int value = label->text().toInt() * c.unit;
+            const double centre = label->x() + label->width() / 2.0 - slider->x();
+            EXPECT_NEAR(centre, HandleCentre(slider, value), 1.0)
+                << c.name << " label " << label->text().toStdString();
+            EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+            EXPECT_TRUE(w->gpTuner->rect().contains(label->geometry())) << c.name;
+            if (i > 0) {
+                EXPECT_LT(shown[i - 1]->geometry().right(), label->x())
+                    << c.name << ": " << shown[i - 1]->text().toStdString() << " runs into "
+                    << label->text().toStdString();
+            }
+        }
+        slider->setValue(static_cast<int>(std::lround(c.end * 1000)));
+        const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            w->grab().save(
+                QString::fromLocal8Bit(shots) +
+                QStringLiteral("/scale-%1.png").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        }
+    }
+}
+
+// The tip of the day comes once the window is up: the program shows the window when it is
+// made, and the tip follows from the event loop.
+TEST_F(MainWindowTest, TheTipOfTheDayComesAfterTheWindowIsShown) {
+    for (const bool tips : {true, false}) {
+        MainWindowEnv env = EnvFor(mRadioTrack);
+        WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\nTipOfTheDay=%1\n")
+                     .arg(tips ? 1 : 0));
+        int shown = 0;
+        bool windowUp = false;
+        tdMain* window = nullptr;
+        env.showTip = [&](TTipOfTheDayDlg& tip) {
+            ++shown;
+            windowUp = window != nullptr && window->isVisible();
+            EXPECT_TRUE(tip.ShowOnStart());
+            EXPECT_EQ(tip.TipFile(), dir.filePath("Veltora.txt"));
+            tip.SetShowOnStart(false); // the user unticks "Show Tips at Startup"
+        };
+        tdMain w(env);
+        window = &w;
+        EXPECT_EQ(shown, 0) << "the tip came before the window";
+        w.show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, tips ? 1 : 0);
+        EXPECT_EQ(windowUp, tips);
+        EXPECT_FALSE(w.TipOfTheDay);
+    }
+}
+
+TEST_F(MainWindowTest, ASilverToGrayLineSeparatesTheReadout) {
+    auto w = Make(mRadioTrack);
+    ASSERT_EQ(w->Sep->geometry(), QRect(5, 66, 290, 1));
+    EXPECT_EQ(w->Sep->parentWidget(), w->Panel);
+    const QImage panel = w->Panel->grab().toImage();
+    EXPECT_EQ(panel.pixelColor(5, 66), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(panel.pixelColor(294, 66), QColor(0x80, 0x80, 0x80));
+    const QColor middle = panel.pixelColor(150, 66);
+    EXPECT_GT(middle.red(), 0x80);
+    EXPECT_LT(middle.red(), 0xC0);
+    EXPECT_EQ(middle.red(), middle.blue());
 }
