@@ -4,6 +4,7 @@
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -31,6 +32,7 @@ class TGradientBand;
 class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
+class tdSetup;
 
 // Up and down arrows in one control; the top and bottom halves have their own click.
 class TSpinButton : public QWidget {
@@ -55,6 +57,10 @@ struct MainWindowEnv {
     // Runs a dialog of the window modally and answers its result; empty: QDialog::exec. Tests
     // drive the dialog inside it.
     std::function<int(QDialog&)> execDialog;
+    // The local date and time; empty: the system clock. Tests run minutes and days at once.
+    std::function<QDateTime()> now;
+    // Sounds one tone (Hz, ms) and returns when it has ended; empty: the sound card's.
+    std::function<void(int frequency, int duration)> tone;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,
@@ -353,6 +359,7 @@ private:
     void ConnectClock();
     void ConnectDisplay();
     void ConnectStations();
+    void ConnectSettings();
 
     // The re-selection after a station dialog: the current preset again, else a start station.
     void ReselectAfterStationDialog();
@@ -360,6 +367,12 @@ private:
     // true (the close waits). CompletePendingClose closes once the last loop has unwound.
     bool DeferCloseForNestedLoops();
     void CompletePendingClose();
+
+    // The settings dialog's result, taken after OK: the card reopened when its model or port
+    // changed, the window following it. volumeAtOpen is the card's volume before the dialog.
+    void ApplySettings(const tdSetup& dSetup, int volumeAtOpen);
+    // The dialog's fields that the first start and the settings sequence both take.
+    void TakeSetupFields(const tdSetup& dSetup);
 
     bool ClosePending_ = false;
     bool CloseScheduled_ = false;
@@ -370,12 +383,24 @@ private:
     // The exit question of the close; false: "Not exit", the program goes on.
     bool AskExitQuestion();
     bool CloseDone_ = false;
+    // Clock, alarm, sleep and scripts.
+    QDateTime Now() const;
+    void ShowClock(const QDateTime& now);
+    // A run of the programming mode starts at its first tick: no action has run yet, and the
+    // run lasts to the end of this day.
+    void BeginScriptRun(const QDate& day);
+    void EndScriptMode();
+    void RunTone(int frequency, int duration);
+    bool ScriptRunStarted_ = false;
+    QDate ScriptRunDay_;
 
     void BuildForm();
     void BuildMenus();
     void BuildTray();
     void CreateWindow(); // the constructor's steps
     void SetUpCard(int startVolume, bool open);
+    // Opens the card; a serial port that cannot be opened is reported and leaves it closed.
+    void OpenCard();
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();
@@ -428,9 +453,6 @@ private:
     MainWindowEnv env_;
 };
 
-// What a start without any card chosen tells the user.
-QString NoCardConfiguredText(const QString& iniFile);
-
 // Round(x × designWidth / 623).
 int ScaleX(int x, int designWidth);
 
@@ -445,6 +467,9 @@ QString NamedStationText(const QString& name, const QString& text);
 
 // "98.5 MHz" / "100. MHz" for FM, "531 kHz" for AM.
 QString BandFrequencyText(tBand band, double mhz);
+
+// Some preset of the table is used.
+bool AnyPresetUsed(const tFavorites& presets);
 
 // Preset rows and columns: button c of row r shows preset c + 10 × (r − 1).
 int PresetRowOf(int n);
