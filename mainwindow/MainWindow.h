@@ -203,6 +203,56 @@ public:
     bool AtLowerLimit() const;
     bool AtUpperLimit() const;
 
+    // The commands of the window that a running scan concerns, named by their handlers. Which
+    // of them refuse while Busy is one table (MainWindowScan.cpp); a handler asks Refuses.
+    enum class Command {
+        TuneFine,       // Actions_TunePrev, Actions_TuneNext
+        StepButtons,    // Actions_StepDec, Actions_StepInc
+        StepSlider,     // sStepChange
+        BandButtons,    // btFMClick, btAMClick
+        Jump,           // Actions_Jump
+        Scan,           // Actions_ScanPrev, Actions_ScanNext
+        About,          // Help_About
+        Organize,       // Stations_Organize
+        Settings,       // Options_Settings
+        EditPresets,    // Stations_EditPresets
+        VolumeTo0,      // Volume_0
+        Alarm,          // Actions_Alarm
+        Sleep,          // Actions_Sleep
+        Scripting,      // Actions_Prog
+        PresetButton,   // btRadioClick
+        PresetMenu,     // FavMenu
+        PopupMemory,    // Popup_Memory
+        PopupClear,     // Popup_Clear
+        PopupRename,    // Popup_Rename
+        ClearAll,       // Stations_ClearAll
+        MemoryButton,   // Stations_Memory
+        ClearButton,    // btClrClick
+        ClearCurrent,   // Stations_Clear
+        Rename,         // Stations_Rename
+        LoadPresets,    // File_LoadPresets
+        LoadScript,     // File_LoadScript
+        StopScan,       // Actions_StopScan
+        Mute,           // Volume_Mute
+        VolumeStep,     // Volume_Up, Volume_Down
+        VolumeSlider,   // sVolumeChange
+        Mixer,          // Volume_Mixer
+        Stereo,         // Actions_Stereo
+        Scanner,        // Stations_Scanner
+        SignalStrength, // Options_SetSignalStrenght
+        DisplayMode,    // Display_Complete .. Display_MinVolBtnPre
+        AlwaysOnTop,    // Display_AlwaysOnTop
+        Help,           // Help_Topics
+        HideShow,       // Do_Hide, Do_Show
+        TrayClicks,     // TrayIcon951Click, TrayIcon951DblClick
+        Exit,           // File_Exit
+        Count
+    };
+    // The command does nothing at all while a scan runs.
+    static bool RefusedWhileBusy(Command command);
+    // A scan runs and the command is one that refuses meanwhile.
+    bool Refuses(Command command) const { return Busy && RefusedWhileBusy(command); }
+
     // ---- Volume, mute and stereo (MainWindowVolume.cpp) ----
     void Volume_Mute();
     void Volume_Up();
@@ -215,7 +265,29 @@ public:
     void ShowMuteState();
     void SetVolumeSlider();
     void SetVolumeControls();
+    // The indicators show "muted": Muted, or a volume of 0 on a line that sets a volume.
+    bool ShownMuted() const;
+    // The slider's value as a percentage of its maximum: "50%".
+    QString PercentText() const;
+    // How the window's mixers reach the sound card (the dialogs open their own through it).
+    MixerDeviceOpener MixerOpener() const;
 
+private:
+    // One scan, down (-1) or up (+1).
+    void Scan(int direction);
+    // Lets the window's events run between two steps; a step that could not move the card
+    // waits for them a little instead of spinning.
+    void ProcessScanEvents(bool idle);
+    // Disables the scan commands and offers "Scan stop" (TuneTo's limit refresh enables them).
+    void OfferOnlyScanStop();
+    // The volume is 0 on a line that sets a volume at all: nothing is heard.
+    bool VolumeSilent() const;
+    // One volume step up or down, on the card or its line.
+    void StepVolume(bool up);
+    // The volume group as a whole usable or not.
+    void SetVolumeGroupUsable(bool usable);
+
+public:
     // ---- Presets (MainWindowPresets.cpp, MainWindowPresetCommands.cpp) ----
     void StorePreset(int n);
     void ClearPreset(int n);
