@@ -26,10 +26,10 @@ namespace veltora {
 
 namespace {
 
-using Command = void (tdMain::*)();
+using CommandHandler = void (tdMain::*)();
 
 // The handler of each keyboard command, in key-string order; the reserved position runs none.
-constexpr Command kKeyCommandHandlers[kKeyCommandCount] = {
+constexpr CommandHandler kKeyCommandHandlers[kKeyCommandCount] = {
     &tdMain::Volume_Up,          &tdMain::Volume_Down,
     &tdMain::Volume_0,           &tdMain::Volume_Mixer,
     &tdMain::Volume_Mute,        &tdMain::Actions_TunePrev,
@@ -111,7 +111,7 @@ void tdMain::ConnectCommands() {
     TrayIcon951->OnClick = [this](TTrayIcon95&) { TrayIcon951Click(); };
     TrayIcon951->OnDblClick = [this](TTrayIcon95&) { TrayIcon951DblClick(); };
 
-    const auto bind = [this](std::initializer_list<const char*> names, Command handler) {
+    const auto bind = [this](std::initializer_list<const char*> names, CommandHandler handler) {
         for (const char* name : names) {
             if (QAction* item = findChild<QAction*>(QString::fromLatin1(name))) {
                 connect(item, &QAction::triggered, this, handler);
@@ -150,7 +150,7 @@ void tdMain::KeyPress(QObject*, const QString& text) {
         if (!command) {
             continue;
         }
-        if (const Command handler = kKeyCommandHandlers[*command]) {
+        if (const CommandHandler handler = kKeyCommandHandlers[*command]) {
             (this->*handler)();
         }
     }
@@ -172,7 +172,7 @@ void tdMain::Help_Topics() {
 }
 
 void tdMain::Help_About() {
-    if (Busy) {
+    if (Refuses(Command::About)) {
         return;
     }
     RunDialog(DialogKind::Plain, [this] {
@@ -182,7 +182,7 @@ void tdMain::Help_About() {
 }
 
 void tdMain::Actions_Jump() {
-    if (Busy) {
+    if (Refuses(Command::Jump)) {
         return;
     }
     tBand band = bFM;
