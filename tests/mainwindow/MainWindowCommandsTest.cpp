@@ -585,6 +585,19 @@ protected:
     static bool Until(const std::function<bool()>& condition) {
         return QTest::qWaitFor(condition, 1000);
     }
+    // Ends a modal loop that did not end as it should; gone with the test, so that it never
+    // fires into a later one.
+    static std::unique_ptr<QTimer> CloseModalAfterTwoSeconds() {
+        auto timer = std::make_unique<QTimer>();
+        timer->setSingleShot(true);
+        QObject::connect(timer.get(), &QTimer::timeout, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        timer->start(2000);
+        return timer;
+    }
 };
 
 TEST_F(NestedCloseTest, ExitFromTheTrayDuringADialogEndsAfterTheDialog) {
@@ -596,11 +609,7 @@ TEST_F(NestedCloseTest, ExitFromTheTrayDuringADialogEndsAfterTheDialog) {
             EXPECT_FALSE(w->CloseCompleted()) << "not under the running dialog";
             EXPECT_TRUE(w->ClosePending());
         });
-        QTimer::singleShot(2000, [] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
-                modal->close(); // a hang fails below instead of blocking the suite
-            }
-        });
+        const auto guard = CloseModalAfterTwoSeconds(); // a hang fails below, not the suite
         w->Help_About(); // runs the real about box until the exit rejects it
         EXPECT_FALSE(w->InDialog);
         EXPECT_TRUE(w->RadioCard->Active) << "the radio is switched off only by the close";
@@ -618,11 +627,7 @@ TEST_F(NestedCloseTest, ASessionEndDuringTheExitQuestionEndsWithoutAnAnswer) {
         ASSERT_NE(qobject_cast<tdExit*>(QApplication::activeModalWidget()), nullptr);
         SessionEnd::Instance().Notify();
     });
-    QTimer::singleShot(2000, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            modal->close();
-        }
-    });
+    const auto guard = CloseModalAfterTwoSeconds();
     w->close(); // the question runs in its own loop until the session end rejects it
     EXPECT_TRUE(w->CloseCompleted());
     EXPECT_FALSE(w->RadioCard->Active) << "a session end switches the radio off";

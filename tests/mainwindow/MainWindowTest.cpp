@@ -578,7 +578,8 @@ TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
         }
     });
     question.start(10);
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a hang fails the test
+    // A hang fails the test; the timer goes with the window, so it never ends a later test's loop.
+    QTimer::singleShot(5000, w.get(), [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->StopRequest);
     EXPECT_FALSE(w->isVisible());
