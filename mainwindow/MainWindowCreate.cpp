@@ -275,7 +275,8 @@ void tdMain::ApplyConfiguration() {
     if (auto* application = qobject_cast<VeltoraApplication*>(QCoreApplication::instance())) {
         application->OnException = [this](const std::exception*) { AppException(); };
     }
-    TrayIcon951->HideApplication();
+    // Qt has no application window of its own to hide into the tray (the tray's HideApplication
+    // would only close every other open form): the window is hidden or shown as it starts.
     if (StartMinimized) {
         HideMainWindow();
     } else {
