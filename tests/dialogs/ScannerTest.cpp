@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -340,8 +341,11 @@ TEST_F(ScannerTest, TheMouseOverTheSpectrum) {
     ASSERT_NE(d.Found->currentItem(), nullptr);
     EXPECT_EQ(d.Found->currentItem()->text(0), QStringLiteral("098.000"));
     EXPECT_EQ(rig->Tuner().tunedMHz, tuned);
-    // The mouse moving over the box shows the frequency under it.
-    QTest::mouseMove(d.Spectrum, QPoint(10, 45));
+    // The mouse moving over the box shows the frequency under it. The event goes to the box
+    // itself: the main window, shown too, may lie under the cursor on the offscreen screen.
+    QMouseEvent move(QEvent::MouseMove, QPointF(10, 45), d.Spectrum->mapToGlobal(QPointF(10, 45)),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(d.Spectrum, &move);
     EXPECT_EQ(d.LFreq->text(), QStringLiteral("087.000"));
 }
 
