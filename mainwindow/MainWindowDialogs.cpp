@@ -127,6 +127,9 @@ void tdMain::ReselectAfterStationDialog() {
     }
     if (!Muted) {
         RadioCard->Unmute();
+    } else {
+        // The dialog may have played the card; the window still says muted.
+        RadioCard->Mute();
     }
 }
 

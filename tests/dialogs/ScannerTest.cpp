@@ -16,10 +16,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
-#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>

@@ -364,6 +364,19 @@ TEST_F(CommandsTest, AStationDialogPausesAlarmAndSleepAndSelectsAStationAfterwar
     EXPECT_FALSE(rig->radioTrack.muted);
 }
 
+TEST_F(CommandsTest, AStationDialogThatPlayedTheCardLeavesAMutedWindowMuted) {
+    auto w = Open(mRadioTrack);
+    TrayClick(*w);
+    ASSERT_TRUE(w->Muted);
+    ASSERT_TRUE(rig->radioTrack.muted);
+    w->RunDialog(tdMain::DialogKind::Station, [&] {
+        w->RadioCard->Unmute(); // the organiser plays the station it shows
+        return true;
+    });
+    EXPECT_TRUE(w->Muted);
+    EXPECT_TRUE(rig->radioTrack.muted) << "the indicators say muted: so is the radio";
+}
+
 // ---- the tray ----
 
 TEST_F(CommandsTest, TrayClicksMuteAndHideExceptDuringADialog) {
