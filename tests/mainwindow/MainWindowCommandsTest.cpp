@@ -365,8 +365,9 @@ TEST_F(CommandsTest, AStationDialogPausesAlarmAndSleepAndSelectsAStationAfterwar
 }
 
 TEST_F(CommandsTest, AStationDialogThatPlayedTheCardLeavesAMutedWindowMuted) {
-    auto w = Open(mRadioTrack);
-    TrayClick(*w);
+    auto w = Open(mRadioTrack, QStringLiteral("[Audio]\nVolume=128\n"));
+    ASSERT_FALSE(rig->radioTrack.muted);
+    w->Volume_Mute();
     ASSERT_TRUE(w->Muted);
     ASSERT_TRUE(rig->radioTrack.muted);
     w->RunDialog(tdMain::DialogKind::Station, [&] {
