@@ -283,6 +283,9 @@ private:
     void OfferOnlyScanStop();
     // The volume is 0 on a line that sets a volume at all: nothing is heard.
     bool VolumeSilent() const;
+    // Without a volume line the card mutes nowhere: a mute would only change the indicators,
+    // which would then say muted while the radio plays.
+    bool MutesNowhere() const;
     // One volume step up or down, on the card or its line.
     void StepVolume(bool up);
     // The volume group as a whole usable or not.

@@ -146,9 +146,11 @@ void tdMain::ExecuteScriptAction(int i) {
 
     switch (action.Kind) {
     case kActionMuteOn:
-        Muted = true;
-        RadioCard->Mute();
-        ShowMuteState();
+        if (!MutesNowhere()) {
+            Muted = true;
+            RadioCard->Mute();
+            ShowMuteState();
+        }
         break;
     case kActionMuteOff:
         Muted = false;
@@ -240,9 +242,11 @@ void tdMain::TSleepTimer() {
     if (ScriptOn) {
         return;
     }
-    Muted = true;
-    RadioCard->Mute();
-    ShowMuteState();
+    if (!MutesNowhere()) {
+        Muted = true;
+        RadioCard->Mute();
+        ShowMuteState();
+    }
     SleepOn = false;
     RefreshSleep();
     TSleep->stop();

@@ -114,8 +114,12 @@ void tdMain::ShowMuteState() {
     MenuItem("tsmMute")->setChecked(Muted);
 }
 
+bool tdMain::MutesNowhere() const {
+    return RadioCard->VolumeLine() == vlNone;
+}
+
 void tdMain::Volume_Mute() {
-    if (Refuses(Command::Mute) || !RadioCard->Cap.CanMute || VolumeSilent()) {
+    if (Refuses(Command::Mute) || !RadioCard->Cap.CanMute || VolumeSilent() || MutesNowhere()) {
         return;
     }
     const bool wasMuted = Muted;

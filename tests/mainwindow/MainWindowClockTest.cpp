@@ -556,6 +556,41 @@ TEST_F(ClockTest, MuteActions) {
     EXPECT_FALSE(rig->radioTrack.muted);
 }
 
+// Without a volume line the card mutes nowhere: the mute button, the sleep's end and a script's
+// Mute leave the indicators as the radio plays; with the card's own line they mute it.
+TEST_F(ClockTest, WithoutAVolumeLineNothingClaimsToMute) {
+    const std::pair<const char*, std::function<void(tdMain&)>> commands[] = {
+        {"mute button", [](tdMain& w) { w.btMute->click(); }},
+        {"sleep end",
+         [this](tdMain& w) {
+             w.SleepOn = true;
+             w.TSleep->setInterval(1000);
+             w.TSleep->start();
+             Run(1);
+         }},
+        {"script mute",
+         [this](tdMain&) {
+             auto a = std::unique_ptr<zAction>(std::make_unique<zMuteOn>(TimeOfDay(7, 0)));
+             StartScript({&a});
+             Run(1);
+         }},
+    };
+    for (const auto& [name, run] : commands) {
+        for (const tVolumeLine line : {vlNone, vlNative}) {
+            SCOPED_TRACE(std::string(name) + (line == vlNone ? ", no line" : ", card line"));
+            auto w = MakeAt(At(6, 59, 59));
+            w->VolumeLine = line;
+            w->RadioCard->SetVolumeLine(line);
+            run(*w);
+            const bool mutes = line != vlNone;
+            EXPECT_EQ(rig->radioTrack.muted, mutes);
+            EXPECT_EQ(w->Muted, mutes);
+            EXPECT_EQ(w->ShownMuted(), mutes);
+            EXPECT_EQ(w->findChild<QAction*>("msMute")->isChecked(), mutes);
+        }
+    }
+}
+
 TEST_F(ClockTest, OffMutesAndClosesAndAKeptWindowShowsTheRadioMuted) {
     for (bool kept : {false, true}) {
         SCOPED_TRACE(kept ? "Not exit" : "closed");
