@@ -3,6 +3,7 @@
 #include "controls/Display.h"
 
 #include <QLabel>
+#include <QSlider>
 #include <QToolButton>
 
 namespace veltora {
@@ -42,6 +43,20 @@ QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType ar
     QToolButton* button = MakeToolButton(parent, name, {}, geometry, hint);
     button->setArrowType(arrow);
     return button;
+}
+
+void SetSliderMaximum(QSlider* slider, int maximum) {
+    if (maximum >= slider->minimum() + slider->singleStep()) {
+        slider->setMaximum(maximum);
+    }
+}
+
+void SetSliderIncrement(QSlider* slider, int increment) {
+    if (increment > 0 && slider->maximum() >= slider->minimum() + increment) {
+        slider->setSingleStep(increment);
+        slider->setPageStep(increment);
+        slider->setTickInterval(increment);
+    }
 }
 
 void ShowReadout(const std::array<TDisplay*, 6>& digits, QWidget* point, QString text) {

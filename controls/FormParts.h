@@ -8,6 +8,7 @@
 #include <array>
 
 class QLabel;
+class QSlider;
 class QToolButton;
 class QWidget;
 
@@ -22,6 +23,12 @@ QToolButton* MakeToolButton(QWidget* parent, const char* name, const QString& te
                             const QString& hint = {});
 QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType arrow, QRect geometry,
                              const QString& hint);
+
+// The forms' sliders refuse a maximum below their minimum plus their increment, and an
+// increment of 0 or less or one their range cannot hold, and keep what they had; QSlider would
+// take either. The increment is the slider's line, page and tick step.
+void SetSliderMaximum(QSlider* slider, int maximum);
+void SetSliderIncrement(QSlider* slider, int increment);
 
 // A frequency text of the pattern "000.000" on six digits: up to three leading zeros become
 // blanks, each only after the one before it, the separator is left out, and the point shows

@@ -54,22 +54,6 @@ void SetFill(QWidget* widget, const QColor& colour) {
     widget->setPalette(p);
 }
 
-// The slider refuses a maximum below its minimum plus its increment, and an increment of 0
-// or less: the range then stays as it was.
-void SetSliderMaximum(QSlider* slider, int maximum) {
-    if (maximum >= slider->minimum() + slider->singleStep()) {
-        slider->setMaximum(maximum);
-    }
-}
-
-void SetSliderIncrement(QSlider* slider, int increment) {
-    if (increment > 0 && slider->maximum() >= slider->minimum() + increment) {
-        slider->setSingleStep(increment);
-        slider->setPageStep(increment);
-        slider->setTickInterval(increment);
-    }
-}
-
 // FormatFloat("0.000") and FormatFloat("0") with the user's decimal separator.
 QString FixedText(double x, int decimals) {
     QString text = QString::number(x, 'f', decimals);

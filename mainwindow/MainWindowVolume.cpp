@@ -1,6 +1,7 @@
 // The volume group, mute and stereo, on the card or on a mixer line.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/FormParts.h"
 #include "controls/MessageBox.h"
 #include "controls/Tray95.h"
 #include "dialogs/Mixer.h"
@@ -23,23 +24,6 @@ namespace {
 
 // The form's range of the volume slider, kept while the card sets no volume.
 constexpr int kDesignVolumeMaximum = 255;
-
-// The volume slider refuses a maximum below its minimum plus its increment, and an increment
-// of 0 or less, and then keeps what it had; QSlider would take both.
-void SetSliderMaximum(QSlider& slider, int maximum) {
-    if (maximum < slider.minimum() + slider.singleStep()) {
-        return;
-    }
-    slider.setMaximum(maximum);
-}
-
-void SetSliderIncrement(QSlider& slider, int increment) {
-    if (increment <= 0) {
-        return;
-    }
-    slider.setSingleStep(increment);
-    slider.setPageStep(increment);
-}
 
 } // namespace
 
@@ -221,8 +205,8 @@ void tdMain::Actions_Stereo() {
 
 void tdMain::SetVolumeSlider() {
     const QSignalBlocker detached(sVolume);
-    SetSliderMaximum(*sVolume, RadioCard->MaxVolume);
-    SetSliderIncrement(*sVolume, RadioCard->VolumeIncrement);
+    SetSliderMaximum(sVolume, RadioCard->MaxVolume);
+    SetSliderIncrement(sVolume, RadioCard->VolumeIncrement);
     sVolume->setValue(RadioCard->Volume());
     sVolume->setToolTip(PercentText());
 }
