@@ -1,0 +1,381 @@
+// The tuner as a user drives it: the built program on a display of its own with a tray host, a
+// serial radio on a pseudo-terminal mapped to COM1, real pointer and key input. What happened
+// is read from the radio, from the window (captions, pictures) and from the files at exit.
+#include "Desktop.h"
+#include "Tuner.h"
+#include "support/PtyRadio.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <iostream>
+#include <memory>
+#include <sys/wait.h>
+#include <thread>
+
+namespace veltora::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The desktop is started once for every journey.
+class DesktopEnvironment : public ::testing::Environment {
+public:
+    static Desktop* Get() { return desktop_.get(); }
+    static const QString& Unavailable() { return unavailable_; }
+    static const QString& Error() { return error_; }
+
+    void SetUp() override {
+        unavailable_ = Desktop::MissingTools();
+        if (!unavailable_.isEmpty()) {
+            unavailable_ = QStringLiteral("missing: ") + unavailable_;
+            return;
+        }
+        test::PtyRadio probe;
+        if (!probe.Ok()) {
+            unavailable_ = QStringLiteral("no pseudo-terminal can be opened");
+            return;
+        }
+        QDir().mkpath(QString::fromLocal8Bit(VELTORA_E2E_FOLDER));
+        desktop_ = std::make_unique<Desktop>();
+        if (!desktop_->Start(QString::fromLocal8Bit(VELTORA_E2E_FOLDER), error_)) {
+            desktop_.reset();
+        }
+    }
+    void TearDown() override { desktop_.reset(); }
+
+private:
+    static inline std::unique_ptr<Desktop> desktop_;
+    static inline QString unavailable_;
+    static inline QString error_;
+};
+
+// Registered before the shared test main runs the tests.
+[[maybe_unused]] ::testing::Environment* const kDesktop =
+    ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
+
+// Features of the window that are still being built: their steps wait, say so at the end, and
+// the journey goes on from the state the step would have left.
+constexpr bool kSettingsDialog = false; // the settings dialog and the first start
+constexpr bool kScanning = false;       // the scan buttons
+constexpr bool kTrayAndClose = false;   // tray clicks, the exit question, the session end
+constexpr bool kOrganiser = false;      // the station organiser
+constexpr bool kSleepTimer = false;     // the sleep timer and its dialog
+
+// FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
+int FMNumber(double mhz) {
+    return static_cast<int>(std::lround((mhz - 76.0) / 0.05));
+}
+double FMFrequency(int number) {
+    return 76.0 + number * 0.05;
+}
+// The frequency as the caption gives it: no insignificant zeros, the point kept.
+QString FrequencyCaption(int number) {
+    QString text = QString::number(FMFrequency(number), 'f', 3);
+    while (text.endsWith('0')) {
+        text.chop(1);
+    }
+    return text + QStringLiteral(" MHz");
+}
+// The readout: three places, the point, three decimals.
+QString Readout(int number) {
+    return QString::number(FMFrequency(number), 'f', 3).rightJustified(7, ' ');
+}
+
+// Places in the main window's client area (design coordinates).
+constexpr QPoint kTuner{301, -2}; // the tuner group
+constexpr QPoint kTunePrev = kTuner + QPoint(236, 59);
+constexpr QPoint kTuneNext = kTuner + QPoint(256, 59);
+constexpr QPoint kStepUp = kTuner + QPoint(89, 51); // the step spin button's upper half
+constexpr QPoint kScanNext = kTuner + QPoint(300, 59);
+constexpr QPoint kSliderLow = kTuner + QPoint(4 + 7, 11 + 9); // the thumb at the band's start
+constexpr QPoint kSliderMiddle = kTuner + QPoint(4 + 153, 11 + 9);
+constexpr QPoint kMem{481 + 21, 99 + 10};
+constexpr QPoint kSleep{526 + 21, 78 + 10};
+constexpr QPoint kOff{571 + 21, 99 + 10};
+QPoint PresetButton(int column) {
+    return {4 + 27 * (column - 1) + 13, 73 + 14 + 15};
+}
+
+// A serial radio on COM1, as the settings dialog writes it.
+const QString kSerialRadioOnCom1 = QStringLiteral("[Configuration]\nHardware=4\nPort=1\n");
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DesktopEnvironment::Unavailable().isEmpty()) {
+            GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
+        }
+        desktop = DesktopEnvironment::Get();
+        ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
+        ASSERT_TRUE(radio.Ok());
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::make_unique<TunerFolder>(QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
+                                                   .filePath(QString::fromLatin1(info->name())));
+        ASSERT_TRUE(folder->Ok()) << folder->Folder().toStdString();
+    }
+
+    void TearDown() override {
+        if (tuner && tuner->Process().Running()) {
+            if (HasFailure()) {
+                Shot(QStringLiteral("failure"));
+                ADD_FAILURE() << "windows at the failure: "
+                              << tuner->WindowNames().join(QStringLiteral(" | ")).toStdString();
+            }
+            tuner->Process().Signal(SIGKILL);
+        }
+        if (HasFailure()) {
+            ADD_FAILURE() << "the program's output: " << folder->Log().toStdString()
+                          << "\npictures: " << desktop->ShotFolder().toStdString();
+        }
+        tuner.reset();
+    }
+
+    Tuner& StartTuner(const QStringList& arguments = {}) {
+        tuner = std::make_unique<Tuner>(*desktop, *folder);
+        EXPECT_TRUE(tuner->Start(radio.SlavePath(), arguments));
+        return *tuner;
+    }
+
+    QString TestName() const {
+        return QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    }
+    QImage Shot(const QString& step) {
+        return tuner->Shot(TestName() + QStringLiteral("-") + step);
+    }
+
+    // A step whose feature has not been built yet: said at the end, and the journey goes on.
+    void Pending(const QString& step, const QString& why) {
+        pending << step + QStringLiteral(": ") + why;
+    }
+    void ReportPending() {
+        if (!pending.isEmpty() && !HasFailure()) {
+            GTEST_SKIP() << "steps waiting for their feature:\n  "
+                         << pending.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
+
+    int RadioNumber() const { return radio.FMNumber().value_or(-1); }
+    // The radio, the caption and the readout all on FM tuning number n.
+    void ExpectTunedTo(int number, const QString& step, const QString& name = {}) {
+        EXPECT_TRUE(WaitUntil([&] { return RadioNumber() == number; }, 5s))
+            << step.toStdString() << ": the radio is on " << RadioNumber() << ", not " << number
+            << "; it received last: " << radio.Received().right(40).toHex(' ').toStdString();
+        const QString caption =
+            QStringLiteral("Veltora - ") +
+            (name.isEmpty()
+                 ? FrequencyCaption(number)
+                 : name + QStringLiteral(" (") + FrequencyCaption(number) + QStringLiteral(")"));
+        EXPECT_TRUE(tuner->WaitForCaption(caption, 5s))
+            << step.toStdString() << ": the caption is \"" << tuner->Caption().toStdString()
+            << "\", not \"" << caption.toStdString() << "\"";
+        QString readout;
+        WaitUntil(
+            [&] {
+                readout = tuner->ReadoutDigits(Shot(step));
+                return readout == Readout(number);
+            },
+            3s, 100ms);
+        EXPECT_EQ(readout.toStdString(), Readout(number).toStdString()) << step.toStdString();
+    }
+
+    // The tip of the day, where the start shows it, is closed as a user closes it.
+    void CloseTipIfShown() {
+        if (auto tip = tuner->WaitForWindow(QStringLiteral("Tip of the Day"), 1s)) {
+            desktop->Focus(*tip);
+            desktop->Key(QStringLiteral("Escape"));
+            tuner->WaitForWindowGone(tip->name);
+        }
+    }
+
+    Desktop* desktop = nullptr;
+    test::PtyRadio radio;
+    std::unique_ptr<TunerFolder> folder;
+    std::unique_ptr<Tuner> tuner;
+    QStringList pending;
+};
+
+// From the first start to the second: configure, tune, store, scan, mute, organise, sleep, exit.
+TEST_F(EndToEnd, FirstStartToSecondStart) {
+    constexpr double kStation = 101.3; // where the scan finds a station
+    radio.AddStation(false, FMNumber(kStation));
+
+    // First start: no Veltora.ini; the settings open; a serial radio on COM1; OK tunes.
+    if (kSettingsDialog) {
+        // Written when the dialog lands.
+    } else {
+        Pending(QStringLiteral("first start opens the settings, a serial radio on COM1 chosen"),
+                QStringLiteral("the settings dialog is not built; Veltora.ini is written instead"));
+        folder->WriteIni(kSerialRadioOnCom1);
+    }
+    Tuner& t = StartTuner();
+    ASSERT_TRUE(t.MainWindow()) << "no main window; windows: "
+                                << t.WindowNames().join(" | ").toStdString();
+    CloseTipIfShown();
+    const int bandStart = FMNumber(87.0);
+    ExpectTunedTo(bandStart, QStringLiteral("1-started"));
+    EXPECT_TRUE(radio.SlaveHeld());
+    EXPECT_EQ(radio.Muted(), false) << "the radio plays once it is tuned";
+
+    // The slider: the thumb dragged from the band's start to the middle of the scale.
+    desktop->Drag(t.ClientPoint(kSliderLow.x(), kSliderLow.y()),
+                  t.ClientPoint(kSliderMiddle.x(), kSliderMiddle.y()));
+    ASSERT_TRUE(WaitUntil([&] { return RadioNumber() > FMNumber(95.0); }, 5s))
+        << "the drag left the radio on " << RadioNumber();
+    const int dragged = RadioNumber();
+    EXPECT_LT(dragged, FMNumber(100.0));
+    ExpectTunedTo(dragged, QStringLiteral("2-slider"));
+
+    // The fine tuning buttons, one 50 kHz step each way; then the step made 100 kHz.
+    t.ClickClient(kTuneNext.x(), kTuneNext.y());
+    ExpectTunedTo(dragged + 1, QStringLiteral("3-tune-next"));
+    t.ClickClient(kTunePrev.x(), kTunePrev.y());
+    ExpectTunedTo(dragged, QStringLiteral("4-tune-prev"));
+    t.ClickClient(kTunePrev.x(), kTunePrev.y());
+    ExpectTunedTo(dragged - 1, QStringLiteral("4-tune-prev"));
+    t.ClickClient(kStepUp.x(), kStepUp.y());
+    t.ClickClient(kTuneNext.x(), kTuneNext.y());
+    const int stored = dragged + 1;
+    ExpectTunedTo(stored, QStringLiteral("5-step-100kHz"));
+
+    // A preset: MEM, then the first preset button; the name asked for and typed.
+    t.ClickClient(kMem.x(), kMem.y());
+    t.ClickClient(PresetButton(1).x(), PresetButton(1).y());
+    const auto prompt = t.WaitForWindow(QStringLiteral("Asking for station name"));
+    ASSERT_TRUE(prompt) << "no name prompt; windows: " << t.WindowNames().join(" | ").toStdString();
+    desktop->Shot(*prompt, TestName() + QStringLiteral("-6-name-prompt"));
+    desktop->Focus(*prompt);
+    desktop->Type(QStringLiteral("Jazz FM"));
+    desktop->Key(QStringLiteral("Return"));
+    EXPECT_TRUE(t.WaitForWindowGone(prompt->name));
+    ExpectTunedTo(stored, QStringLiteral("6-stored"), QStringLiteral("Jazz FM"));
+    // Away and back through the preset button.
+    t.ClickClient(kTuneNext.x(), kTuneNext.y());
+    ExpectTunedTo(stored + 2, QStringLiteral("7-away"));
+    t.ClickClient(PresetButton(1).x(), PresetButton(1).y());
+    ExpectTunedTo(stored, QStringLiteral("8-preset"), QStringLiteral("Jazz FM"));
+
+    // The scan finds the next station.
+    if (kScanning) {
+        t.ClickClient(kScanNext.x(), kScanNext.y());
+        ExpectTunedTo(FMNumber(kStation), QStringLiteral("9-scanned"));
+    } else {
+        Pending(QStringLiteral("scan to the next station"),
+                QStringLiteral("scanning is not built"));
+    }
+
+    // One click on the tray icon mutes the radio, a second one plays it again.
+    if (kTrayAndClose) {
+        const auto tray = desktop->TrayArea();
+        ASSERT_TRUE(tray);
+        desktop->Click(tray->center());
+        EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, 5s))
+            << "the tray click did not mute";
+        desktop->Screenshot().copy(*tray).save(desktop->ShotFolder() +
+                                               QStringLiteral("/tray-muted.png"));
+        std::this_thread::sleep_for(600ms); // no double click
+        desktop->Click(tray->center());
+        EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, 5s));
+    } else {
+        Pending(QStringLiteral("mute from the tray with a click"),
+                QStringLiteral("the tray icon's clicks are not built"));
+    }
+
+    // The organiser opens from the Stations menu and closes again; the radio stays tuned.
+    if (kOrganiser) {
+        desktop->Focus(*t.MainWindow());
+        desktop->Key(QStringLiteral("alt+s Return"));
+        const auto organiser = t.WaitForWindow(QStringLiteral("Organize stations"));
+        ASSERT_TRUE(organiser) << t.WindowNames().join(" | ").toStdString();
+        desktop->Shot(*organiser, TestName() + QStringLiteral("-10-organiser"));
+        desktop->Focus(*organiser);
+        desktop->Key(QStringLiteral("Escape"));
+        EXPECT_TRUE(t.WaitForWindowGone(organiser->name));
+    } else {
+        Pending(QStringLiteral("open and close the organiser"),
+                QStringLiteral("the organiser is not built"));
+    }
+
+    // The sleep timer.
+    if (kSleepTimer) {
+        t.ClickClient(kSleep.x(), kSleep.y());
+    } else {
+        Pending(QStringLiteral("set the sleep timer"),
+                QStringLiteral("the sleep timer is not built"));
+    }
+
+    // OFF asks whether the music stays on; "&No" switches the radio off and saves.
+    if (kTrayAndClose) {
+        t.ClickClient(kOff.x(), kOff.y());
+        const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
+        ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
+        desktop->Shot(*question, TestName() + QStringLiteral("-11-exit-question"));
+        desktop->Focus(*question);
+        desktop->Key(QStringLiteral("alt+n"));
+        const auto status = t.WaitForExit(10s);
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
+        EXPECT_EQ(radio.Muted(), true) << "the radio is switched off";
+        EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the port is let go";
+    } else {
+        Pending(QStringLiteral("exit with the exit question and \"&No\""),
+                QStringLiteral(
+                    "the close is not built; the program is ended and the file written instead"));
+        t.Process().Signal(SIGKILL);
+        t.WaitForExit(5s);
+        folder->WriteIni(kSerialRadioOnCom1 +
+                         QStringLiteral("[Frequency]\nFrequency=F %1\n[Presets]\nList=1,\n"
+                                        "Station01=F %1 Jazz FM\nCurrent=1\n")
+                             .arg(QString::number(FMFrequency(stored), 'f', 2)));
+    }
+    EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
+    EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Port")), "1");
+    EXPECT_TRUE(folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Station01"))
+                    .contains("Jazz FM"))
+        << folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Station01")).toStdString();
+    EXPECT_EQ(folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Current")), "1");
+
+    // The second start tunes the last station.
+    radio.SetSilent(false);
+    Tuner& second = StartTuner();
+    ASSERT_TRUE(second.MainWindow());
+    CloseTipIfShown();
+    ExpectTunedTo(stored, QStringLiteral("12-second-start"), QStringLiteral("Jazz FM"));
+    ReportPending();
+}
+
+// A session end (SIGTERM) while a dialog is open: the radio is off, the settings are saved, and
+// the program ends by itself.
+TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {
+    folder->WriteIni(kSerialRadioOnCom1);
+    Tuner& t = StartTuner();
+    ASSERT_TRUE(t.MainWindow());
+    CloseTipIfShown();
+    ExpectTunedTo(FMNumber(87.0), QStringLiteral("1-started"));
+    t.ClickClient(kMem.x(), kMem.y());
+    t.ClickClient(PresetButton(2).x(), PresetButton(2).y());
+    const auto prompt = t.WaitForWindow(QStringLiteral("Asking for station name"));
+    ASSERT_TRUE(prompt);
+    if (!kTrayAndClose) {
+        Pending(QStringLiteral("SIGTERM with a dialog open"),
+                QStringLiteral("the session end is not built"));
+        ReportPending();
+        return;
+    }
+    t.Process().Signal(SIGTERM);
+    const auto status = t.WaitForExit(10s);
+    ASSERT_TRUE(status) << "the program did not end; windows: "
+                        << t.WindowNames().join(" | ").toStdString();
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
+    EXPECT_EQ(radio.Muted(), true) << "the radio is switched off";
+    EXPECT_FALSE(radio.SlaveHeld());
+    EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
+    EXPECT_FALSE(
+        folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency")).isEmpty());
+}
+
+} // namespace
+} // namespace veltora::e2e
