@@ -4,6 +4,7 @@
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QMainWindow>
 #include <QStringList>
@@ -31,6 +32,7 @@ class TGradientBand;
 class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
+class tdSetup;
 
 // Up and down arrows in one control; the top and bottom halves have their own click.
 class TSpinButton : public QWidget {
@@ -55,6 +57,10 @@ struct MainWindowEnv {
     // Runs a dialog of the window modally and answers its result; empty: QDialog::exec. Tests
     // drive the dialog inside it.
     std::function<int(QDialog&)> execDialog;
+    // The local date and time; empty: the system clock. Tests run minutes and days at once.
+    std::function<QDateTime()> now;
+    // Sounds one tone (Hz, ms) and returns when it has ended; empty: the sound card's.
+    std::function<void(int frequency, int duration)> tone;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,
@@ -193,6 +199,56 @@ public:
     bool AtLowerLimit() const;
     bool AtUpperLimit() const;
 
+    // The commands of the window that a running scan concerns, named by their handlers. Which
+    // of them refuse while Busy is one table (MainWindowScan.cpp); a handler asks Refuses.
+    enum class Command {
+        TuneFine,       // Actions_TunePrev, Actions_TuneNext
+        StepButtons,    // Actions_StepDec, Actions_StepInc
+        StepSlider,     // sStepChange
+        BandButtons,    // btFMClick, btAMClick
+        Jump,           // Actions_Jump
+        Scan,           // Actions_ScanPrev, Actions_ScanNext
+        About,          // Help_About
+        Organize,       // Stations_Organize
+        Settings,       // Options_Settings
+        EditPresets,    // Stations_EditPresets
+        VolumeTo0,      // Volume_0
+        Alarm,          // Actions_Alarm
+        Sleep,          // Actions_Sleep
+        Scripting,      // Actions_Prog
+        PresetButton,   // btRadioClick
+        PresetMenu,     // FavMenu
+        PopupMemory,    // Popup_Memory
+        PopupClear,     // Popup_Clear
+        PopupRename,    // Popup_Rename
+        ClearAll,       // Stations_ClearAll
+        MemoryButton,   // Stations_Memory
+        ClearButton,    // btClrClick
+        ClearCurrent,   // Stations_Clear
+        Rename,         // Stations_Rename
+        LoadPresets,    // File_LoadPresets
+        LoadScript,     // File_LoadScript
+        StopScan,       // Actions_StopScan
+        Mute,           // Volume_Mute
+        VolumeStep,     // Volume_Up, Volume_Down
+        VolumeSlider,   // sVolumeChange
+        Mixer,          // Volume_Mixer
+        Stereo,         // Actions_Stereo
+        Scanner,        // Stations_Scanner
+        SignalStrength, // Options_SetSignalStrenght
+        DisplayMode,    // Display_Complete .. Display_MinVolBtnPre
+        AlwaysOnTop,    // Display_AlwaysOnTop
+        Help,           // Help_Topics
+        HideShow,       // Do_Hide, Do_Show
+        TrayClicks,     // TrayIcon951Click, TrayIcon951DblClick
+        Exit,           // File_Exit
+        Count
+    };
+    // The command does nothing at all while a scan runs.
+    static bool RefusedWhileBusy(Command command);
+    // A scan runs and the command is one that refuses meanwhile.
+    bool Refuses(Command command) const { return Busy && RefusedWhileBusy(command); }
+
     // ---- Volume, mute and stereo (MainWindowVolume.cpp) ----
     void Volume_Mute();
     void Volume_Up();
@@ -205,7 +261,29 @@ public:
     void ShowMuteState();
     void SetVolumeSlider();
     void SetVolumeControls();
+    // The indicators show "muted": Muted, or a volume of 0 on a line that sets a volume.
+    bool ShownMuted() const;
+    // The slider's value as a percentage of its maximum: "50%".
+    QString PercentText() const;
+    // How the window's mixers reach the sound card (the dialogs open their own through it).
+    MixerDeviceOpener MixerOpener() const;
 
+private:
+    // One scan, down (-1) or up (+1).
+    void Scan(int direction);
+    // Lets the window's events run between two steps; a step that could not move the card
+    // waits for them a little instead of spinning.
+    void ProcessScanEvents(bool idle);
+    // Disables the scan commands and offers "Scan stop" (TuneTo's limit refresh enables them).
+    void OfferOnlyScanStop();
+    // The volume is 0 on a line that sets a volume at all: nothing is heard.
+    bool VolumeSilent() const;
+    // One volume step up or down, on the card or its line.
+    void StepVolume(bool up);
+    // The volume group as a whole usable or not.
+    void SetVolumeGroupUsable(bool usable);
+
+public:
     // ---- Presets (MainWindowPresets.cpp, MainWindowPresetCommands.cpp) ----
     void StorePreset(int n);
     void ClearPreset(int n);
@@ -349,6 +427,7 @@ private:
     void ConnectClock();
     void ConnectDisplay();
     void ConnectStations();
+    void ConnectSettings();
 
     // The re-selection after a station dialog: the current preset again, else a start station.
     void ReselectAfterStationDialog();
@@ -357,15 +436,34 @@ private:
     bool DeferCloseForNestedLoops();
     void CompletePendingClose();
 
+    // The settings dialog's result, taken after OK: the card reopened when its model or port
+    // changed, the window following it. volumeAtOpen is the card's volume before the dialog.
+    void ApplySettings(const tdSetup& dSetup, int volumeAtOpen);
+    // The dialog's fields that the first start and the settings sequence both take.
+    void TakeSetupFields(const tdSetup& dSetup);
+
     bool ClosePending_ = false;
     int NestedLoops_ = 0;
     QList<QDialog*> OpenDialogs_;
+
+    // Clock, alarm, sleep and scripts.
+    QDateTime Now() const;
+    void ShowClock(const QDateTime& now);
+    // A run of the programming mode starts at its first tick: no action has run yet, and the
+    // run lasts to the end of this day.
+    void BeginScriptRun(const QDate& day);
+    void EndScriptMode();
+    void RunTone(int frequency, int duration);
+    bool ScriptRunStarted_ = false;
+    QDate ScriptRunDay_;
 
     void BuildForm();
     void BuildMenus();
     void BuildTray();
     void CreateWindow(); // the constructor's steps
     void SetUpCard(int startVolume, bool open);
+    // Opens the card; a serial port that cannot be opened is reported and leaves it closed.
+    void OpenCard();
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();
@@ -418,9 +516,6 @@ private:
     MainWindowEnv env_;
 };
 
-// What a start without any card chosen tells the user.
-QString NoCardConfiguredText(const QString& iniFile);
-
 // Round(x × designWidth / 623).
 int ScaleX(int x, int designWidth);
 
@@ -435,6 +530,9 @@ QString NamedStationText(const QString& name, const QString& text);
 
 // "98.5 MHz" / "100. MHz" for FM, "531 kHz" for AM.
 QString BandFrequencyText(tBand band, double mhz);
+
+// Some preset of the table is used.
+bool AnyPresetUsed(const tFavorites& presets);
 
 // Preset rows and columns: button c of row r shows preset c + 10 × (r − 1).
 int PresetRowOf(int n);

@@ -4,6 +4,7 @@
 #include "controls/MessageBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
+#include "mainwindow/Startup.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "radiocard/ComPorts.h"
@@ -105,6 +106,7 @@ void tdMain::CreateWindow() {
     ConnectClock();
     ConnectDisplay();
     ConnectStations();
+    ConnectSettings();
 
     DesignWidth = kDesignWidth;
     adjustSize(); // the size as designed, not the default a window has before it is laid out
@@ -126,21 +128,18 @@ void tdMain::CreateWindow() {
     move(Left, Top); // the stored window position applies at once
     ReportMissingMixer();
 
-    // First start: no card or no port configured, or asked for on the command line.
+    // First start: no card or no port configured, or asked for on the command line. Without a
+    // choice the program ends at once: nothing is saved and the card is never opened.
     if (hardware.Hardware == 0 || hardware.Port == 0 || ConfigureSwitchGiven()) {
         if (hardware.Port == 0) {
             Port = static_cast<std::uint8_t>(RadioCard->GetDevCap(Model).DefaultPort);
         }
-        // The settings dialog is not built yet: the start goes on with these values.
+        if (!FirstStartSettings()) {
+            throw EEndProgram();
+        }
     }
 
-    // With no card chosen at all there is nothing safe to open: writing to the default card's
-    // ports could touch other hardware, and without port access it would end the program.
-    const bool cardChosen = hardware.Hardware != 0;
-    SetUpCard(Volume, cardChosen);
-    if (!cardChosen) {
-        WarnUser(this, NoCardConfiguredText(Ini->FileName()));
-    }
+    SetUpCard(Volume, true);
 
     ReadTuneStep(*Ini, *this, RadioCard->BandStep());
     ReadStartFrequency(*Ini, *this);
@@ -177,16 +176,6 @@ void tdMain::ReportMissingMixer() {
                        .arg(MixerError_));
 }
 
-QString NoCardConfiguredText(const QString& iniFile) {
-    return QStringLiteral(
-               "No radio card is configured yet, and this version has no settings dialog to "
-               "choose one. Set the card in %1: in the section [Configuration], Hardware is the "
-               "model (1 Radiotrack, 2 RA300, 3 Wizard Radio, 4 RadioMan, 5 RadionMaru, "
-               "6 Rajikoma, 7 Radio Plus 108, 8 FM radio card) and Port the port (1 or 2 for the "
-               "cards on I/O ports, the COM number for the serial radios).")
-        .arg(QDir::toNativeSeparators(iniFile));
-}
-
 void tdMain::SetUpCard(int startVolume, bool open) {
     RadioCard->SetMutedStartup(StartMuted);
     try {
@@ -213,10 +202,16 @@ void tdMain::SetUpCard(int startVolume, bool open) {
         RadioCard->MuteLine();
     }
     RadioCard->StoreVolume(startVolume); // before the open, which fits it to the card's steps
+    if (open) {
+        OpenCard();
+    }
+    SetVolumeSlider();
+    StereoOn = RadioCard->Stereo();
+}
+
+void tdMain::OpenCard() {
     try {
-        if (open) {
-            RadioCard->Open();
-        }
+        RadioCard->Open();
     } catch (const ePortAlreayOpen&) {
         // The card counts as open after this error; close it so the settings can change it.
         RadioCard->Close();
@@ -230,8 +225,6 @@ void tdMain::SetUpCard(int startVolume, bool open) {
                            .arg(com)
                            .arg(ComPortDevice(com)));
     }
-    SetVolumeSlider();
-    StereoOn = RadioCard->Stereo();
 }
 
 void tdMain::ApplyConfiguration() {

@@ -347,8 +347,10 @@ TEST_F(MainWindowDisplayTest, GlyphsOfEveryColourSet) {
 // The colours of the settings reach the readout, the panel and its texts, and the indicators
 // take the panel colour exactly where they are black.
 TEST_F(MainWindowDisplayTest, ColoursReachTheReadoutAndOnlyTheBlackOfTheIndicators) {
+    // A card whose mute state the start leaves settled: the volume set on the card itself.
     auto w = Make(mRadioTrack, QStringLiteral("ColorPanel=4\nForeground=14\nBackground=6\n"
-                                              "ColorText=3\nColorFlag=2\nColorGenericButton=5\n"));
+                                              "ColorText=3\nColorFlag=2\nColorGenericButton=5\n"
+                                              "VolumeLine=1\n[Audio]\nVolume=128\n"));
     const QColor navy(0x00, 0x00, 0x80);
     for (TDisplay* d : w->Dig) {
         EXPECT_EQ(d->BackColor(), navy);

@@ -4,7 +4,9 @@
 #include "controls/MessageBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
+#include "dialogs/Setup.h"
 #include "mainwindow/Glyphs.h"
+#include "mainwindow/Startup.h"
 #include "platform/CommPortDriver.h"
 #include "platform/Locale.h"
 #include "radiocard/Mixer.h"
@@ -23,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -383,14 +386,29 @@ TEST_F(MainWindowTest, StartMutedLeavesTheCardMuted) {
     EXPECT_TRUE(w->Muted);
 }
 
-TEST_F(MainWindowTest, ConfigureSwitchInAnyCaseAndPosition) {
-    for (const QStringList& args : {QStringList{"\\CONFIGURE"}, QStringList{"x", "\\configure"},
-                                    QStringList{"\\Configure", "y"}}) {
-        auto w = Make(mRadioTrack, {}, args);
-        EXPECT_TRUE(w->ConfigureSwitchGiven()) << args.join(' ').toStdString();
+TEST_F(MainWindowTest, ConfigureSwitchInAnyCaseAndPositionOpensTheSettings) {
+    const struct {
+        QStringList args;
+        bool given;
+    } cases[] = {
+        {{"\\CONFIGURE"}, true},
+        {{"x", "\\configure"}, true},
+        {{"\\Configure", "y"}, true},
+        {{"/CONFIGURE", "CONFIGURE"}, false},
+    };
+    for (const auto& c : cases) {
+        MainWindowEnv env = EnvFor(mRadioTrack, c.args);
+        WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\n"));
+        int opened = 0;
+        env.execDialog = [&opened](QDialog&) {
+            ++opened;
+            return int(QDialog::Accepted);
+        };
+        tdMain w(env);
+        EXPECT_EQ(w.ConfigureSwitchGiven(), c.given) << c.args.join(' ').toStdString();
+        EXPECT_EQ(opened, c.given ? 1 : 0) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(w.RadioCard->Active);
     }
-    auto w = Make(mRadioTrack, {}, {"/CONFIGURE", "CONFIGURE"});
-    EXPECT_FALSE(w->ConfigureSwitchGiven());
 }
 
 TEST_F(MainWindowTest, MissingPortValueTakesTheModelsDefault) {
@@ -400,33 +418,41 @@ TEST_F(MainWindowTest, MissingPortValueTakesTheModelsDefault) {
     MainWindowEnv env;
     env.card = rig->Env();
     env.folder = dir.path();
+    int offered = -1;
+    env.execDialog = [&offered](QDialog& d) {
+        auto& setup = dynamic_cast<tdSetup&>(d);
+        offered = setup.Port;
+        EXPECT_TRUE(setup.Port_0350->isChecked());
+        return int(QDialog::Accepted);
+    };
     tdMain w(env);
+    EXPECT_EQ(offered, 1) << "the settings open with the model's default port";
     EXPECT_EQ(w.RadioCard->Port(), 1);
     EXPECT_TRUE(w.RadioCard->Active);
 }
 
-TEST_F(MainWindowTest, NoConfigurationFileLeavesTheCardClosedAndSaysHowToChooseOne) {
+TEST_F(MainWindowTest, NoConfigurationFileAsksForTheCardBeforeTouchingIt) {
     rig = std::make_unique<EmulatedRig>(mRadioTrack);
     rig->mixerOpener = soundCard.Opener();
     MainWindowEnv env;
     env.card = rig->Env();
     env.folder = dir.path();
-    tdMain w(env);
-    EXPECT_TRUE(w.fMixer->Active());
-    EXPECT_TRUE(w.fMixer->ControlExists(10));
-    EXPECT_EQ(w.RadioCard->Model(), mRadioTrack);
-    EXPECT_EQ(w.RadioCard->Port(), 1);
-    EXPECT_FALSE(w.RadioCard->Active);
-    EXPECT_TRUE(rig->ports.Trace().empty()) << "nothing may reach the ports of an unchosen card";
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages[0].contains("[Configuration]"));
-    EXPECT_TRUE(messages[0].contains(QDir::toNativeSeparators(dir.filePath("Veltora.ini"))));
-    EXPECT_EQ(w.Tuned->text(), "?????");
-    // The caption, the tray hint and the readout name one frequency.
-    EXPECT_EQ(Digits(w), " 87000");
-    EXPECT_EQ(w.windowTitle(), "Veltora - 87. MHz");
-    EXPECT_EQ(w.TrayIcon951->Hint(), "87. MHz");
-    EXPECT_EQ(w.sFrequency->toolTip(), "87. MHz");
+    bool asked = false;
+    env.execDialog = [this, &asked](QDialog& d) {
+        asked = true;
+        auto* w = qobject_cast<tdMain*>(d.parentWidget());
+        EXPECT_TRUE(w->fMixer->Active());
+        EXPECT_TRUE(w->fMixer->ControlExists(10));
+        EXPECT_FALSE(w->RadioCard->Active);
+        EXPECT_TRUE(rig->ports.Trace().empty())
+            << "nothing may reach the ports of an unchosen card";
+        return int(QDialog::Rejected);
+    };
+    EXPECT_THROW(tdMain w(env), EEndProgram);
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(rig->ports.Trace().empty());
+    EXPECT_FALSE(QFile::exists(dir.filePath("Veltora.ini")));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(MainWindowTest, PeriodicPollOnlyOnFm) {
@@ -501,6 +527,12 @@ TEST_F(MainWindowTest, ASerialPortThatCannotOpenIsReportedAndTheWindowGoesOn) {
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains("COM3")) << messages[0].toStdString();
     EXPECT_EQ(w.Tuned->text(), "?????");
+    // The caption, the tray hint and the readout of the card that stayed closed name one
+    // frequency.
+    EXPECT_EQ(Digits(w), " 87000");
+    EXPECT_EQ(w.windowTitle(), "Veltora - 87. MHz");
+    EXPECT_EQ(w.TrayIcon951->Hint(), "87. MHz");
+    EXPECT_EQ(w.sFrequency->toolTip(), "87. MHz");
 }
 
 TEST_F(MainWindowTest, EveryControlLiesInsideItsParent) {

@@ -4,6 +4,7 @@
 #include "platform/AlsaMixerDevice.h"
 #include "platform/SoundCards.h"
 #include "radiocard/Mixer.h"
+#include "support/AlsaTestCard.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,8 +23,6 @@
 
 namespace veltora::test {
 namespace {
-
-const char* const kPlugin = VELTORA_BINARY_DIR "/lib/libveltora_alsa_test_ctl.so";
 
 // name, kind, min, max, flags, values. Bass and Treble are ALSA's tone controls; PCM has no
 // switch and there is no PC speaker; Capture is not a line the mixer maps.
@@ -44,68 +43,22 @@ const char* const kCard = "Master Playback Volume\tint\t0\t65535\t-\t50000\t4000
 
 class AlsaMixerTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        dir_ = new QTemporaryDir;
-        const QString conf = dir_->filePath("asound.conf");
-        QFile f(conf);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("ctl_type.veltora_test { lib \"%1\" }\n"
-                               "ctl.hw {\n"
-                               "  @args [ CARD ]\n"
-                               "  @args.CARD { type string default \"0\" }\n"
-                               "  type veltora_test\n"
-                               "  state \"%2\"\n"
-                               "}\n")
-                    .arg(QString::fromUtf8(kPlugin), StatePath())
-                    .toUtf8());
-        f.close();
-        hadConfigPath_ = qEnvironmentVariableIsSet("ALSA_CONFIG_PATH");
-        oldConfigPath_ = qgetenv("ALSA_CONFIG_PATH");
-        // ALSA reads its configuration again when the path changes.
-        qputenv("ALSA_CONFIG_PATH", conf.toUtf8());
-        snd_config_update_free_global();
-    }
+    static void SetUpTestSuite() { card_ = new AlsaTestCard(kCard); }
 
     static void TearDownTestSuite() {
-        if (hadConfigPath_)
-            qputenv("ALSA_CONFIG_PATH", oldConfigPath_);
-        else
-            qunsetenv("ALSA_CONFIG_PATH");
-        snd_config_update_free_global();
-        delete dir_;
-        dir_ = nullptr;
+        delete card_;
+        card_ = nullptr;
     }
 
     void SetUp() override {
-        ASSERT_TRUE(QFileInfo::exists(QString::fromUtf8(kPlugin))) << kPlugin;
+        ASSERT_TRUE(AlsaTestCard::PluginBuilt()) << AlsaTestCard::PluginPath().toStdString();
         WriteState(kCard);
     }
 
-    static QString StatePath() { return dir_->filePath("state"); }
-
-    static void WriteState(const char* text) {
-        QFile f(StatePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    }
-
+    static QString StatePath() { return card_->StatePath(); }
+    static void WriteState(const char* text) { card_->WriteState(text); }
     // The element values the card holds now, by element name.
-    static std::map<QString, QList<long>> State() {
-        std::map<QString, QList<long>> out;
-        QFile f(StatePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return out;
-        for (const QByteArray& line : f.readAll().split('\n')) {
-            const QList<QByteArray> fields = line.split('\t');
-            if (fields.size() < 6)
-                continue;
-            QList<long> values;
-            for (qsizetype i = 5; i < fields.size(); ++i)
-                values.push_back(fields[i].toLong());
-            out[QString::fromUtf8(fields[0])] = values;
-        }
-        return out;
-    }
+    static std::map<QString, QList<long>> State() { return card_->State(); }
 
     TMixer& Open() {
         mixer.emplace(nullptr, AlsaMixerOpener());
@@ -116,29 +69,16 @@ protected:
     std::optional<TMixer> mixer;
 
 private:
-    static inline QTemporaryDir* dir_ = nullptr;
-    static inline bool hadConfigPath_ = false;
-    static inline QByteArray oldConfigPath_;
+    static inline AlsaTestCard* card_ = nullptr;
 };
 
 // A second program's handle on the same card.
-class SecondHandle {
+class SecondHandle : public SecondAlsaHandle {
 public:
     SecondHandle() {
-        if (snd_mixer_open(&mixer_, 0) < 0 || snd_mixer_attach(mixer_, "hw:0") < 0 ||
-            snd_mixer_selem_register(mixer_, nullptr, nullptr) < 0 || snd_mixer_load(mixer_) < 0)
+        if (!Open())
             ADD_FAILURE() << "second handle";
     }
-    ~SecondHandle() { snd_mixer_close(mixer_); }
-    snd_mixer_elem_t* Element(const char* name) {
-        snd_mixer_selem_id_t* sid = nullptr;
-        snd_mixer_selem_id_alloca(&sid);
-        snd_mixer_selem_id_set_name(sid, name);
-        return snd_mixer_find_selem(mixer_, sid);
-    }
-
-private:
-    snd_mixer_t* mixer_ = nullptr;
 };
 
 TEST_F(AlsaMixerTest, TheSixteenControlsComeFromTheCardsSimpleElements) {

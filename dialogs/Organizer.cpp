@@ -1,0 +1,423 @@
+// The station organiser's form, its tree of folders and stations, and the archive.
+#include "dialogs/Organizer.h"
+
+#include "controls/Help.h"
+#include "controls/MessageBox.h"
+#include "controls/PresetButtons.h"
+#include "mainwindow/Glyphs.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/IniFile.h"
+#include "tunerdata/TextFile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidgetItemIterator>
+#include <climits>
+#include <map>
+
+namespace veltora {
+
+namespace {
+
+// The form's client area at its design size: the form less its caption and borders.
+constexpr int kClientWidth = 520;
+constexpr int kClientHeight = 361;
+constexpr int kFrameHeight = tdOrganizer::kDesignHeight - kClientHeight;
+
+// Form heights and the bottom buttons' tops with a folder and with a station selected.
+constexpr int kFolderFormHeight = 308;
+constexpr int kFolderButtonsTop = 252;
+constexpr int kStationFormHeight = 386;
+constexpr int kStationButtonsTop = 330;
+
+const QString kRootText = QStringLiteral("Root");
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    // Enter belongs to the tree's in-place edit; no button takes it.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+int RoundScaled(int v, int size, int design) {
+    return static_cast<int>(RoundHalfEven(static_cast<double>(v) * size / design));
+}
+
+} // namespace
+
+tdOrganizer::tdOrganizer(tdMain& owner)
+    : QDialog(&owner)
+    , main_(owner) {
+    setObjectName(QStringLiteral("dOrganizer"));
+    setWindowTitle(QStringLiteral("Channels organizer"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    BuildForm();
+    BuildTunerPanel();
+    ConnectForm();
+
+    // Opening: the panel's state, the tree from the archive, then the panel and the presets.
+    Threshold = main_.CheckIfTunedST;
+    WidthAtCreate = kDesignWidth;
+    HeightAtCreate = kDesignHeight;
+    NotEditing = true;
+    TuneStep = main_.TuneStep;
+    Band = bFM;
+    Scanning = false;
+    SetBand(bFM);
+    LoadArchive();
+    RadioTree->setCurrentItem(Root);
+    SetUpPanel();
+    RadioTree->setCurrentItem(Root);
+    SelectionChanged();
+}
+
+tdOrganizer::~tdOrganizer() = default;
+
+int tdOrganizer::ScaleX(int v) const {
+    return RoundScaled(v, WidthAtCreate, kDesignWidth);
+}
+
+int tdOrganizer::ScaleY(int v) const {
+    return RoundScaled(v, HeightAtCreate, kDesignHeight);
+}
+
+void tdOrganizer::BuildForm() {
+    setFixedSize(kClientWidth, kClientHeight);
+
+    RadioTree = new tOrganizerTree(this);
+    RadioTree->setObjectName(QStringLiteral("RadioTree"));
+    RadioTree->setGeometry(4, 4, 230, 240);
+
+    OrgMenu = new QMenu(this);
+    OrgMenu->setObjectName(QStringLiteral("OrgMenu"));
+    iRename = OrgMenu->addAction(QStringLiteral("Rename"));
+    iRename->setObjectName(QStringLiteral("iRename"));
+    iDelete = OrgMenu->addAction(QStringLiteral("Delete"));
+    iDelete->setObjectName(QStringLiteral("iDelete"));
+    iAdd = OrgMenu->addMenu(QStringLiteral("Add"));
+    iAdd->setObjectName(QStringLiteral("iAdd"));
+    AddFolder = iAdd->addAction(QStringLiteral("Folder"));
+    AddFolder->setObjectName(QStringLiteral("AddFolder"));
+    AddStation = iAdd->addAction(QStringLiteral("Station"));
+    AddStation->setObjectName(QStringLiteral("AddStation"));
+
+    GroupBox1 = new QGroupBox(QStringLiteral("Presets"), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    GroupBox1->setGeometry(240, 0, 276, 244);
+    Presets = new TPresetButtons(main_.Favorites, main_.CurrentPreset, GlyphBitmap, GroupBox1);
+    Presets->setObjectName(QStringLiteral("Presets"));
+    Presets->move(13, 17);
+
+    StationData = new QGroupBox(QStringLiteral("Tuner"), this);
+    StationData->setObjectName(QStringLiteral("StationData"));
+    StationData->setGeometry(4, 246, 512, 80);
+
+    btHelp = MakeButton(this, "btHelp", QStringLiteral("Help"), {4, 330, 75, 25});
+    btCancel = MakeButton(this, "btCancel", QStringLiteral("Cancel"), {361, 330, 75, 25});
+    btOk = MakeButton(this, "btOk", QStringLiteral("OK"), {441, 330, 75, 25});
+}
+
+void tdOrganizer::ConnectForm() {
+    RadioTree->OnClick = [this] { SelectionChanged(); };
+    RadioTree->OnKeyDown = [this] { SelectionChanged(); };
+    RadioTree->OnKeyUp = [this] { SelectionChanged(); };
+    RadioTree->OnEditing = [this](QTreeWidgetItem* node) { RadioTreeEditing(node); };
+    RadioTree->OnEdited = [this](QTreeWidgetItem* node, const QString& text) {
+        RadioTreeEdited(node, text);
+    };
+    // An edit left with Escape ends too: the next edit takes its own old name.
+    RadioTree->OnEditEnded = [this] { NotEditing = true; };
+    RadioTree->OnDragDrop = [this](QTreeWidgetItem* target) { RadioTreeDragDrop(target); };
+    RadioTree->OnContextMenu = [this](const QPoint& where) { OrgMenu->popup(where); };
+    connect(RadioTree, &QTreeWidget::itemExpanded, this, &tdOrganizer::RadioTreeExpanded);
+    connect(RadioTree, &QTreeWidget::itemCollapsed, this, &tdOrganizer::RadioTreeCollapsed);
+
+    connect(AddFolder, &QAction::triggered, this, &tdOrganizer::AddFolderClick);
+    connect(AddStation, &QAction::triggered, this, &tdOrganizer::AddStationClick);
+    connect(iDelete, &QAction::triggered, this, &tdOrganizer::iDeleteClick);
+    connect(iRename, &QAction::triggered, this, &tdOrganizer::iRenameClick);
+
+    connect(btHelp, &QPushButton::clicked, this,
+            [this] { ShowHelpTopic(this, QStringLiteral("The_organizer")); });
+    connect(btCancel, &QPushButton::clicked, this, &tdOrganizer::btCancelClick);
+    connect(btOk, &QPushButton::clicked, this, &tdOrganizer::btSaveExitClick);
+
+    Presets->CanDrop = [this](int, const QMimeData& data) {
+        return PresetFromNode(Scanning, RadioTree->Carries(data), RadioTree->currentItem(),
+                              main_.Favorites);
+    };
+    Presets->OnClick = [this](int) { btRadio(); };
+    Presets->Busy = [this] { return Scanning; };
+}
+
+QString tdOrganizer::ArchiveFileName() const {
+    return QFileInfo(main_.Ini->FileName()).dir().filePath(kArchiveFileName);
+}
+
+tOrganizerNode* tdOrganizer::AppendNode(QTreeWidgetItem* parent, std::unique_ptr<tFolder> data,
+                                        const QString& text) {
+    auto* node = new tOrganizerNode(std::move(data), text);
+    parent->addChild(node);
+    return node;
+}
+
+void tdOrganizer::LoadArchive() {
+    RadioTree->setUpdatesEnabled(false);
+    Root = new tOrganizerNode(std::make_unique<tFolder>(0, 0), kRootText);
+    RadioTree->addTopLevelItem(Root);
+
+    const tArchive archive = ReadOrganizerArchive(ArchiveFileName());
+    if (archive.State == ArchiveState::Unreadable) {
+        Refuse(kReadErrorMessage, true);
+    }
+    // Every row's parent is a folder placed before it, and the ids are unique.
+    std::map<int, tOrganizerNode*> nodes{{0, Root}};
+    NextId = 0;
+    for (const tArchiveRow& row : archive.Rows) {
+        std::unique_ptr<tFolder> data;
+        if (row.Kind == tFolder::kKindStation) {
+            data = std::make_unique<tStation>(row.ParentId, row.Id, row.Band, row.Frequency);
+        } else {
+            data = std::make_unique<tFolder>(row.ParentId, row.Id);
+        }
+        nodes[row.Id] = AppendNode(nodes.at(row.ParentId), std::move(data), row.Name);
+        NextId = std::max(NextId, row.Id);
+    }
+    RadioTree->setUpdatesEnabled(true);
+    RadioTree->CustomSort(
+        [](QTreeWidgetItem* a, QTreeWidgetItem* b, std::intptr_t) { return CompareNodes(a, b); },
+        0);
+}
+
+std::vector<tArchiveRow> tdOrganizer::TreeRows() const {
+    std::vector<tArchiveRow> rows;
+    for (QTreeWidgetItemIterator it(RadioTree); *it; ++it) {
+        const tFolder* data = NodeData(*it);
+        if (*it == Root || data == nullptr) {
+            continue;
+        }
+        tArchiveRow row;
+        row.Kind = data->Kind;
+        row.Id = data->Id;
+        row.ParentId = data->ParentId;
+        if (const auto* station = dynamic_cast<const tStation*>(data)) {
+            row.Band = station->Band;
+            row.Frequency = station->Frequency;
+        }
+        row.Name = (*it)->text(0);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+tOrganizerNode* tdOrganizer::SelectedNode() const {
+    return dynamic_cast<tOrganizerNode*>(RadioTree->currentItem());
+}
+
+void tdOrganizer::btSaveExitClick() {
+    StopRequest = true; // a scan in progress ends
+    QString error;
+    if (!WriteOrganizerArchive(ArchiveFileName(), TreeRows(), &error)) {
+        // The old archive is as it was; the tree stays open to try again or to cancel.
+        Refuse(error, true);
+        return;
+    }
+    accept();
+}
+
+void tdOrganizer::btCancelClick() {
+    reject();
+}
+
+void tdOrganizer::reject() {
+    StopRequest = true;
+    QDialog::reject();
+}
+
+void tdOrganizer::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void tdOrganizer::Refuse(const QString& text, bool beep) {
+    MessageRequest request;
+    request.caption = QStringLiteral("Warning");
+    request.text = text;
+    request.icon = MsgIcon::Warning;
+    request.beep = beep;
+    ShowMessage(this, request);
+}
+
+void tdOrganizer::AddNode(bool station) {
+    tOrganizerNode* selected = SelectedNode();
+    if (Scanning || selected == nullptr || selected->IsStation() || NextId == INT_MAX) {
+        return;
+    }
+    ++NextId;
+    const int parentId = selected->Data().Id;
+    if (station) {
+        double f = kAMLowerLimit;
+        if (Band == bFM) {
+            f = main_.JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit;
+        }
+        AppendNode(selected, std::make_unique<tStation>(parentId, NextId, Band, f),
+                   QStringLiteral("Station Name"));
+    } else {
+        AppendNode(selected, std::make_unique<tFolder>(parentId, NextId),
+                   QStringLiteral("Folder Name"));
+    }
+    RadioTree->expandRecursively(RadioTree->indexFromItem(selected));
+}
+
+void tdOrganizer::AddFolderClick() {
+    AddNode(false);
+}
+
+void tdOrganizer::AddStationClick() {
+    AddNode(true);
+}
+
+void tdOrganizer::iDeleteClick() {
+    tOrganizerNode* node = SelectedNode();
+    if (Scanning || node == nullptr || node == Root) {
+        return;
+    }
+    QTreeWidgetItem* parent = node->parent();
+    const int index = parent->indexOfChild(node);
+    // The next sibling takes the selection, else the one before, else the parent.
+    QTreeWidgetItem* next = parent;
+    if (index + 1 < parent->childCount()) {
+        next = parent->child(index + 1);
+    } else if (index > 0) {
+        next = parent->child(index - 1);
+    }
+    RadioTree->setCurrentItem(next);
+    delete node; // its subtree and their data objects with it
+    if (parent->childCount() == 0) {
+        static_cast<tOrganizerNode*>(parent)->SetImage(kImageClosedFolder);
+    }
+    // The panel follows the new selection: it never writes into a node no longer selected.
+    SelectionChanged();
+}
+
+void tdOrganizer::iRenameClick() {
+    if (Scanning || RadioTree->currentItem() == nullptr) {
+        return;
+    }
+    RadioTree->editItem(RadioTree->currentItem(), 0);
+}
+
+void tdOrganizer::RadioTreeEditing(QTreeWidgetItem* node) {
+    if (NotEditing) {
+        OldName = node->text(0);
+        NotEditing = false;
+    }
+}
+
+void tdOrganizer::RadioTreeEdited(QTreeWidgetItem* node, const QString& text) {
+    NotEditing = true;
+    if (node == Root) {
+        Refuse(QStringLiteral("This node can't be renamed"), false);
+        node->setText(0, kRootText);
+        return;
+    }
+    // The archive keeps no blanks at a name's end, and a row needs a name.
+    const QString name = TrimText(text);
+    if (name.isEmpty()) {
+        node->setText(0, OldName);
+        return;
+    }
+    if (SiblingHasName(node, name, true)) {
+        Refuse(QStringLiteral("A node with this name already exists"), true);
+        node->setText(0, OldName);
+        return;
+    }
+    node->setText(0, name);
+}
+
+void tdOrganizer::RadioTreeDragDrop(QTreeWidgetItem* target) {
+    auto* source = SelectedNode();
+    auto* node = dynamic_cast<tOrganizerNode*>(target);
+    if (source == nullptr || node == nullptr) {
+        return;
+    }
+    const QString refusal = TreeDropRefusal(source, node, Root);
+    if (!refusal.isEmpty()) {
+        Refuse(refusal, false);
+        return;
+    }
+    source->Data().ParentId = node->Data().Id;
+    source->parent()->removeChild(source);
+    node->addChild(source);
+    RadioTree->setCurrentItem(source);
+    RadioTree->expandRecursively(RadioTree->indexFromItem(node));
+}
+
+void tdOrganizer::RadioTreeExpanded(QTreeWidgetItem* item) {
+    auto* node = dynamic_cast<tOrganizerNode*>(item);
+    if (node && !node->IsStation()) {
+        node->SetImage(kImageOpenFolder);
+    }
+}
+
+void tdOrganizer::RadioTreeCollapsed(QTreeWidgetItem* item) {
+    auto* node = dynamic_cast<tOrganizerNode*>(item);
+    if (node && !node->IsStation()) {
+        node->SetImage(kImageClosedFolder);
+    }
+}
+
+void tdOrganizer::SetFormHeight(int formHeight, int buttonsTop) {
+    setFixedSize(kClientWidth, ScaleY(formHeight) - kFrameHeight);
+    for (QPushButton* button : {btOk, btCancel, btHelp}) {
+        button->move(button->x(), ScaleY(buttonsTop));
+    }
+}
+
+void tdOrganizer::SelectionChanged() {
+    TRadioCard& card = *main_.RadioCard;
+    tOrganizerNode* node = SelectedNode();
+    if (Root->childCount() == 0) {
+        iDelete->setEnabled(false);
+        iRename->setEnabled(false);
+        StationData->hide();
+        if (Receives(Band)) {
+            card.Mute();
+        }
+        return;
+    }
+    const bool station = node != nullptr && node->IsStation();
+    StationData->setVisible(station);
+    iAdd->setEnabled(node != nullptr && !station);
+    iDelete->setEnabled(node != nullptr && node != Root);
+    iRename->setEnabled(node != nullptr && node != Root);
+    if (!station) {
+        SetFormHeight(kFolderFormHeight, kFolderButtonsTop);
+        if (Receives(Band)) {
+            card.Mute();
+        }
+        return;
+    }
+    if (NotEditing) {
+        if (Receives(Band)) {
+            card.Unmute();
+        }
+        const tStation& data = *node->Station();
+        SetStation(data.Band, false, data.Frequency);
+    }
+    SetFormHeight(kStationFormHeight, kStationButtonsTop);
+}
+
+} // namespace veltora

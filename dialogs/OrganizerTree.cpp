@@ -1,0 +1,289 @@
+#include "dialogs/OrganizerTree.h"
+
+#include "controls/PresetButtons.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMetaProperty>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStyle>
+
+namespace veltora {
+
+namespace {
+
+const QString kNodeMimeType = QStringLiteral("application/x-veltora-organizer-node");
+constexpr int kImageRole = Qt::UserRole + 1;
+
+bool SameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+QIcon ImageIcon(int image) {
+    QStyle* style = QApplication::style();
+    switch (image) {
+    case kImageOpenFolder:
+        return style->standardIcon(QStyle::SP_DirOpenIcon);
+    case kImageStation:
+        return style->standardIcon(QStyle::SP_MediaVolume);
+    default:
+        return style->standardIcon(QStyle::SP_DirClosedIcon);
+    }
+}
+
+} // namespace
+
+tOrganizerNode::tOrganizerNode(std::unique_ptr<tFolder> data, const QString& text)
+    : data_(std::move(data)) {
+    setText(0, text);
+    setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
+    SetImage(IsStation() ? kImageStation : kImageClosedFolder);
+}
+
+tStation* tOrganizerNode::Station() const {
+    return data_->Kind == tFolder::kKindStation ? static_cast<tStation*>(data_.get()) : nullptr;
+}
+
+int tOrganizerNode::Image() const {
+    return data(0, kImageRole).toInt();
+}
+
+void tOrganizerNode::SetImage(int image) {
+    setData(0, kImageRole, image);
+    setIcon(0, ImageIcon(image));
+}
+
+const tFolder* NodeData(const QTreeWidgetItem* item) {
+    const auto* node = dynamic_cast<const tOrganizerNode*>(item);
+    return node ? &node->Data() : nullptr;
+}
+
+bool IsStationNode(const QTreeWidgetItem* item) {
+    const tFolder* data = NodeData(item);
+    return data && data->Kind == tFolder::kKindStation;
+}
+
+int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    const bool stationA = IsStationNode(a);
+    const bool stationB = IsStationNode(b);
+    if (stationA != stationB) {
+        return stationA ? -1 : 1;
+    }
+    return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
+}
+
+bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    for (const QTreeWidgetItem* node = b; node != nullptr; node = node->parent()) {
+        if (node == a) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SiblingHasName(const QTreeWidgetItem* node, const QString& name, bool withSelf) {
+    if (node == nullptr) {
+        return false;
+    }
+    const QTreeWidgetItem* parent = node->parent();
+    const int count = parent ? parent->childCount()
+                             : (node->treeWidget() ? node->treeWidget()->topLevelItemCount() : 1);
+    for (int i = 0; i < count; ++i) {
+        const QTreeWidgetItem* sibling = parent               ? parent->child(i)
+                                         : node->treeWidget() ? node->treeWidget()->topLevelItem(i)
+                                                              : node;
+        if ((withSelf || sibling != node) && SameName(sibling->text(0), name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TreeDropRefusal(const QTreeWidgetItem* source, const QTreeWidgetItem* target,
+                        const QTreeWidgetItem* root) {
+    if (target == source || target == source->parent()) {
+        return QStringLiteral("Destination node is the same as the source node");
+    }
+    if (source == root) {
+        return QStringLiteral("Cant drag/drop the root");
+    }
+    if (IsSelfOrAncestor(source, target)) {
+        return QStringLiteral("Cant drop parent onto child");
+    }
+    if (target->childCount() > 0 && SiblingHasName(target->child(0), source->text(0), true)) {
+        return QStringLiteral("A node with this name already exists");
+    }
+    if (IsStationNode(target)) {
+        return QStringLiteral("You cant drop this type of node here!");
+    }
+    return {};
+}
+
+std::optional<tFavorite> PresetFromNode(bool scanning, bool fromTree, const QTreeWidgetItem* node,
+                                        const tFavorites& table) {
+    if (scanning || !fromTree || !IsStationNode(node)) {
+        return std::nullopt;
+    }
+    const auto& station = static_cast<const tStation&>(*NodeData(node));
+    if (TPresetButtons::StationStored(table, station.Frequency, station.Band)) {
+        return std::nullopt;
+    }
+    tFavorite preset;
+    preset.Name = TPresetButtons::PresetNameOf(node->text(0));
+    preset.Frequency = station.Frequency;
+    preset.Band = station.Band;
+    preset.Active = true;
+    preset.Used = true;
+    return preset;
+}
+
+tOrganizerTree::tOrganizerTree(QWidget* parent)
+    : TSortTreeView(parent)
+    , mark_(QByteArray::number(reinterpret_cast<quintptr>(this), 16)) {
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setIndentation(19);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(true);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+QMimeData* tOrganizerTree::NodeMimeData() const {
+    auto* data = new QMimeData;
+    data->setData(kNodeMimeType, mark_);
+    return data;
+}
+
+bool tOrganizerTree::Carries(const QMimeData& data) const {
+    return data.hasFormat(kNodeMimeType) && data.data(kNodeMimeType) == mark_;
+}
+
+// The drops the tree marks while dragging: its own nodes.
+QStringList tOrganizerTree::mimeTypes() const {
+    return {kNodeMimeType};
+}
+
+// The drag's own end is ignored: a move is made by the drop's handler alone, never by the view
+// removing the dragged rows.
+void tOrganizerTree::startDrag(Qt::DropActions) {
+    if (currentItem() == nullptr) {
+        return;
+    }
+    auto* drag = new QDrag(this);
+    drag->setMimeData(NodeMimeData());
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+}
+
+void tOrganizerTree::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() && Carries(*event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void tOrganizerTree::dragMoveEvent(QDragMoveEvent* event) {
+    TSortTreeView::dragMoveEvent(event); // scrolls near the edges and marks the node
+    if (event->mimeData() && Carries(*event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void tOrganizerTree::dropEvent(QDropEvent* event) {
+    if (!event->mimeData() || !Carries(*event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    // The drag is over, whatever the handler shows next.
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (OnDragDrop) {
+        OnDragDrop(itemAt(event->position().toPoint()));
+    }
+}
+
+void tOrganizerTree::mousePressEvent(QMouseEvent* event) {
+    // The right button leaves the selection alone: the menu acts on the node selected.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    TSortTreeView::mousePressEvent(event);
+}
+
+void tOrganizerTree::contextMenuEvent(QContextMenuEvent* event) {
+    if (OnContextMenu) {
+        OnContextMenu(event->globalPos());
+    }
+    event->accept();
+}
+
+void tOrganizerTree::mouseReleaseEvent(QMouseEvent* event) {
+    TSortTreeView::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && OnClick) {
+        OnClick();
+    }
+}
+
+void tOrganizerTree::keyPressEvent(QKeyEvent* event) {
+    TSortTreeView::keyPressEvent(event);
+    if (OnKeyDown) {
+        OnKeyDown();
+    }
+}
+
+void tOrganizerTree::keyReleaseEvent(QKeyEvent* event) {
+    TSortTreeView::keyReleaseEvent(event);
+    if (OnKeyUp) {
+        OnKeyUp();
+    }
+}
+
+bool tOrganizerTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool editing = TSortTreeView::edit(index, trigger, event);
+    if (editing && trigger != QAbstractItemView::NoEditTriggers && state() == EditingState) {
+        edited_ = index;
+        if (OnEditing) {
+            OnEditing(itemFromIndex(index));
+        }
+    }
+    return editing;
+}
+
+void tOrganizerTree::commitData(QWidget* editor) {
+    QTreeWidgetItem* node = itemFromIndex(edited_);
+    if (node == nullptr) {
+        return;
+    }
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    const QString text = user.isValid() ? user.read(editor).toString() : node->text(0);
+    if (OnEdited) {
+        OnEdited(node, text);
+    } else {
+        node->setText(0, text);
+    }
+}
+
+void tOrganizerTree::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    TSortTreeView::closeEditor(editor, hint);
+    edited_ = QPersistentModelIndex();
+    if (OnEditEnded) {
+        OnEditEnded();
+    }
+}
+
+} // namespace veltora

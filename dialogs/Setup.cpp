@@ -1,0 +1,720 @@
+// The settings dialog: its frame, the radio card, volume control and general pages, and the
+// order in which it is filled from the main window's settings.
+#include "dialogs/Setup.h"
+
+#include "controls/ComPortCombo.h"
+#include "controls/Help.h"
+#include "dialogs/SetupControls.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/Startup.h"
+#include "radiocard/ComPorts.h"
+#include "radiocard/Mixer.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QCheckBox>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace veltora {
+
+using namespace setup;
+
+namespace {
+
+constexpr int kClientWidth = 547;
+constexpr int kClientHeight = 280;
+constexpr int kComPortsListed = 8;
+constexpr int kDoubleClickStep = 50;
+
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kGray(0x80, 0x80, 0x80);
+
+// The rows of the volume list and the mixer controls each needs (volume and mute).
+struct VolumeRow {
+    const char* text;
+    int volumeControl;
+    int muteControl;
+};
+constexpr VolumeRow kMixerRows[] = {
+    {"Line In", mcLineInVolume, mcLineInMute},
+    {"Microphone", mcMicVolume, mcMicMute},
+    {"Compact disk", mcCdVolume, mcCdMute},
+};
+
+// The picture at the top left: a radio card with its dial.
+QPixmap FormPicture(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0, QColor(0x00, 0x00, 0x80));
+    sky.setColorAt(1, QColor(0x00, 0x80, 0x80));
+    p.fillRect(img.rect(), sky);
+    const QRectF card(8, h * 0.30, w - 16, h * 0.34);
+    p.setPen(QPen(QColor(0x00, 0x40, 0x00), 1.5));
+    p.setBrush(QColor(0x00, 0x80, 0x00));
+    p.drawRoundedRect(card, 3, 3);
+    p.setBrush(QColor(0xFF, 0xD7, 0x00));
+    for (int i = 0; i < 6; ++i) { // the edge connector
+        p.drawRect(QRectF(card.left() + 6 + i * (card.width() - 12) / 6.0, card.bottom() - 1,
+                          (card.width() - 12) / 8.0, 6));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    const QRectF dial(card.left() + 6, card.top() + 8, card.width() - 12, 18);
+    p.drawRect(dial);
+    p.setPen(QPen(QColor(0x00, 0xFF, 0x00), 1));
+    for (int i = 0; i <= 10; ++i) {
+        const double x = dial.left() + 3 + i * (dial.width() - 6) / 10.0;
+        p.drawLine(QPointF(x, dial.bottom() - 3), QPointF(x, dial.bottom() - (i % 5 ? 6 : 10)));
+    }
+    p.setPen(QPen(kRed, 2));
+    p.drawLine(QPointF(dial.center().x() + 5, dial.top() + 2),
+               QPointF(dial.center().x() + 5, dial.bottom() - 2));
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(Qt::NoBrush);
+    const QPointF mast(w / 2.0, card.top());
+    p.drawLine(mast, QPointF(w / 2.0 + w * 0.25, h * 0.08));
+    for (int r = 1; r <= 3; ++r) {
+        const QPointF tip(w / 2.0 + w * 0.25, h * 0.08);
+        p.drawArc(QRectF(tip.x() - 5 * r, tip.y() - 5 * r, 10 * r, 10 * r), -30 * 16, 60 * 16);
+    }
+    return QPixmap::fromImage(img);
+}
+
+// The two pictures of the volume page: a loudspeaker and a sound card.
+QPixmap SpeakerPicture() {
+    QImage img(40, 40, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.5));
+    p.setBrush(QColor(0x80, 0x80, 0x80));
+    QPainterPath cone;
+    cone.moveTo(6, 15);
+    cone.lineTo(13, 15);
+    cone.lineTo(22, 6);
+    cone.lineTo(22, 34);
+    cone.lineTo(13, 25);
+    cone.lineTo(6, 25);
+    cone.closeSubpath();
+    p.drawPath(cone);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(kNavy, 2));
+    for (int r = 1; r <= 2; ++r) {
+        p.drawArc(QRectF(20 - 6 * r, 20 - 7 * r, 12 * r + 6, 14 * r), -45 * 16, 90 * 16);
+    }
+    return QPixmap::fromImage(img);
+}
+
+QPixmap SoundCardPicture() {
+    QImage img(40, 40, QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setPen(QPen(QColor(0x00, 0x40, 0x00), 1));
+    p.setBrush(QColor(0x00, 0x80, 0x00));
+    p.drawRect(3, 10, 34, 18);
+    p.setBrush(QColor(0xFF, 0xD7, 0x00));
+    for (int i = 0; i < 6; ++i) {
+        p.drawRect(6 + i * 5, 28, 3, 5);
+    }
+    p.setBrush(Qt::black);
+    p.drawRect(8, 14, 10, 8);
+    p.setBrush(QColor(0xC0, 0xC0, 0xC0));
+    for (int i = 0; i < 3; ++i) {
+        p.drawEllipse(QPointF(24 + i * 4.5, 19), 1.8, 1.8);
+    }
+    return QPixmap::fromImage(img);
+}
+
+int ComNumberOfRow(const QString& row) {
+    return row.mid(3).toInt();
+}
+
+} // namespace
+
+tdSetup::tdSetup(tdMain& owner)
+    : QDialog(&owner)
+    , Main(owner) {
+    MakeForm();
+
+    BlinkOn = true;
+    PortAtOpen = Main.Port;
+    ModelAtOpen = Main.Model;
+    OkPressed = false;
+    ShowWinNTPanel(false);
+
+    CopyMainSettings();
+    BuildVolumePage();
+    BuildHardwarePage();
+    BuildGeneralPage();
+    BuildColorsPage();
+    BuildButtonsPage();
+    BuildKeysPage();
+
+    JapaneseFM = JapaneseFM && Cap().HasJapaneseFM;
+    CheckIfTunedST = Cap().SignalStrength ? Main.CheckIfTunedST : 3;
+    ShowTuningOptions();
+    EnableStrength(Cap().SignalStrength);
+    // The entry holds what is shown, the configured Japanese band included.
+    StoreModelEntry();
+
+    ConnectHandlers();
+    Timer->start();
+}
+
+tdSetup::~tdSetup() = default;
+
+tDevCap tdSetup::Cap() const {
+    return Main.RadioCard->GetDevCap(Model);
+}
+
+// ---- the form
+
+void tdSetup::MakeForm() {
+    setObjectName(QStringLiteral("dSetup"));
+    setWindowTitle(QStringLiteral("Settings"));
+    setFont(DialogFont());
+    setFixedSize(kClientWidth, kClientHeight);
+
+    Picture = MakeLabel(this, "Picture", {}, {6, 6, 64, 238});
+    Picture->setPixmap(FormPicture(64, 238));
+
+    sSetup = Named(new QTabWidget(this), "sSetup", {76, 6, 465, 238});
+    const auto page = [this](const char* name, const QString& caption) {
+        auto* widget = new QWidget;
+        widget->setObjectName(QString::fromLatin1(name));
+        sSetup->addTab(widget, caption);
+        return widget;
+    };
+    sRadioCard = page("sRadioCard", QStringLiteral("Radio card"));
+    sSoundCard = page("sSoundCard", QStringLiteral("Volume control"));
+    sGeneral = page("sGeneral", QStringLiteral("General"));
+    sColors = page("sColors", QStringLiteral("Colors"));
+    sButton = page("sButton", QStringLiteral("Buttons"));
+    sKeys = page("sKeys", QStringLiteral("Keys"));
+    sSetup->setCurrentWidget(sRadioCard);
+
+    btHelp = Named(new QPushButton(QStringLiteral("Help"), this), "btHelp", {76, 250, 75, 24});
+    btHelp->setAutoDefault(false);
+    btCancel =
+        Named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel", {385, 250, 75, 24});
+    btCancel->setAutoDefault(false);
+    btOk = Named(new QPushButton(QStringLiteral("OK"), this), "btOk", {466, 250, 75, 24});
+    btOk->setDefault(true);
+
+    MakeRadioCardPage();
+    MakeVolumeControlPage();
+    MakeGeneralPage();
+    MakeColorsPage();
+    MakeButtonsPage();
+    MakeKeysPage();
+
+    Timer = new QTimer(this);
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1000);
+}
+
+void tdSetup::MakeRadioCardPage() {
+    gHardware = MakeGroup(sRadioCard, "gHardware", QStringLiteral("Hardware"), {4, 2, 449, 146});
+    Label1 = MakeLabel(gHardware, "Label1", QStringLiteral("FM/AM devices"), {8, 15, 180, 14});
+    HwList = Named(new QListWidget(gHardware), "HwList", {8, 30, 204, 110});
+
+    const QRect panel(220, 12, 221, 128);
+    const QString installed = QStringLiteral("This radio card is currently\n"
+                                             "installed in your computer");
+    const auto portPanel = [&](const char* group, const char* label, const char* installedName,
+                               QLabel*& labelField, QLabel*& installedField) {
+        QGroupBox* g = MakeGroup(gHardware, group, QStringLiteral("Connected to"), panel);
+        labelField = MakeLabel(g, label, QStringLiteral("I/O Port"), {8, 16, 200, 14});
+        installedField = MakeLabel(g, installedName, installed, {8, 86, 205, 34});
+        PaintNotice(installedField, kNavy);
+        return g;
+    };
+    const auto portCardPanel = [&](const char* group, const char* label, const char* installedName,
+                                   QLabel*& labelField, QLabel*& installedField,
+                                   const char* primaryName, const QString& primary,
+                                   QRadioButton*& primaryField, const char* alternateName,
+                                   const QString& alternate, QRadioButton*& alternateField) {
+        QGroupBox* g = portPanel(group, label, installedName, labelField, installedField);
+        primaryField = MakeRadio(g, primaryName, primary, {14, 34, 190, 18});
+        alternateField = MakeRadio(g, alternateName, alternate, {14, 56, 190, 18});
+        primaryField->setChecked(true);
+        return g;
+    };
+    gPort_030C_020C =
+        portCardPanel("gPort_030C_020C", "LPort1", "Installed_030C_020C", LPort1,
+                      Installed_030C_020C, "Port_030C", QStringLiteral("30Ch (default)"), Port_030C,
+                      "Port_020C", QStringLiteral("20Ch (alternate)"), Port_020C);
+    gPort_0350_0358 =
+        portCardPanel("gPort_0350_0358", "LPort2", "Installed_0350_0358", LPort2,
+                      Installed_0350_0358, "Port_0350", QStringLiteral("350h (default)"), Port_0350,
+                      "Port_0358", QStringLiteral("358h (alternate)"), Port_0358);
+    gPort_Serial =
+        portPanel("gPort_Serial", "LSerial", "Installed_Serial", LSerial, Installed_Serial);
+    LSerial->setText(QStringLiteral("Avalaible comms port"));
+    Port_Serial = Named(new TComPortCombo(gPort_Serial), "Port_Serial", {14, 34, 110, 22});
+    Port_Serial->setMaxVisibleItems(4);
+
+    gWinNT = MakeGroup(gHardware, "gWinNT", QStringLiteral("Warning"), panel);
+    Label44 = MakeLabel(gWinNT, "Label44",
+                        QStringLiteral("The operating system installed in\n"
+                                       "this computer is WinNT and the\n"
+                                       "driver Giveio.sys is not loaded"),
+                        {6, 30, 209, 60});
+    PaintNotice(Label44, kRed);
+    gNoSerials = MakeGroup(gHardware, "gNoSerials", QStringLiteral("Warning"), panel);
+    Label46 = MakeLabel(gNoSerials, "Label46",
+                        QStringLiteral("In your computer seems that\n"
+                                       "there aren't free serial ports.\n"
+                                       "In this case you can't use this\n"
+                                       "device. If a serial radio device\n"
+                                       "was installed, try launch to\n"
+                                       "launch the Reconfigure\n"
+                                       "program from the Veltora\n"
+                                       "group."),
+                        {6, 15, 209, 108});
+    PaintNotice(Label46, kRed);
+    Label46->setFont(DialogFont(10, true));
+
+    gTuning = MakeGroup(sRadioCard, "gTuning", QStringLiteral("Tuning options"), {4, 150, 449, 60});
+    xCheckIfTuned = Named(new QCheckBox(QStringLiteral("Check signal strenght every"), gTuning),
+                          "xCheckIfTuned", {8, 16, 180, 18});
+    StTime = Named(new QSpinBox(gTuning), "StTime", {190, 14, 44, 22});
+    StTime->setRange(1, 60);
+    LSecs = MakeLabel(gTuning, "LSecs", QStringLiteral("secs"), {238, 16, 30, 18});
+    LStrenght = MakeLabel(gTuning, "LStrenght", QStringLiteral("Strenght"), {276, 16, 52, 18});
+    LWeak = MakeLabel(gTuning, "LWeak", QStringLiteral("wk"), {330, 16, 18, 18});
+    SStrenght = Named(new QSlider(Qt::Horizontal, gTuning), "SStrenght", {348, 12, 60, 26});
+    SStrenght->setRange(0, 3);
+    SStrenght->setPageStep(1);
+    SStrenght->setTickInterval(1);
+    SStrenght->setTickPosition(QSlider::TicksBelow);
+    LStrong = MakeLabel(gTuning, "LStrong", QStringLiteral("st"), {411, 16, 16, 18});
+    xJapFM = Named(new QCheckBox(QStringLiteral("Japanese FM frequencies"), gTuning), "xJapFM",
+                   {8, 37, 220, 18});
+}
+
+void tdSetup::MakeVolumeControlPage() {
+    LMessage = MakeLabel(sSoundCard, "LMessage", QStringLiteral("LMessage"), {8, 4, 441, 64});
+    LMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScPanel = Named(new QFrame(sSoundCard), "ScPanel", {8, 72, 441, 134});
+    ScPanel->setFrameShape(QFrame::Box);
+    ScPanel->setFrameShadow(QFrame::Plain);
+    ScPanel->setAutoFillBackground(true);
+    QPalette white = ScPanel->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    ScPanel->setPalette(white);
+    MakeLabel(ScPanel, "ScImage1", {}, {16, 16, 40, 40})->setPixmap(SpeakerPicture());
+    MakeLabel(ScPanel, "ScImage2", {}, {16, 74, 40, 40})->setPixmap(SoundCardPicture());
+    ScLabel = MakeLabel(ScPanel, "ScLabel", QStringLiteral("The sound volume is controlled trough"),
+                        {72, 14, 300, 16});
+    ScList = Named(new QListWidget(ScPanel), "ScList", {72, 34, 200, 80});
+}
+
+void tdSetup::MakeGeneralPage() {
+    QGroupBox* startup =
+        MakeGroup(sGeneral, "gStartup", QStringLiteral("Startup"), {4, 2, 214, 134});
+    const auto check = [startup](const char* name, const QString& text, int row) {
+        return Named(new QCheckBox(text, startup), name, {10, 16 + 19 * row, 198, 18});
+    };
+    oLastStation = check("oLastStation", QStringLiteral("Tune to last station"), 0);
+    oMinimized = check("oMinimized", QStringLiteral("Start minimized"), 1);
+    oStartMuted = check("oStartMuted", QStringLiteral("Start muted"), 2);
+    oStartAlarm = check("oStartAlarm", QStringLiteral("Start alarm if set"), 3);
+    oShowTOD = check("oShowTOD", QStringLiteral("Show Tip Of The Day"), 4);
+    oStereoOff = check("oStereoOff", QStringLiteral("Force stereo off"), 5);
+
+    QGroupBox* shutdown =
+        MakeGroup(sGeneral, "gShutdown", QStringLiteral("Shutdown"), {4, 138, 214, 72});
+    oMute = MakeRadio(shutdown, "oMute", QStringLiteral("Mute audio"), {10, 15, 198, 18});
+    oLeave =
+        MakeRadio(shutdown, "oLeave", QStringLiteral("Leave in current state"), {10, 33, 198, 18});
+    oAsk = MakeRadio(shutdown, "oAsk", QStringLiteral("Ask at shutdown"), {10, 51, 198, 18});
+
+    QGroupBox* others =
+        MakeGroup(sGeneral, "gOthers", QStringLiteral("Others"), {222, 2, 231, 208});
+    Label47 = MakeLabel(others, "Label47",
+                        QStringLiteral("Hide the main form\nof Veltora when\nfiring a dialog box\n"
+                                       "(About, Alarm, etc.)"),
+                        {10, 18, 150, 60});
+    oGenHide = Named(new QCheckBox(others), "oGenHide", {170, 38, 20, 20});
+    Label50 =
+        MakeLabel(others, "Label50", QStringLiteral("Double click speed\non the tray icon (ms)"),
+                  {10, 94, 190, 32});
+    DblClk = Named(new QSlider(Qt::Horizontal, others), "DblClk", {8, 130, 150, 28});
+    DblClk->setRange(0, 1000);
+    DblClk->setSingleStep(kDoubleClickStep);
+    DblClk->setPageStep(kDoubleClickStep);
+    DblClk->setTickInterval(kDoubleClickStep * 2);
+    DblClk->setTickPosition(QSlider::TicksBelow);
+    ms = MakeLabel(others, "ms", QStringLiteral("0"), {164, 134, 44, 18});
+}
+
+void tdSetup::ConnectHandlers() {
+    connect(HwList, &QListWidget::currentRowChanged, this, &tdSetup::HwListChange);
+    connect(Port_030C, &QRadioButton::clicked, this, &tdSetup::PrimaryAddr);
+    connect(Port_0350, &QRadioButton::clicked, this, &tdSetup::PrimaryAddr);
+    connect(Port_020C, &QRadioButton::clicked, this, &tdSetup::AlternateAddr);
+    connect(Port_0358, &QRadioButton::clicked, this, &tdSetup::AlternateAddr);
+    connect(Port_Serial, &QComboBox::activated, this, &tdSetup::Port_SerialChange);
+    connect(ScList, &QListWidget::currentRowChanged, this, &tdSetup::ScListClick);
+    connect(xCheckIfTuned, &QCheckBox::clicked, this, &tdSetup::xCheckIfTunedClick);
+    connect(xJapFM, &QCheckBox::clicked, this, &tdSetup::xJapFMClick);
+    connect(SStrenght, &QSlider::valueChanged, this, &tdSetup::SStrenghtChange);
+    connect(StTime, &QSpinBox::valueChanged, this, &tdSetup::StTimeChange);
+
+    const std::pair<QCheckBox*, bool tdSetup::*> boxes[] = {
+        {oLastStation, &tdSetup::LastStation}, {oMinimized, &tdSetup::StartMinimized},
+        {oShowTOD, &tdSetup::TipOfTheDay},     {oStartMuted, &tdSetup::StartMuted},
+        {oStartAlarm, &tdSetup::LaunchAlarm},  {oStereoOff, &tdSetup::ForceStereoOff},
+        {oGenHide, &tdSetup::HideMainForm},
+    };
+    for (const auto& [box, field] : boxes) {
+        connect(box, &QCheckBox::clicked, this,
+                [this, field](bool checked) { this->*field = checked; });
+    }
+    const std::pair<QRadioButton*, std::uint8_t> shutdowns[] = {{oMute, 0}, {oLeave, 1}, {oAsk, 2}};
+    for (const auto& [radio, value] : shutdowns) {
+        connect(radio, &QRadioButton::clicked, this, [this, value = value] { ShutDown = value; });
+    }
+    connect(DblClk, &QSlider::valueChanged, this, &tdSetup::DblClkChange);
+    // A drag moves in the slider's steps too.
+    connect(DblClk, &QSlider::sliderMoved, this, [this](int value) {
+        DblClk->setValue(qRound(static_cast<double>(value) / kDoubleClickStep) * kDoubleClickStep);
+    });
+    connect(btHelp, &QPushButton::clicked, this, &tdSetup::btHelpClick);
+    connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btOk, &QPushButton::clicked, this, &tdSetup::btOkClick);
+    connect(Timer, &QTimer::timeout, this, &tdSetup::ColorTimerTimer);
+}
+
+// ---- filling the pages from the settings
+
+void tdSetup::ResetModelTable() {
+    const tDevCaps caps = DefaultDevCaps();
+    for (int m = 0; m < kModelCount; ++m) {
+        ModelSettings& entry = ModelTable[static_cast<std::size_t>(m)];
+        entry = ModelSettings{};
+        entry.Port = caps[static_cast<std::size_t>(m)].DefaultPort;
+        entry.VolumeLine =
+            caps[static_cast<std::size_t>(m)].PortKind == kPortKindSerial ? vlLineIn : vlNative;
+    }
+}
+
+void tdSetup::CopyMainSettings() {
+    ResetModelTable();
+    Model = Main.Model;
+    Port = Main.Port;
+    VolumeLine = Main.VolumeLine;
+    CopyStartAndLook(*this, Main);
+    CheckIfTuned = Main.CheckIfTuned;
+    JapaneseFM = Main.JapaneseFM;
+    CheckIfTunedST = Main.CheckIfTunedST;
+    CheckIfTunedSec = Main.CheckIfTunedSec;
+}
+
+void tdSetup::StoreModelEntry() {
+    ModelSettings& entry = Entry();
+    entry.Port = Port;
+    entry.VolumeLine = VolumeLine;
+    entry.Strength = CheckIfTunedST;
+    entry.Seconds = CheckIfTunedSec;
+    entry.CheckIfTuned = CheckIfTuned;
+    entry.JapaneseFM = JapaneseFM;
+}
+
+void tdSetup::FillVolumeLines() {
+    const QSignalBlocker blocker(ScList);
+    ScList->clear();
+    const tDevCap cap = Cap();
+    if (cap.CanVolume || cap.CanMute) {
+        ScList->addItem(QStringLiteral("Radio card"));
+    }
+    if (Main.RadioCard->SoundCardPresent) {
+        for (const VolumeRow& row : kMixerRows) {
+            if (Main.fMixer->ControlExists(row.volumeControl) &&
+                Main.fMixer->ControlExists(row.muteControl)) {
+                ScList->addItem(QString::fromLatin1(row.text));
+            }
+        }
+    }
+    if (ScList->count() > 0) {
+        ScList->setCurrentRow(0);
+    }
+}
+
+void tdSetup::SelectModelVolumeLine() {
+    const QSignalBlocker blocker(ScList);
+    for (int row = 0; row < ScList->count(); ++row) {
+        if (VolumeLineOfText(ScList->item(row)->text()) == VolumeLine) {
+            ScList->setCurrentRow(row);
+            return;
+        }
+    }
+    if (ScList->count() > 0) {
+        ScList->setCurrentRow(0);
+        VolumeLine = VolumeLineOfText(ScList->item(0)->text());
+        Entry().VolumeLine = VolumeLine;
+    }
+}
+
+void tdSetup::BuildVolumePage() {
+    FillVolumeLines();
+    const tDevCap cap = Cap();
+    const bool ownControl = cap.CanVolume || cap.CanMute;
+    if (Main.RadioCard->SoundCardPresent) {
+        if (VolumeLine == vlNative && !ownControl) {
+            VolumeLine = vlLineIn;
+        }
+    } else if (TRadioCard::IsMixerLine(VolumeLine)) {
+        VolumeLine = ownControl ? vlNative : vlNone;
+    }
+    SelectModelVolumeLine();
+    StoreModelEntry();
+}
+
+void tdSetup::ShowCapabilityText() {
+    const tDevCap cap = Cap();
+    QString text = CardCapabilityText(cap.CanVolume, cap.CanMute, Main.RadioCard->SoundCardPresent);
+    text.replace(QChar('\r'), QChar('\n'));
+    LMessage->setText(text);
+}
+
+void tdSetup::BuildHardwarePage() {
+    Port = Main.Port;
+    {
+        const QSignalBlocker blocker(HwList);
+        for (int i = 0; i < ModelCount(); ++i) {
+            const tDevCap cap = Main.RadioCard->GetDevCap(ConfigToModel(i + 1));
+            HwList->addItem(cap.Maker + QLatin1Char(' ') + cap.Name);
+        }
+        HwList->setCurrentRow(ModelToConfig(Model) - 1);
+    }
+    // The configured serial radio holds its port open, so it is listed without a probe.
+    const bool serialCard = Main.RadioCard->GetDevCap(Main.Model).PortKind == kPortKindSerial;
+    for (int n = 1; n <= kComPortsListed; ++n) {
+        if ((serialCard && n == Main.RadioCard->Port()) || ComPortAvailable(n)) {
+            Port_Serial->addItem(QStringLiteral("Com%1").arg(n));
+        }
+    }
+    if (Port_Serial->count() > 0) {
+        Port_Serial->setCurrentIndex(0);
+    }
+    ShowCapabilityText();
+    ShowPortPanels();
+}
+
+void tdSetup::BuildGeneralPage() {
+    oLastStation->setChecked(LastStation);
+    oMinimized->setChecked(StartMinimized);
+    oStartMuted->setChecked(StartMuted);
+    oStartAlarm->setChecked(LaunchAlarm);
+    oShowTOD->setChecked(TipOfTheDay);
+    oStereoOff->setChecked(ForceStereoOff);
+    oGenHide->setChecked(HideMainForm);
+    oMute->setChecked(ShutDown == 0);
+    oLeave->setChecked(ShutDown == 1);
+    oAsk->setChecked(ShutDown == 2);
+    DblClk->setValue(DoubleClick);
+    ms->setText(QString::number(DoubleClick));
+}
+
+void tdSetup::ShowTuningOptions() {
+    const tDevCap cap = Cap();
+    const QSignalBlocker b1(xJapFM), b2(xCheckIfTuned), b3(SStrenght), b4(StTime);
+    xJapFM->setEnabled(cap.HasJapaneseFM);
+    xJapFM->setChecked(JapaneseFM);
+    xCheckIfTuned->setChecked(CheckIfTuned);
+    SStrenght->setValue(CheckIfTunedST);
+    StTime->setValue(CheckIfTunedSec);
+    // The seconds count only while the check is on.
+    StTime->setEnabled(CheckIfTuned);
+}
+
+// ---- port panels
+
+void tdSetup::ShowPort030CPanel(bool show) {
+    for (QWidget* w : std::initializer_list<QWidget*>{gPort_030C_020C, Port_030C, Port_020C}) {
+        w->setVisible(show);
+        w->setEnabled(show);
+    }
+    Installed_030C_020C->setVisible(show);
+}
+
+void tdSetup::ShowPort0350Panel(bool show) {
+    for (QWidget* w : std::initializer_list<QWidget*>{gPort_0350_0358, Port_0350, Port_0358}) {
+        w->setVisible(show);
+        w->setEnabled(show);
+    }
+    Installed_0350_0358->setVisible(show);
+}
+
+void tdSetup::ShowSerialPanel(bool show) {
+    for (QWidget* w : std::initializer_list<QWidget*>{gPort_Serial, Port_Serial}) {
+        w->setVisible(show);
+        w->setEnabled(show);
+    }
+    Installed_Serial->setVisible(show);
+}
+
+void tdSetup::ShowNoSerialsPanel(bool show) {
+    gNoSerials->setVisible(show);
+    gNoSerials->setEnabled(show);
+}
+
+void tdSetup::ShowWinNTPanel(bool show) {
+    gWinNT->setVisible(show);
+    gWinNT->setEnabled(show);
+}
+
+bool tdSetup::HasSerialPorts() const {
+    return Port_Serial->count() > 0;
+}
+
+void tdSetup::ShowPortPanels() {
+    const tDevCap cap = Cap();
+    const bool installed = Model == Main.Model;
+    if (cap.PortKind == kPortKindIo) {
+        const bool blocked = IsWinNT && !GiveIOPresent;
+        const bool aztech = Model == mAztech;
+        btOk->setEnabled(!blocked);
+        ShowNoSerialsPanel(false);
+        ShowSerialPanel(false);
+        ShowPort030CPanel(!aztech && !blocked);
+        ShowPort0350Panel(aztech && !blocked);
+        ShowWinNTPanel(blocked);
+        if (!blocked) {
+            // One of the two is always checked, and the port is the checked one.
+            Port = Entry().Port == 2 ? 2 : 1;
+            Entry().Port = Port;
+            (Port == 2 ? (aztech ? Port_0358 : Port_020C) : (aztech ? Port_0350 : Port_030C))
+                ->setChecked(true);
+            (aztech ? Installed_0350_0358 : Installed_030C_020C)->setVisible(installed);
+        }
+        return;
+    }
+    // A serial radio needs no port access: a refusal shown for a port card goes.
+    btOk->setEnabled(true);
+    ShowWinNTPanel(false);
+    ShowPort030CPanel(false);
+    ShowPort0350Panel(false);
+    ShowSerialPanel(HasSerialPorts());
+    ShowNoSerialsPanel(!HasSerialPorts());
+    if (HasSerialPorts()) {
+        SelectSerialRow();
+        Installed_Serial->setVisible(installed);
+    }
+}
+
+void tdSetup::SelectSerialRow() {
+    for (int row = 0; row < Port_Serial->count(); ++row) {
+        if (ComNumberOfRow(Port_Serial->itemText(row)) == Entry().Port) {
+            Port_Serial->setCurrentIndex(row);
+            return;
+        }
+    }
+    // The port chosen for this model is not listed now: the shown port is the one taken.
+    Port = ComNumberOfRow(Port_Serial->currentText());
+    Entry().Port = Port;
+}
+
+// ---- handlers of the first three pages
+
+void tdSetup::HwListChange() {
+    if (HwList->currentRow() < 0) {
+        return;
+    }
+    Model = ConfigToModel(HwList->currentRow() + 1);
+    const ModelSettings& entry = Entry();
+    JapaneseFM = entry.JapaneseFM;
+    CheckIfTuned = entry.CheckIfTuned;
+    CheckIfTunedST = entry.Strength;
+    CheckIfTunedSec = entry.Seconds;
+    FillVolumeLines();
+    ShowTuningOptions();
+    EnableStrength(Cap().SignalStrength && CheckIfTuned);
+    ShowCapabilityText();
+    Port = entry.Port;
+    VolumeLine = entry.VolumeLine;
+    SelectModelVolumeLine();
+    ShowPortPanels();
+}
+
+void tdSetup::PrimaryAddr() {
+    Port = 1;
+    Entry().Port = Port;
+}
+
+void tdSetup::AlternateAddr() {
+    Port = 2;
+    Entry().Port = Port;
+}
+
+void tdSetup::Port_SerialChange() {
+    Port = ComNumberOfRow(Port_Serial->currentText());
+    Entry().Port = Port;
+}
+
+void tdSetup::ScListClick() {
+    QListWidgetItem* item = ScList->currentItem();
+    if (item == nullptr) {
+        return;
+    }
+    VolumeLine = VolumeLineOfText(item->text());
+    Entry().VolumeLine = VolumeLine;
+}
+
+void tdSetup::xCheckIfTunedClick() {
+    CheckIfTuned = xCheckIfTuned->isChecked();
+    Entry().CheckIfTuned = CheckIfTuned;
+    StTime->setEnabled(CheckIfTuned);
+    EnableStrength(Cap().SignalStrength && CheckIfTuned);
+}
+
+void tdSetup::xJapFMClick() {
+    JapaneseFM = xJapFM->isChecked();
+    Entry().JapaneseFM = JapaneseFM;
+}
+
+void tdSetup::SStrenghtChange() {
+    CheckIfTunedST = SStrenght->value();
+    Entry().Strength = CheckIfTunedST;
+}
+
+void tdSetup::StTimeChange() {
+    CheckIfTunedSec = StTime->value();
+    Entry().Seconds = CheckIfTunedSec;
+}
+
+void tdSetup::EnableStrength(bool enabled) {
+    SStrenght->setEnabled(enabled);
+    for (QLabel* label : {LStrenght, LWeak, LStrong}) {
+        SetTextColor(label, enabled ? QColor(Qt::black) : kGray);
+    }
+}
+
+void tdSetup::DblClkChange() {
+    DoubleClick = DblClk->value();
+    ms->setText(QString::number(DoubleClick));
+}
+
+void tdSetup::btHelpClick() {
+    ShowHelpTopic(this, QStringLiteral("Tuning_the_configuration"));
+}
+
+void tdSetup::btOkClick() {
+    OkPressed = true;
+    accept();
+}
+
+} // namespace veltora

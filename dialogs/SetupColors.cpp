@@ -1,0 +1,393 @@
+// The settings dialog's Colors and Buttons pages: the display colours with their live preview,
+// and the glyph colours of the main window's buttons.
+#include "dialogs/Setup.h"
+
+#include "controls/ColorGrid.h"
+#include "controls/Display.h"
+#include "controls/GradientBand.h"
+#include "dialogs/SetupControls.h"
+#include "mainwindow/Glyphs.h"
+#include "tunerdata/TunerTypes.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QToolButton>
+
+namespace veltora {
+
+using namespace setup;
+
+namespace {
+
+constexpr int kColourSets = 8;
+
+// Style n: the digits' kind and segment width.
+struct DigitStyleRow {
+    TDigitStyle style;
+    int segWidth;
+};
+constexpr DigitStyleRow kDigitStyles[] = {
+    {ds16Seg, 3},
+    {ds5x7Bulb, 6},
+    {ds5x7Dot, 6},
+    {ds7Seg, 4},
+};
+
+QIcon Glyph(const QString& name) {
+    return QIcon(QPixmap::fromImage(GlyphBitmap(name)));
+}
+
+QString LampName(int colour, bool on) {
+    return QStringLiteral("BT%1%2").arg(colour).arg(on ? QStringLiteral("ON")
+                                                       : QStringLiteral("OFF"));
+}
+
+QToolButton* ColourButton(QWidget* parent, const QString& name, int colour, QRect geometry) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setIcon(Glyph(LampName(colour, true)));
+    button->setIconSize({10, 16});
+    button->setAutoRaise(true);
+    return button;
+}
+
+// The row of a colour button by its name: "g" generic, "a" with "F" or "A" assigned, "n" empty.
+enum ButtonRow { kGeneric = 0, kAssignedFM, kAssignedAM, kNotAssigned };
+
+int RowOfButton(const QString& name) {
+    if (name.startsWith(QLatin1Char('g'))) {
+        return kGeneric;
+    }
+    if (name.startsWith(QLatin1Char('a'))) {
+        return name.size() > 4 && name.at(4) == QLatin1Char('A') ? kAssignedAM : kAssignedFM;
+    }
+    return kNotAssigned;
+}
+
+} // namespace
+
+// ---- the form
+
+void tdSetup::MakeColorsPage() {
+    QGroupBox* digits = MakeGroup(sColors, "gDigits", QStringLiteral("Digits"), {4, 0, 190, 110});
+    oDigit = Named(new TColorGrid(digits), "oDigit", {8, 18, 84, 84});
+    QGroupBox* style = MakeGroup(digits, "gStyle", QStringLiteral("Style"), {98, 12, 86, 92});
+    oSeg16 = MakeRadio(style, "oSeg16", QStringLiteral("Seg 16"), {6, 16, 78, 18});
+    oSeg7 = MakeRadio(style, "oSeg7", QStringLiteral("Seg 7"), {6, 34, 78, 18});
+    oDot5x7 = MakeRadio(style, "oDot5x7", QStringLiteral("Dot 5x7"), {6, 52, 78, 18});
+    oBulb5x7 = MakeRadio(style, "oBulb5x7", QStringLiteral("Bulb 5x7"), {6, 70, 78, 18});
+    const std::pair<QRadioButton*, int> styles[] = {
+        {oSeg16, 0}, {oBulb5x7, 1}, {oDot5x7, 2}, {oSeg7, 3}};
+    for (const auto& [radio, value] : styles) {
+        connect(radio, &QRadioButton::clicked, this, [this, value = value] { SetStyle(value); });
+    }
+
+    QGroupBox* back =
+        MakeGroup(sColors, "gBackground", QStringLiteral("Background"), {198, 0, 100, 110});
+    oPanel = Named(new TColorGrid(back), "oPanel", {8, 18, 84, 84});
+    oPanel->SetBackgroundEnabled(false);
+
+    const auto buttonSet = [this](const char* groupName, const QString& title, int top,
+                                  const char* prefix, std::array<QToolButton*, 8>& buttons,
+                                  void (tdSetup::*handler)(QToolButton*)) {
+        QGroupBox* g = MakeGroup(sColors, groupName, title, {306, top, 146, 52});
+        auto* group = new QButtonGroup(g);
+        group->setExclusive(true);
+        for (int n = 0; n < kColourSets; ++n) {
+            QToolButton* b =
+                ColourButton(g, QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(n), n,
+                             {8 + 16 * n, 20, 16, 24});
+            b->setCheckable(true);
+            group->addButton(b);
+            buttons[static_cast<std::size_t>(n)] = b;
+            connect(b, &QToolButton::clicked, this, [this, b, handler] { (this->*handler)(b); });
+        }
+    };
+    buttonSet("gText", QStringLiteral("Text"), 0, "tbt", tbt, &tdSetup::TextChoose);
+    buttonSet("gFlags", QStringLiteral("Flags"), 58, "fbt", fbt, &tdSetup::FlagChoose);
+
+    MakeLabel(sColors, "LPreview", QStringLiteral("Display preview"), {6, 116, 200, 14});
+    MakePreviewPanel(sColors);
+}
+
+void tdSetup::MakePreviewPanel(QWidget* page) {
+    Panel = Named(new QFrame(page), "Panel", {4, 132, 300, 70});
+    Panel->setFrameShape(QFrame::Panel);
+    Panel->setFrameShadow(QFrame::Sunken);
+    Panel->setAutoFillBackground(true);
+    QPalette panelPalette = Panel->palette();
+    panelPalette.setColor(QPalette::Window, Qt::black);
+    panelPalette.setColor(QPalette::WindowText, QColor(0xFF, 0x00, 0xFF));
+    Panel->setPalette(panelPalette);
+
+    const auto label = [this](const char* name, const QString& text, QRect geometry, int pixels,
+                              bool bold, const char* hint) {
+        QLabel* l = MakeLabel(Panel, name, text, geometry);
+        l->setFont(DialogFont(pixels, bold));
+        if (hint != nullptr) {
+            l->setToolTip(QString::fromLatin1(hint));
+        }
+        return l;
+    };
+    StationNum =
+        label("StationNum", QStringLiteral("99"), {4, 3, 26, 13}, 11, false, "Favorite n.");
+    Station = label("Station", QStringLiteral("Station"), {32, 3, 196, 13}, 11, false,
+                    "Name of the radio station");
+    HHMMSS =
+        label("HHMMSS", QStringLiteral("11:22:33"), {232, 3, 64, 13}, 11, false, "Current time");
+    HHMMSS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Sep = Named(new TGradientBand(Panel), "Sep", {5, 66, 290, 1}); // under the digits
+    Sep->SetBeginColor(QColor(0xC0, 0xC0, 0xC0));
+    Sep->SetEndColor(QColor(0x80, 0x80, 0x80));
+
+    const int digitLeft[6] = {64, 97, 130, 170, 203, 236};
+    const char designDigits[6] = {'1', '0', '6', '6', '0', '0'};
+    for (int i = 0; i < 6; ++i) {
+        auto* d = new TDisplay(Panel);
+        d->setObjectName(QStringLiteral("Dig%1").arg(i + 1));
+        d->setGeometry(digitLeft[i], 19, 33, 47);
+        d->SetMargin(2);
+        d->SetDigit(designDigits[i]);
+        d->setToolTip(QStringLiteral("Frequency"));
+        Dig[static_cast<std::size_t>(i)] = d;
+    }
+    Point = Named(new QFrame(Panel), "Point", {164, 59, 5, 5});
+    Point->setAutoFillBackground(true);
+
+    AM_FM = label("AM_FM", QStringLiteral("FM"), {271, 23, 27, 14}, 12, true, nullptr);
+    HZ = label("HZ", QStringLiteral("MHz"), {271, 41, 27, 14}, 11, false, nullptr);
+    Tuned = label("Tuned", QStringLiteral("Tuned"), {3, 51, 58, 14}, 11, true, nullptr);
+
+    const auto indicator = [this](const char* name, QRect geometry, const char* hint,
+                                  const char* design) {
+        QLabel* l = MakeLabel(Panel, name, {}, geometry);
+        l->setToolTip(QString::fromLatin1(hint));
+        l->setPixmap(QPixmap::fromImage(GlyphBitmap(QString::fromLatin1(design))));
+        return l;
+    };
+    icAlarmOnOff =
+        indicator("icAlarmOnOff", {5, 22, 11, 11}, "Alarm on/off indicator", "ALARM5OFF");
+    icSleepOnOff =
+        indicator("icSleepOnOff", {19, 22, 11, 11}, "Snooze on/off indicator", "SLEEP5OFF");
+    icMusicOnOff =
+        indicator("icMusicOnOff", {33, 22, 11, 11}, "Music on/off indicator", "RADIO5OFF");
+    icProgOnOff = indicator("icProgOnOff", {5, 36, 26, 11}, "Music on/off indicator", "PROG5OFF");
+}
+
+void tdSetup::MakeButtonsPage() {
+    struct Row {
+        const char* label;
+        const char* active;
+        const char* inactive;
+        QToolButton* tdSetup::*activeField;
+        QToolButton* tdSetup::*inactiveField;
+        std::array<QToolButton*, 8> tdSetup::*buttons;
+        const char* prefix;
+        const char* suffix;
+    };
+    const Row rows[] = {
+        {"Generic button", "gActivated", "gDeactivated", &tdSetup::gActivated,
+         &tdSetup::gDeactivated, &tdSetup::gbt, "gbt", ""},
+        {"Preset assigned (FM)", "aActivatedFM", "aDeactivatedFM", &tdSetup::aActivatedFM,
+         &tdSetup::aDeactivatedFM, &tdSetup::abtFM, "abt", "FM"},
+        {"Preset assigned (AM)", "aActivatedAM", "aDeactivatedAM", &tdSetup::aActivatedAM,
+         &tdSetup::aDeactivatedAM, &tdSetup::abtAM, "abt", "AM"},
+        {"Preset not assigned", "nActivated", "nDeactivated", &tdSetup::nActivated,
+         &tdSetup::nDeactivated, &tdSetup::nbt, "nbt", ""},
+    };
+    constexpr int kRowHeight = 52;
+    for (int r = 0; r < 4; ++r) {
+        const Row& row = rows[r];
+        const int top = 4 + r * kRowHeight;
+        MakeLabel(sButton, QStringLiteral("LButtons%1").arg(r).toLatin1().constData(),
+                  QString::fromLatin1(row.label), {8, top, 200, 16});
+        const auto sample = [this, top](const char* name, const QString& caption, int left,
+                                        int width) {
+            auto* b = Named(new QToolButton(sButton), name, {left, top + 18, width, 24});
+            b->setText(caption);
+            b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            b->setIconSize({10, 16});
+            return b;
+        };
+        this->*row.activeField = sample(row.active, QStringLiteral("Active"), 8, 84);
+        this->*row.inactiveField = sample(row.inactive, QStringLiteral("Not active"), 96, 100);
+        for (int n = 0; n < kColourSets; ++n) {
+            const QString name = QStringLiteral("%1%2%3")
+                                     .arg(QLatin1String(row.prefix))
+                                     .arg(n)
+                                     .arg(QLatin1String(row.suffix));
+            QToolButton* b = ColourButton(sButton, name, n, {238 + 26 * n, top + 18, 24, 24});
+            (this->*row.buttons)[static_cast<std::size_t>(n)] = b;
+            connect(b, &QToolButton::clicked, this, [this, b] { ButtonChoose(b); });
+        }
+        if (r < 3) {
+            auto* line = Named(new QFrame(sButton), "Bevel", {4, top + kRowHeight - 7, 449, 2});
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Sunken);
+        }
+    }
+}
+
+// ---- filling the pages
+
+void tdSetup::ColorDigits() {
+    for (TDisplay* d : Dig) {
+        d->SetOffColor(PaletteQColor(Background));
+        d->SetOnColor(PaletteQColor(Foreground));
+        d->SetBackColor(PaletteQColor(ColorPanel));
+        d->SetPenOffColor(PaletteQColor(ColorPanel));
+        d->SetPenOnColor(PaletteQColor(ColorPanel));
+    }
+}
+
+void tdSetup::ColorTexts() {
+    const QColor text = PaletteQColor(DisplayColorIndex(ColorText));
+    for (QLabel* label : {StationNum, Station, HHMMSS, AM_FM, HZ}) {
+        SetTextColor(label, text);
+    }
+}
+
+void tdSetup::ShowStyle() {
+    const DigitStyleRow& row = kDigitStyles[Style < 4 ? Style : 0];
+    for (TDisplay* d : Dig) {
+        d->SetDigitStyle(row.style);
+        d->SetSegWidth(row.segWidth);
+    }
+}
+
+void tdSetup::BuildColorsPage() {
+    oPanel->SetForegroundIndex(ColorPanel);
+    oDigit->SetBackgroundIndex(Background);
+    oDigit->SetForegroundIndex(Foreground);
+    QRadioButton* const byStyle[] = {oSeg16, oBulb5x7, oDot5x7, oSeg7};
+    if (Style < 4) {
+        byStyle[Style]->setChecked(true);
+    }
+    ShowStyle();
+    ColorDigits();
+    QPalette point = Point->palette();
+    point.setColor(QPalette::Window, PaletteQColor(Foreground));
+    Point->setPalette(point);
+    QPalette panel = Panel->palette();
+    panel.setColor(QPalette::Window, PaletteQColor(ColorPanel));
+    Panel->setPalette(panel);
+    // After the start values: the grids report only the user's choices.
+    connect(oDigit, &TColorGrid::Change, this, &tdSetup::oDigitColorChange);
+    connect(oPanel, &TColorGrid::Change, this, &tdSetup::oPanelColorChange);
+    ColorTexts();
+    if (ColorText < kColourSets) {
+        tbt[ColorText]->setChecked(true);
+    }
+    if (ColorFlag < kColourSets) {
+        fbt[ColorFlag]->setChecked(true);
+    }
+}
+
+void tdSetup::ShowRowSamples(int row) {
+    const std::array<std::pair<QToolButton*, QToolButton*>, 4> samples = {{
+        {gActivated, gDeactivated},
+        {aActivatedFM, aDeactivatedFM},
+        {aActivatedAM, aDeactivatedAM},
+        {nActivated, nDeactivated},
+    }};
+    const std::array<std::uint8_t, 4> colours = {ColorGenericButton, ColorFavAssButtonFM,
+                                                 ColorFavAssButtonAM, ColorFavNotAssButton};
+    const auto [on, off] = samples[static_cast<std::size_t>(row)];
+    on->setIcon(Glyph(LampName(colours[static_cast<std::size_t>(row)], true)));
+    off->setIcon(Glyph(LampName(colours[static_cast<std::size_t>(row)], false)));
+}
+
+void tdSetup::EnablePresetRows() {
+    // Each preset row offers every colour but those of the other two preset kinds.
+    const auto enable = [](std::array<QToolButton*, 8>& row, int a, int b) {
+        for (int n = 0; n < kColourSets; ++n) {
+            row[static_cast<std::size_t>(n)]->setEnabled(n != a && n != b);
+        }
+    };
+    enable(abtFM, ColorFavAssButtonAM, ColorFavNotAssButton);
+    enable(abtAM, ColorFavAssButtonFM, ColorFavNotAssButton);
+    enable(nbt, ColorFavAssButtonFM, ColorFavAssButtonAM);
+}
+
+void tdSetup::BuildButtonsPage() {
+    for (int row = 0; row < 4; ++row) {
+        ShowRowSamples(row);
+    }
+    EnablePresetRows();
+}
+
+// ---- handlers
+
+void tdSetup::oDigitColorChange() {
+    Background = static_cast<std::uint8_t>(oDigit->BackgroundIndex());
+    Foreground = static_cast<std::uint8_t>(oDigit->ForegroundIndex());
+    ColorDigits();
+    QPalette point = Point->palette();
+    point.setColor(QPalette::Window, PaletteQColor(Foreground));
+    Point->setPalette(point);
+}
+
+void tdSetup::oPanelColorChange() {
+    ColorPanel = static_cast<std::uint8_t>(oPanel->ForegroundIndex());
+    QPalette panel = Panel->palette();
+    panel.setColor(QPalette::Window, PaletteQColor(ColorPanel));
+    Panel->setPalette(panel);
+    ColorDigits();
+}
+
+void tdSetup::SetStyle(int style) {
+    Style = static_cast<std::uint8_t>(style);
+    ShowStyle();
+}
+
+bool tdSetup::ColourOfButton(const QToolButton* button, std::uint8_t& colour) {
+    const QString name = button->objectName();
+    const int digit = name.size() > 3 ? name.at(3).digitValue() : -1;
+    if (digit < 0 || digit >= kColourSets) {
+        return false;
+    }
+    colour = static_cast<std::uint8_t>(digit);
+    return true;
+}
+
+void tdSetup::TextChoose(QToolButton* sender) {
+    if (ColourOfButton(sender, ColorText)) {
+        ColorTexts();
+    }
+}
+
+void tdSetup::FlagChoose(QToolButton* sender) {
+    ColourOfButton(sender, ColorFlag); // the indicators follow at the next tick
+}
+
+void tdSetup::ButtonChoose(QToolButton* sender) {
+    const int row = RowOfButton(sender->objectName());
+    std::uint8_t* const fields[] = {&ColorGenericButton, &ColorFavAssButtonFM, &ColorFavAssButtonAM,
+                                    &ColorFavNotAssButton};
+    if (!ColourOfButton(sender, *fields[row])) {
+        return;
+    }
+    ShowRowSamples(row);
+    if (row != kGeneric) {
+        EnablePresetRows();
+    }
+}
+
+void tdSetup::ColorTimerTimer() {
+    const QString phase = BlinkOn ? QStringLiteral("ON") : QStringLiteral("OFF");
+    const int bright = DisplayColorIndex(ColorText);
+    SetTextColor(Tuned, PaletteQColor(BlinkOn ? bright : DimColorIndex(bright)));
+    const QColor panel = PaletteQColor(ColorPanel);
+    const std::pair<QLabel*, const char*> images[] = {{icProgOnOff, "PROG"},
+                                                      {icAlarmOnOff, "ALARM"},
+                                                      {icMusicOnOff, "RADIO"},
+                                                      {icSleepOnOff, "SLEEP"}};
+    for (const auto& [image, name] : images) {
+        image->setPixmap(QPixmap::fromImage(IndicatorOnPanel(
+            QString::fromLatin1(name) + QString::number(ColorFlag) + phase, panel)));
+    }
+    BlinkOn = !BlinkOn;
+}
+
+} // namespace veltora
