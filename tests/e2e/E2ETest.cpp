@@ -59,11 +59,11 @@ private:
 
 // Features of the window that are still being built: their steps wait, say so at the end, and
 // the journey goes on from the state the step would have left.
-constexpr bool kSettingsDialog = false; // the settings dialog and the first start
-constexpr bool kScanning = false;       // the scan buttons
-constexpr bool kTrayAndClose = false;   // tray clicks, the exit question, the session end
-constexpr bool kOrganiser = false;      // the station organiser
-constexpr bool kSleepTimer = false;     // the sleep timer and its dialog
+constexpr bool kSettingsDialog = true; // the settings dialog and the first start
+constexpr bool kScanning = true;       // the scan buttons
+constexpr bool kTrayAndClose = false;  // tray clicks, the exit question, the session end
+constexpr bool kOrganiser = true;      // the station organiser
+constexpr bool kSleepTimer = true;     // the sleep timer and its dialog
 
 // FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
 int FMNumber(double mhz) {
@@ -96,9 +96,14 @@ constexpr QPoint kSliderMiddle = kTuner + QPoint(4 + 153, 11 + 9);
 constexpr QPoint kMem{481 + 21, 99 + 10};
 constexpr QPoint kSleep{526 + 21, 78 + 10};
 constexpr QPoint kOff{571 + 21, 99 + 10};
+constexpr QPoint kSleepIndicator{19, 4 + 21}; // in the readout panel
+constexpr QPoint kSleepButton{526, 78};       // its lamp is at the left
 QPoint PresetButton(int column) {
     return {4 + 27 * (column - 1) + 13, 73 + 14 + 15};
 }
+
+// The first row of the settings' model list, in the dialog.
+constexpr QPoint kSetupModelList{76 + 4 + 8 + 40, 6 + 26 + 2 + 30 + 6};
 
 // A serial radio on COM1, as the settings dialog writes it.
 const QString kSerialRadioOnCom1 = QStringLiteral("[Configuration]\nHardware=4\nPort=1\n");
@@ -200,21 +205,29 @@ protected:
 
 // From the first start to the second: configure, tune, store, scan, mute, organise, sleep, exit.
 TEST_F(EndToEnd, FirstStartToSecondStart) {
-    constexpr double kStation = 101.3; // where the scan finds a station
-    radio.AddStation(false, FMNumber(kStation));
-
     // First start: no Veltora.ini; the settings open; a serial radio on COM1; OK tunes.
-    if (kSettingsDialog) {
-        // Written when the dialog lands.
-    } else {
+    ASSERT_FALSE(folder->IniExists());
+    if (!kSettingsDialog) {
         Pending(QStringLiteral("first start opens the settings, a serial radio on COM1 chosen"),
                 QStringLiteral("the settings dialog is not built; Veltora.ini is written instead"));
         folder->WriteIni(kSerialRadioOnCom1);
     }
     Tuner& t = StartTuner();
-    ASSERT_TRUE(t.MainWindow()) << "no main window; windows: "
-                                << t.WindowNames().join(" | ").toStdString();
-    CloseTipIfShown();
+    if (kSettingsDialog) {
+        const auto settings = t.WaitForWindow(QStringLiteral("Settings"), 15s);
+        ASSERT_TRUE(settings) << "no settings at the first start; windows: "
+                              << t.WindowNames().join(" | ").toStdString();
+        EXPECT_FALSE(t.MainWindow(0ms)) << "the main window waits for the settings";
+        desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings"));
+        // The model list is the first control: a click on its first row, then the model's
+        // name typed picks it.
+        desktop->Click(settings->geometry.topLeft() + kSetupModelList);
+        desktop->Type(QStringLiteral("Gemtek RadioMan"));
+        std::this_thread::sleep_for(300ms);
+        desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings-chosen"));
+        desktop->Key(QStringLiteral("Return"));
+        EXPECT_TRUE(t.WaitForWindowGone(settings->name));
+    }
     const int bandStart = FMNumber(87.0);
     ExpectTunedTo(bandStart, QStringLiteral("1-started"));
     EXPECT_TRUE(radio.SlaveHeld());
@@ -260,8 +273,13 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
 
     // The scan finds the next station.
     if (kScanning) {
+        const int station = stored + 6; // three steps of 100 kHz up
+        radio.AddStation(false, station);
         t.ClickClient(kScanNext.x(), kScanNext.y());
-        ExpectTunedTo(FMNumber(kStation), QStringLiteral("9-scanned"));
+        ExpectTunedTo(station, QStringLiteral("9-scanned"));
+        // Back to the preset, which the organiser's close selects again.
+        t.ClickClient(PresetButton(1).x(), PresetButton(1).y());
+        ExpectTunedTo(stored, QStringLiteral("9-preset-again"), QStringLiteral("Jazz FM"));
     } else {
         Pending(QStringLiteral("scan to the next station"),
                 QStringLiteral("scanning is not built"));
@@ -288,12 +306,14 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     if (kOrganiser) {
         desktop->Focus(*t.MainWindow());
         desktop->Key(QStringLiteral("alt+s Return"));
-        const auto organiser = t.WaitForWindow(QStringLiteral("Organize stations"));
+        const auto organiser = t.WaitForWindow(QStringLiteral("Channels organizer"));
         ASSERT_TRUE(organiser) << t.WindowNames().join(" | ").toStdString();
         desktop->Shot(*organiser, TestName() + QStringLiteral("-10-organiser"));
         desktop->Focus(*organiser);
         desktop->Key(QStringLiteral("Escape"));
         EXPECT_TRUE(t.WaitForWindowGone(organiser->name));
+        ASSERT_TRUE(t.MainWindow()) << "the main window is back";
+        ExpectTunedTo(stored, QStringLiteral("10-after-organiser"), QStringLiteral("Jazz FM"));
     } else {
         Pending(QStringLiteral("open and close the organiser"),
                 QStringLiteral("the organiser is not built"));
@@ -301,7 +321,31 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
 
     // The sleep timer.
     if (kSleepTimer) {
+        const QImage before = Shot(QStringLiteral("11-before-sleep"));
         t.ClickClient(kSleep.x(), kSleep.y());
+        const auto sleep = t.WaitForWindow(QStringLiteral("Sleep"));
+        ASSERT_TRUE(sleep) << t.WindowNames().join(" | ").toStdString();
+        desktop->Shot(*sleep, TestName() + QStringLiteral("-11-sleep-dialog"));
+        desktop->Focus(*sleep);
+        desktop->Key(QStringLiteral("ctrl+a"));
+        desktop->Type(QStringLiteral("45"));
+        desktop->Key(QStringLiteral("Return"));
+        EXPECT_TRUE(t.WaitForWindowGone(sleep->name));
+        ASSERT_TRUE(t.MainWindow());
+        // The sleep indicator in the readout and the lamp of SLP light up.
+        const QPoint origin = t.ClientPoint(0, 0) - t.MainWindow()->geometry.topLeft();
+        const QRect indicator(origin + kSleepIndicator, QSize(11, 11));
+        const QRect lamp(origin + kSleepButton, QSize(14, 20));
+        QImage after;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                after = Shot(QStringLiteral("11-sleeping"));
+                return after.copy(indicator) != before.copy(indicator) &&
+                       after.copy(lamp) != before.copy(lamp);
+            },
+            3s, 100ms))
+            << "the sleep timer shows nowhere";
+        ExpectTunedTo(stored, QStringLiteral("11-sleeping"), QStringLiteral("Jazz FM"));
     } else {
         Pending(QStringLiteral("set the sleep timer"),
                 QStringLiteral("the sleep timer is not built"));
