@@ -2,6 +2,7 @@
 // serial radio on a pseudo-terminal mapped to COM1, real pointer and key input. What happened
 // is read from the radio, from the window (captions, pictures) and from the files at exit.
 #include "Desktop.h"
+#include "PingProbe.h"
 #include "Tuner.h"
 #include "support/PtyRadio.h"
 
@@ -419,6 +420,65 @@ TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
     EXPECT_FALSE(
         folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency")).isEmpty());
+}
+
+// What a user waits for: the start until the window shows, the memory the program takes, and
+// how long one tune and one periodic tuned-status poll of a serial radio keep the window from
+// answering. Each status read ends after the line's 200 ms input time-out; nothing may add to
+// those waits beyond the time the machine takes to run the code.
+TEST_F(EndToEnd, StartMemoryAndBlockedWindow) {
+    folder->WriteIni(kSerialRadioOnCom1 +
+                     QStringLiteral("CheckIfTuned=1\nCheckIfTunedSec=1\nCheckIfTunedST=3\n"));
+    Tuner& t = StartTuner();
+    const auto window = t.MainWindow();
+    const qint64 startMs = t.ElapsedMs();
+    ASSERT_TRUE(window);
+    ExpectTunedTo(FMNumber(87.0), QStringLiteral("1-started"));
+
+    PingProbe probe(desktop->Display(), window->id);
+    ASSERT_TRUE(probe.Ok());
+    ASSERT_TRUE(WaitUntil([&] { return probe.Answered() > 10; }, 5s))
+        << "the window answers no ping";
+
+    // One tune: the fine tuning button, until the radio and the caption have followed.
+    const auto tuneFrom = PingProbe::Clock::now();
+    t.ClickClient(kTuneNext.x(), kTuneNext.y());
+    ExpectTunedTo(FMNumber(87.05), QStringLiteral("2-tuned"));
+    const auto tuneBlocked = probe.LongestAnswer(tuneFrom, PingProbe::Clock::now());
+
+    // The periodic poll, once off a station (the read waits out its time-out) and once on one.
+    const auto pollBlocked = [&](bool onStation) {
+        if (onStation) {
+            radio.AddStation(false, RadioNumber());
+        }
+        const int polls = radio.StatusQueries();
+        const auto from = PingProbe::Clock::now();
+        EXPECT_TRUE(WaitUntil([&] { return radio.StatusQueries() >= polls + 2; }, 5s));
+        std::this_thread::sleep_for(300ms); // the last poll's read runs out
+        return probe.LongestAnswer(from, PingProbe::Clock::now());
+    };
+    const auto pollOff = pollBlocked(false);
+    const auto pollOn = pollBlocked(true);
+    const long peakKb = t.Process().PeakMemoryKb();
+
+    std::cout << "[ FIGURES  ] start to window shown: " << startMs << " ms\n"
+              << "[ FIGURES  ] peak memory (VmHWM): " << peakKb / 1024 << " MiB\n"
+              << "[ FIGURES  ] window blocked by one tune: " << tuneBlocked.count() << " ms\n"
+              << "[ FIGURES  ] window blocked by one tuned-status poll: " << pollOff.count()
+              << " ms off a station, " << pollOn.count() << " ms on one\n";
+    RecordProperty("start_ms", static_cast<int>(startMs));
+    RecordProperty("peak_kib", static_cast<int>(peakKb));
+    RecordProperty("tune_blocked_ms", static_cast<int>(tuneBlocked.count()));
+    RecordProperty("poll_blocked_ms", static_cast<int>(std::max(pollOff, pollOn).count()));
+
+    // Bounds far above the figures, for a slow or loaded machine: what they catch is a wait
+    // that should not be there (a read that never ends, a tune that polls again and again).
+    EXPECT_LT(startMs, 15000);
+    EXPECT_GT(peakKb, 0);
+    EXPECT_LT(peakKb, 400 * 1024);
+    EXPECT_LT(tuneBlocked.count(), 2 * 200 + 1500);
+    EXPECT_LT(pollOff.count(), 200 + 1000);
+    EXPECT_LT(pollOn.count(), 200 + 1000);
 }
 
 } // namespace
