@@ -310,6 +310,9 @@ public:
     void Actions_Alarm();
     void Actions_Sleep();
     void Actions_Prog();
+    // Opens the script editor under the dialog protocol; on OK the editor has replaced the
+    // script, which is then named "internal" and run in the programming mode. True for OK.
+    bool OpenScriptEditor();
 
     // ---- Display modes and colours (MainWindowDisplay.cpp) ----
     void ApplyDisplayMode();
