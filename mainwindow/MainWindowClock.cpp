@@ -329,9 +329,9 @@ void tdMain::Actions_Prog() {
     }
     if (ScriptOn) {
         EndScriptMode(); // the script stays
+    } else {
+        OpenScriptEditor(); // on OK the mode goes on with the edited script
     }
-    // Otherwise the script editor opens here, under the dialog protocol; on OK it names the
-    // script "Programming mode on/off (internal)" and switches the mode on. Not written yet.
     RefreshScriptMode();
 }
 

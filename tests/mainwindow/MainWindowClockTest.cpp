@@ -1,6 +1,7 @@
 // The clock, the alarm, the sleep timer and the scripts of the main window, on a clock of the
 // test's own: hours and days pass in a few milliseconds.
 #include "dialogs/Alarm.h"
+#include "dialogs/Progr.h"
 #include "dialogs/Snooze.h"
 #include "mainwindow/MainWindow.h"
 #include "support/MainWindowFixture.h"
@@ -623,6 +624,21 @@ TEST_F(ClockTest, ButtonsAndMenuItemsRunTheCommands) {
             w->findChild<QAction*>(item)->trigger();
         }
         EXPECT_FALSE(w->ScriptOn) << item;
+        // With no script running the same command opens the script editor.
+        dialogsRun = 0;
+        bool editor = false;
+        runDialog = [&](QDialog& d) {
+            editor = dynamic_cast<tdProgr*>(&d) != nullptr;
+            return int(QDialog::Rejected);
+        };
+        if (auto* button = w->findChild<QToolButton*>(item)) {
+            button->click();
+        } else {
+            w->findChild<QAction*>(item)->trigger();
+        }
+        EXPECT_EQ(dialogsRun, 1) << item;
+        EXPECT_TRUE(editor) << item;
+        EXPECT_FALSE(w->ScriptOn) << item << ": cancelled";
     }
     EXPECT_EQ(w->btAlarm->toolTip(), "Alarm on/off");
     EXPECT_EQ(w->btSleep->toolTip(), "Sleep on/off");
