@@ -290,14 +290,27 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     if (kTrayAndClose) {
         const auto tray = desktop->TrayArea();
         ASSERT_TRUE(tray);
+        const QImage playing = desktop->Screenshot().copy(*tray);
         desktop->Click(tray->center());
         EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, 5s))
             << "the tray click did not mute";
-        desktop->Screenshot().copy(*tray).save(desktop->ShotFolder() +
-                                               QStringLiteral("/tray-muted.png"));
-        std::this_thread::sleep_for(600ms); // no double click
+        // The icon shows it.
+        QImage muted;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                muted = desktop->Screenshot().copy(*tray);
+                return muted != playing;
+            },
+            3s, 100ms))
+            << "the tray icon does not show the mute";
+        muted.save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
+                   QStringLiteral("-9-tray-muted.png"));
+        std::this_thread::sleep_for(800ms); // two clicks, not a double click
         desktop->Click(tray->center());
         EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, 5s));
+        EXPECT_TRUE(
+            WaitUntil([&] { return desktop->Screenshot().copy(*tray) == playing; }, 3s, 100ms))
+            << "the tray icon still shows the mute";
     } else {
         Pending(QStringLiteral("mute from the tray with a click"),
                 QStringLiteral("the tray icon's clicks are not built"));
@@ -362,9 +375,9 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
         desktop->Key(QStringLiteral("alt+n"));
         const auto status = t.WaitForExit(10s);
         ASSERT_TRUE(status) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(*status)) << "status " << *status;
-        EXPECT_EQ(radio.Muted(), true) << "the radio is switched off";
-        EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the port is let go";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+        // A serial radio is powered from the port's lines: closing the port switches it off.
+        EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the radio is still on";
     } else {
         Pending(QStringLiteral("exit with the exit question and \"&No\""),
                 QStringLiteral(
@@ -382,6 +395,10 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
                     .contains("Jazz FM"))
         << folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Station01")).toStdString();
     EXPECT_EQ(folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Current")), "1");
+    const QString last = folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency"));
+    EXPECT_TRUE(last.startsWith(QStringLiteral("F ")) &&
+                last.endsWith(QString::number(FMFrequency(stored), 'f', 3)))
+        << "the last station: " << last.toStdString();
 
     // The second start tunes the last station.
     radio.SetSilent(false);
@@ -415,8 +432,8 @@ TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {
     ASSERT_TRUE(status) << "the program did not end; windows: "
                         << t.WindowNames().join(" | ").toStdString();
     EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
-    EXPECT_EQ(radio.Muted(), true) << "the radio is switched off";
-    EXPECT_FALSE(radio.SlaveHeld());
+    EXPECT_FALSE(t.WindowNames().contains(QStringLiteral("Asking for station name")));
+    EXPECT_FALSE(radio.SlaveHeld()) << "the radio is still on: its port is held";
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
     EXPECT_FALSE(
         folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency")).isEmpty());
