@@ -31,7 +31,7 @@ QString WalkIni() {
         "VolumeLine=1\n[Audio]\nVolume=168\n[Frequency]\nTuneStep=2\n[Presets]\nCurrent=1\n"
         "List=1,2,3,4,5,6,7,8,9,10,\n");
     for (int n = 1; n <= 10; ++n) {
-        ini += QStringLiteral("Station%1=F %2 Station %1\n")
+        ini += QStringLiteral("Station%1=M %2 Station %1\n")
                    .arg(n, 2, 10, QChar('0'))
                    .arg(88.0 + n, 0, 'f', 3);
     }

@@ -385,8 +385,8 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
         t.Process().Signal(SIGKILL);
         t.WaitForExit(5s);
         folder->WriteIni(kSerialRadioOnCom1 +
-                         QStringLiteral("[Frequency]\nFrequency=F %1\n[Presets]\nList=1,\n"
-                                        "Station01=F %1 Jazz FM\nCurrent=1\n")
+                         QStringLiteral("[Frequency]\nFrequency=M %1\n[Presets]\nList=1,\n"
+                                        "Station01=M %1 Jazz FM\nCurrent=1\n")
                              .arg(QString::number(FMFrequency(stored), 'f', 2)));
     }
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
@@ -396,7 +396,7 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
         << folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Station01")).toStdString();
     EXPECT_EQ(folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Current")), "1");
     const QString last = folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency"));
-    EXPECT_TRUE(last.startsWith(QStringLiteral("F ")) &&
+    EXPECT_TRUE(last.startsWith(QStringLiteral("M ")) &&
                 last.endsWith(QString::number(FMFrequency(stored), 'f', 3)))
         << "the last station: " << last.toStdString();
 
