@@ -387,7 +387,7 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
         folder->WriteIni(kSerialRadioOnCom1 +
                          QStringLiteral("[Frequency]\nFrequency=M %1\n[Presets]\nList=1,\n"
                                         "Station01=M %1 Jazz FM\nCurrent=1\n")
-                             .arg(QString::number(FMFrequency(stored), 'f', 2)));
+                             .arg(QString::number(FMFrequency(stored), 'f', 3)));
     }
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Port")), "1");
