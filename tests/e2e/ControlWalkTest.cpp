@@ -164,7 +164,8 @@ protected:
         if (qEnvironmentVariableIsSet("WALK_DEBUG") && before != after) {
             for (int i = 0; i < std::min(before.size(), after.size()); ++i) {
                 if (before[i] != after[i]) {
-                    std::cout << name.toStdString() << ": " << before[i].toStdString() << " -> " << after[i].toStdString() << "\n";
+                    std::cout << name.toStdString() << ": " << before[i].toStdString() << " -> "
+                              << after[i].toStdString() << "\n";
                 }
             }
         }

@@ -4,6 +4,7 @@
 #include "Desktop.h"
 #include "PingProbe.h"
 #include "Tuner.h"
+#include "support/AlsaTestCard.h"
 #include "support/PtyRadio.h"
 
 #include <QDir>
@@ -444,12 +445,16 @@ TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {
 // answering. Each status read ends after the line's 200 ms input time-out; nothing may add to
 // those waits beyond the time the machine takes to run the code.
 TEST_F(EndToEnd, StartMemoryAndBlockedWindow) {
+    // The volume on the sound card's line-in, where such a radio is wired: the window's mixer
+    // opens on the tests' card (a missing one would be told in a warning).
     folder->WriteIni(kSerialRadioOnCom1 +
-                     QStringLiteral("CheckIfTuned=1\nCheckIfTunedSec=1\nCheckIfTunedST=3\n"));
+                     QStringLiteral("CheckIfTuned=1\nCheckIfTunedSec=1\nCheckIfTunedST=3\n"
+                                    "VolumeLine=2\n[Audio]\nVolume=100\n"));
     Tuner& t = StartTuner();
     const auto window = t.MainWindow();
     const qint64 startMs = t.ElapsedMs();
     ASSERT_TRUE(window);
+    EXPECT_FALSE(t.WaitForWindow(QStringLiteral("Warning"), 300ms)) << "the mixer did not open";
     ExpectTunedTo(FMNumber(87.0), QStringLiteral("1-started"));
 
     PingProbe probe(desktop->Display(), window->id);

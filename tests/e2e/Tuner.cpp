@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "controls/DisplayGlyphs.h"
+#include "support/AlsaTestCard.h"
 
 #include <unistd.h>
 
@@ -14,7 +15,6 @@ namespace veltora::e2e {
 namespace {
 
 const char* const kBuiltProgram = VELTORA_PROGRAM;
-const char* const kAlsaPlugin = VELTORA_ALSA_PLUGIN;
 
 // The first card's mixer as the test plugin serves it: master, line-in, CD and microphone.
 const char* const kMixerState = "Master Playback Volume\tint\t0\t65535\t-\t50000\t50000\n"
@@ -61,20 +61,15 @@ TunerFolder::TunerFolder(const QString& folder)
                             QDir(Folder() + QStringLiteral("/program")).filePath(file.fileName()));
         }
     }
-    const QString alsa = root.filePath(QStringLiteral("alsa"));
-    ok_ = ok_ && WriteFile(QDir(alsa).filePath(QStringLiteral("state")), kMixerState);
-    const QString conf =
-        QStringLiteral("ctl_type.veltora_test { lib \"%1\" }\n"
-                       "ctl.hw {\n"
-                       "  @args [ CARD ]\n"
-                       "  @args.CARD { type string default \"0\" }\n"
-                       "  type veltora_test\n"
-                       "  state \"%2\"\n"
-                       "}\n"
-                       "pcm.!default { type null }\n")
-            .arg(QString::fromLocal8Bit(kAlsaPlugin), QDir(alsa).filePath(QStringLiteral("state")));
-    ok_ = ok_ && WriteFile(QDir(alsa).filePath(QStringLiteral("asound.conf")), conf.toUtf8());
+    // The tests' sound card for the mixer; the tones go to an output that discards them.
+    card_ = std::make_unique<test::AlsaTestCard>(kMixerState);
+    const QString conf = QStringLiteral("<%1>\npcm.!default { type null }\n")
+                             .arg(qEnvironmentVariable("ALSA_CONFIG_PATH"));
+    ok_ = ok_ && test::AlsaTestCard::PluginBuilt() &&
+          WriteFile(root.filePath(QStringLiteral("alsa/asound.conf")), conf.toUtf8());
 }
+
+TunerFolder::~TunerFolder() = default;
 
 QString TunerFolder::Program() const {
     return QDir(folder_).filePath(QStringLiteral("program/veltora"));

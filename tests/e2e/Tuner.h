@@ -8,6 +8,10 @@
 #include <map>
 #include <memory>
 
+namespace veltora::test {
+class AlsaTestCard;
+}
+
 namespace veltora::e2e {
 
 // The built program in a program folder of its own: the folder holds a copy of the program
@@ -19,6 +23,9 @@ class TunerFolder {
 public:
     // folder: made anew, emptied first.
     explicit TunerFolder(const QString& folder);
+    ~TunerFolder();
+    TunerFolder(const TunerFolder&) = delete;
+    TunerFolder& operator=(const TunerFolder&) = delete;
 
     bool Ok() const { return ok_; }
     QString Folder() const { return folder_; }
@@ -36,9 +43,13 @@ public:
     // configuration, the folders of its own.
     QProcessEnvironment Environment(const Desktop& desktop, const QString& com1) const;
 
+    // The sound card's mixer elements now, by name.
+    const test::AlsaTestCard& SoundCard() const { return *card_; }
+
 private:
     QString folder_;
     bool ok_ = false;
+    std::unique_ptr<test::AlsaTestCard> card_;
 };
 
 // The program started on a desktop, and what a user sees of it.
