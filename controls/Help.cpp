@@ -2,6 +2,7 @@
 
 #include "controls/MessageBox.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -24,10 +25,10 @@ QString& FileName() {
     return name;
 }
 
-// One help window for the whole run, raised again for every topic.
-class HelpWindow : public QWidget {
+// One help window for the whole run, brought forward again for every topic.
+class HelpForm : public QWidget {
 public:
-    HelpWindow() {
+    HelpForm() {
         setObjectName(QStringLiteral("HelpWindow"));
         setWindowTitle(QStringLiteral("Veltora Help"));
         setAttribute(Qt::WA_DeleteOnClose);
@@ -37,17 +38,61 @@ public:
         Browser->setObjectName(QStringLiteral("HelpBrowser"));
         Browser->setOpenExternalLinks(true);
         layout->addWidget(Browser);
-        resize(560, 480);
+        resize(600, 520);
     }
+
+    // A window blocked by a modal dialog cannot be read or closed, so while a dialog asks for
+    // help the window is the dialog's; when the dialog closes it becomes a window of its own.
+    void BelongTo(QDialog* dialog) {
+        if (parentWidget() == dialog) {
+            return;
+        }
+        QObject::disconnect(dialogFinished_);
+        MoveTo(dialog);
+        if (dialog != nullptr) {
+            dialogFinished_ = QObject::connect(dialog, &QDialog::finished, this, [this] {
+                const bool shown = isVisible();
+                MoveTo(nullptr);
+                if (shown) {
+                    show();
+                }
+            });
+        }
+    }
+
     QTextBrowser* Browser = nullptr;
+
+private:
+    void MoveTo(QWidget* parent) {
+        const QRect place = geometry();
+        setParent(parent, Qt::Window);
+        setGeometry(place);
+    }
+
+    QMetaObject::Connection dialogFinished_;
 };
 
-QPointer<HelpWindow>& Window() {
-    static QPointer<HelpWindow> window;
+QPointer<HelpForm>& Window() {
+    static QPointer<HelpForm> window;
     return window;
 }
 
 } // namespace
+
+QStringList HelpTopics() {
+    using namespace HelpTopic;
+    return {Welcome,
+            TuningTheConfiguration,
+            TuningRadioFrequency,
+            SetSignalStrenght,
+            TheOrganizer,
+            TheScanner,
+            VolumeControls,
+            Scripting,
+            EditPresets,
+            SleepFunction,
+            TheAlarmFunction};
+}
 
 void SetHelpFile(const QString& path) {
     FileName() = path;
@@ -55,6 +100,10 @@ void SetHelpFile(const QString& path) {
 
 QString HelpFile() {
     return FileName();
+}
+
+QWidget* HelpWindow() {
+    return Window().data();
 }
 
 void ShowHelpTopic(QWidget* parent, const QString& topic) {
@@ -74,15 +123,17 @@ void ShowHelpTopic(QWidget* parent, const QString& topic) {
         return;
     }
     if (Window().isNull()) {
-        Window() = new HelpWindow;
+        Window() = new HelpForm;
     }
+    HelpForm* window = Window();
+    window->BelongTo(parent != nullptr ? qobject_cast<QDialog*>(parent->window()) : nullptr);
+    window->show(); // laid out first, so that the anchor scrolls to its real place
     QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     url.setFragment(topic);
-    Window()->Browser->setSource(url);
-    Window()->Browser->scrollToAnchor(topic);
-    Window()->show();
-    Window()->raise();
-    Window()->activateWindow();
+    window->Browser->setSource(url);
+    window->Browser->scrollToAnchor(topic);
+    window->raise();
+    window->activateWindow();
 }
 
 void SetHelpHandlerForTesting(HelpHandler handler) {

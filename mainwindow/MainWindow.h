@@ -191,6 +191,10 @@ public:
     void WMEndSession();
     void TODShutdown();
     void AppException();
+    // Writes Veltora.ini from the window's state; throws EIniFileException when it is refused.
+    void SaveConfiguration();
+    // The close has run (radio-off policy and saving): the program is ending.
+    bool CloseCompleted() const { return CloseDone_; }
 
     // ---- Scanning (MainWindowScan.cpp) ----
     void Actions_ScanPrev();
@@ -431,6 +435,8 @@ private:
     void ConnectDisplay();
     void ConnectStations();
     void ConnectSettings();
+    // The presets editor's and the scanner's menu items (called from ConnectStations).
+    void ConnectStationEditors();
 
     // The re-selection after a station dialog: the current preset again, else a start station.
     void ReselectAfterStationDialog();
@@ -446,9 +452,14 @@ private:
     void TakeSetupFields(const tdSetup& dSetup);
 
     bool ClosePending_ = false;
+    bool CloseScheduled_ = false;
     int NestedLoops_ = 0;
     QList<QDialog*> OpenDialogs_;
 
+    friend class CommandEventFilter; // keys and the double click on "Scan"
+    // The exit question of the close; false: "Not exit", the program goes on.
+    bool AskExitQuestion();
+    bool CloseDone_ = false;
     // Clock, alarm, sleep and scripts.
     QDateTime Now() const;
     void ShowClock(const QDateTime& now);

@@ -1,59 +1,412 @@
 // The command surface: menus, keys, the tray, hiding and showing, help, and the close.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/Help.h"
+#include "controls/MessageBox.h"
+#include "controls/TipDlg.h"
 #include "controls/Tray95.h"
+#include "dialogs/About.h"
+#include "dialogs/JumpTo.h"
+#include "dialogs/SigStr.h"
+#include "mainwindow/Exit.h"
+#include "platform/IniFile.h"
+#include "tunerdata/Configuration.h"
+#include "tunerdata/KeyCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
 
 namespace veltora {
+
+namespace {
+
+using CommandHandler = void (tdMain::*)();
+
+// The handler of each keyboard command, in key-string order; the reserved position runs none.
+constexpr CommandHandler kKeyCommandHandlers[kKeyCommandCount] = {
+    &tdMain::Volume_Up,          &tdMain::Volume_Down,
+    &tdMain::Volume_0,           &tdMain::Volume_Mixer,
+    &tdMain::Volume_Mute,        &tdMain::Actions_TunePrev,
+    &tdMain::Actions_TuneNext,
+    &tdMain::Actions_StepInc, // step down: the handler names run opposite to their effect
+    &tdMain::Actions_StepDec, // step up
+    &tdMain::Actions_Sleep,      &tdMain::Actions_Alarm,
+    &tdMain::Actions_ScanPrev,   &tdMain::Actions_ScanNext,
+    &tdMain::Actions_StopScan,   &tdMain::Stations_EditPresets,
+    &tdMain::Options_Settings,   &tdMain::Stations_Organize,
+    &tdMain::Actions_Prog,       &tdMain::File_Exit,
+    &tdMain::Actions_Jump,       &tdMain::Display_AlwaysOnTop,
+    &tdMain::Display_Minimal,    &tdMain::Display_MinTuner,
+    &tdMain::Display_MinPresets, &tdMain::Actions_Stereo,
+    &tdMain::Display_Complete,   &tdMain::Stations_Clear,
+    &tdMain::Stations_ClearAll,  &tdMain::Stations_Memory,
+    &tdMain::Stations_Rename,    &tdMain::Help_Topics,
+    &tdMain::Help_About,         nullptr,
+    &tdMain::File_LoadScript,    &tdMain::File_LoadPresets,
+    &tdMain::Display_MinVolBtn,  &tdMain::Display_MinVolBtnPre,
+    &tdMain::Stations_Scanner,   &tdMain::Options_SetSignalStrenght,
+};
+
+void SetItemEnabled(const QObject& window, const char* name, bool enabled) {
+    if (auto* item = window.findChild<QAction*>(QString::fromLatin1(name))) {
+        item->setEnabled(enabled);
+    }
+}
+
+} // namespace
+
+// Watches the window and the controls whose keys are keyboard commands, and the label "Scan". A
+// key typed on one of the controls goes on to the window when the control
+// does not take it; it runs its command once, on the control.
+class CommandEventFilter final : public QObject {
+public:
+    explicit CommandEventFilter(tdMain& window)
+        : QObject(&window)
+        , window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (watched == &window_ && key == passedOn_) {
+                passedOn_ = nullptr; // already run on the control it was typed on
+                break;
+            }
+            if (watched != &window_) {
+                passedOn_ = key;
+            }
+            window_.KeyPress(watched, key->text());
+            break;
+        }
+        case QEvent::KeyRelease:
+            if (watched != &window_) {
+                passedOn_ = nullptr; // the control took its key
+            }
+            break;
+        case QEvent::MouseButtonDblClick:
+            if (watched == window_.LScan) {
+                window_.Options_SetSignalStrenght();
+            }
+            break;
+        default:
+            break;
+        }
+        return false; // the key is not consumed: the control has it as well
+    }
+
+private:
+    tdMain& window_;
+    const QEvent* passedOn_ = nullptr;
+};
+
+void tdMain::ConnectCommands() {
+    TrayIcon951->SetOptions({toMinimizeToTray, toCloseFormsOnHideApp, toHideTaskBarIconOnShowApp});
+    TrayIcon951->OnClick = [this](TTrayIcon95&) { TrayIcon951Click(); };
+    TrayIcon951->OnDblClick = [this](TTrayIcon95&) { TrayIcon951DblClick(); };
+
+    const auto bind = [this](std::initializer_list<const char*> names, CommandHandler handler) {
+        for (const char* name : names) {
+            if (QAction* item = findChild<QAction*>(QString::fromLatin1(name))) {
+                connect(item, &QAction::triggered, this, handler);
+            }
+        }
+    };
+    bind({"msHelpTopics", "tmHelpTopics"}, &tdMain::Help_Topics);
+    bind({"msAbout", "tmAbout"}, &tdMain::Help_About);
+    bind({"msJump", "tsmJump"}, &tdMain::Actions_Jump);
+    bind({"msSetSignalStrenght", "tsmSetSignalStrenght"}, &tdMain::Options_SetSignalStrenght);
+    bind({"tmShow"}, &tdMain::Do_Show);
+    bind({"tmHide"}, &tdMain::Do_Hide);
+    bind({"amExit"}, &tdMain::amExitClick);
+    connect(btJump, &QPushButton::clicked, this, &tdMain::Actions_Jump);
+
+    TOD->OnShutdown = [this](QObject*) { TODShutdown(); };
+
+    auto* filter = new CommandEventFilter(*this);
+    installEventFilter(filter);
+    LScan->installEventFilter(filter);
+    for (QToolButton* button : btRadio) {
+        button->installEventFilter(filter);
+    }
+    for (QSlider* slider : {sFrequency, sStep, sVolume}) {
+        slider->installEventFilter(filter);
+    }
+    // The hidden slider that the preset buttons hand the focus to, where the form has one.
+    if (auto* temp = findChild<QSlider*>(QStringLiteral("Temp"))) {
+        temp->installEventFilter(filter);
+    }
+}
+
+void tdMain::KeyPress(QObject*, const QString& text) {
+    for (const QChar typed : text) {
+        const std::optional<TKeyCommand> command = KeyCommandForChar(typed, KeyboardCommands);
+        if (!command) {
+            continue;
+        }
+        if (const CommandHandler handler = kKeyCommandHandlers[*command]) {
+            (this->*handler)();
+        }
+    }
+}
 
 void tdMain::SetTrayDoubleClick() {
     TrayDoubleClickInterval = DoubleClick;
 }
 
 void tdMain::SetSignalStrengthMenus() {
-    for (QAction* item : findChildren<QAction*>()) {
-        if (item->objectName() == QLatin1String("msSetSignalStrenght") ||
-            item->objectName() == QLatin1String("tsmSetSignalStrenght")) {
-            item->setEnabled(RadioCard->Cap.SignalStrength);
+    SetItemEnabled(*this, "msSetSignalStrenght", RadioCard->Cap.SignalStrength);
+    SetItemEnabled(*this, "tsmSetSignalStrenght", RadioCard->Cap.SignalStrength);
+}
+
+// ---- help and the dialogs of this concern ----
+
+void tdMain::Help_Topics() {
+    ShowHelpTopic(this, HelpTopic::Welcome);
+}
+
+void tdMain::Help_About() {
+    if (Refuses(Command::About)) {
+        return;
+    }
+    RunDialog(DialogKind::Plain, [this] {
+        tdAbout about(*this);
+        return ExecDialog(about) == QDialog::Accepted;
+    });
+}
+
+void tdMain::Actions_Jump() {
+    if (Refuses(Command::Jump)) {
+        return;
+    }
+    tBand band = bFM;
+    double frequency = 0;
+    const bool ok = RunDialog(DialogKind::Plain, [&] {
+        tdJumpTo jump(*this);
+        if (ExecDialog(jump) != QDialog::Accepted) {
+            return false;
         }
+        band = jump.Band;
+        frequency = jump.Frequency;
+        return true;
+    });
+    if (ok) {
+        TuneTo(band, false, frequency);
     }
 }
+
+void tdMain::Options_SetSignalStrenght() {
+    if (!RadioCard->Cap.SignalStrength || RadioCard->Band() == bAM) {
+        return;
+    }
+    RunDialog(DialogKind::Plain, [this] {
+        tdSigStr threshold(*this);
+        threshold.SetStrength(CheckIfTunedST);
+        if (ExecDialog(threshold) != QDialog::Accepted) {
+            return false;
+        }
+        CheckIfTunedST = threshold.Strength;
+        return true;
+    });
+}
+
+// ---- the tray and hiding ----
+
+void tdMain::TrayIcon951Click() {
+    // With no volume line the card mutes nowhere: the indicators would say muted while the
+    // radio plays on.
+    if (InDialog || RadioCard->VolumeLine() == vlNone) {
+        return;
+    }
+    Muted = !Muted;
+    if (Muted) {
+        RadioCard->Mute();
+    } else {
+        RadioCard->Unmute();
+    }
+    ShowMuteState();
+}
+
+void tdMain::TrayIcon951DblClick() {
+    if (InDialog) {
+        return;
+    }
+    if (MainHidden) {
+        ShowMainWindow();
+    } else {
+        HideMainWindow();
+    }
+}
+
+void tdMain::HideMainWindow() {
+    // Minimising the application is what puts the window into the tray.
+    TrayApplication& app = TrayApplication::Instance();
+    if (app.AppWindowMinimized()) {
+        AppMinimize();
+    } else {
+        app.Minimize();
+    }
+}
+
+void tdMain::ShowMainWindow() {
+    TrayApplication& app = TrayApplication::Instance();
+    if (app.AppWindowMinimized()) {
+        app.Restore();
+    } else {
+        AppRestore();
+    }
+}
+
+void tdMain::Do_Hide() {
+    HideMainWindow();
+}
+
+void tdMain::Do_Show() {
+    ShowMainWindow();
+}
+
+void tdMain::AppMinimize() {
+    MainHidden = true;
+    SetItemEnabled(*this, "tmHide", false);
+    SetItemEnabled(*this, "tmShow", true);
+    hide();
+}
+
+void tdMain::AppRestore() {
+    MainHidden = false;
+    SetItemEnabled(*this, "tmHide", true);
+    SetItemEnabled(*this, "tmShow", false);
+    // A window the desktop minimised comes back as a normal window.
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    activateWindow();
+}
+
+void tdMain::FormResize() {
+    LayOutForDisplayMode(); // detached while it lays the window out
+}
+
+// ---- the close ----
 
 void tdMain::File_Exit() {
     StopRequest = true; // a running scan ends
     close();
 }
 
-void tdMain::HideMainWindow() {
-    MainHidden = true;
-    hide();
+void tdMain::amExitClick() {
+    close();
 }
 
-void tdMain::ShowMainWindow() {
-    MainHidden = false;
-    show();
+void tdMain::FormCloseQuery(bool& canClose) {
+    FormResizeAttached_ = false;
+    canClose = true;
+    try {
+        if (!SessionEnding) {
+            switch (ShutDown) {
+            case 0:
+                RadioCard->Close();
+                break;
+            case 2:
+                canClose = AskExitQuestion();
+                break;
+            default:
+                break; // 1, and any other value: the radio keeps playing
+            }
+        }
+    } catch (...) {
+        FormResizeAttached_ = true;
+        throw;
+    }
+    if (!canClose) {
+        FormResizeAttached_ = true;
+        return;
+    }
+    // A session end arriving during the question counts too.
+    if (SessionEnding) {
+        RadioCard->Close();
+    }
+    CloseDone_ = true;
+    try {
+        SaveConfiguration();
+    } catch (const EIniFileException& error) {
+        // Said once; the program still ends, so that a window that cannot be closed never
+        // remains.
+        MessageRequest request;
+        request.caption = QStringLiteral("Warning");
+        request.text = error.Message();
+        request.icon = MsgIcon::Warning;
+        request.beep = true;
+        ShowMessage(this, request);
+    }
 }
 
-// Not built yet: each does nothing until its concern is written.
-void tdMain::ConnectCommands() {}
-void tdMain::KeyPress(QObject*, const QString&) {}
-void tdMain::Help_About() {}
-void tdMain::Help_Topics() {}
-void tdMain::Actions_Jump() {}
-void tdMain::Options_SetSignalStrenght() {}
-void tdMain::TrayIcon951Click() {}
-void tdMain::TrayIcon951DblClick() {}
-void tdMain::Do_Hide() {}
-void tdMain::Do_Show() {}
-void tdMain::AppMinimize() {}
-void tdMain::AppRestore() {}
-void tdMain::FormResize() {}
-void tdMain::amExitClick() {}
-void tdMain::FormCloseQuery(bool&) {}
-void tdMain::WMQueryEndSession() {}
-void tdMain::WMEndSession() {}
-void tdMain::TODShutdown() {}
-void tdMain::AppException() {}
+bool tdMain::AskExitQuestion() {
+    SuspendTimers();
+    InDialog = true;
+    TrayIcon951->SetPopupMenu(nullptr);
+    const bool hideForQuestion = HideMainForm && !MainHidden;
+    if (hideForQuestion) {
+        HideMainWindow();
+    }
+    const auto goOn = [this, hideForQuestion] {
+        if (hideForQuestion) {
+            ShowMainWindow();
+        }
+        TrayIcon951->SetPopupMenu(TrayMenu);
+        InDialog = false;
+        ResumeTimers();
+    };
+    int answer = 0;
+    try {
+        tdExit question(*this);
+        answer = ExecDialog(question);
+    } catch (...) {
+        goOn(); // nothing was decided: the window goes on as before the close
+        throw;
+    }
+    switch (answer) {
+    case tdExit::kNotExit:
+        goOn();
+        return false;
+    case tdExit::kNo:
+        RadioCard->Close();
+        return true;
+    default:
+        return true; // "&Yes" and the close box: the radio keeps playing
+    }
+}
+
+void tdMain::WMQueryEndSession() {
+    SessionEnding = true;
+    // Open dialogs and loops unwind first (the exit question among them); then the close runs
+    // without asking.
+    if (!DeferCloseForNestedLoops()) {
+        close();
+    }
+}
+
+void tdMain::WMEndSession() {
+    SessionEnding = true;
+}
+
+void tdMain::TODShutdown() {
+    RadioCard->Close();
+}
+
+void tdMain::AppException() {
+    QApplication::beep();
+}
+
+void tdMain::SaveConfiguration() {
+    const CardAtClose card{RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(),
+                           RadioCard->Cap.FMStep};
+    veltora::SaveConfiguration(*Ini, *this, {x(), y()}, card);
+}
 
 } // namespace veltora

@@ -1,12 +1,15 @@
 // Creation of the main window: defaults, the configuration file, the card, the start station.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/Help.h"
 #include "controls/MessageBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
+#include "mainwindow/Application.h"
 #include "mainwindow/Startup.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SessionEnd.h"
 #include "radiocard/ComPorts.h"
 #include "radiocard/FrequencyText.h"
 #include "radiocard/Mixer.h"
@@ -19,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -45,13 +49,39 @@ tdMain::tdMain(MainWindowEnv env, QWidget* parent)
         env_.folder = ProgramFolder();
     }
     CreateWindow();
+    // From here on a session end closes the window; while the tip of the day was still open at
+    // the start, the tip's own session-end handling ended the program.
+    connect(&SessionEnd::Instance(), &SessionEnd::sessionEnding, this, &tdMain::WMQueryEndSession);
 }
 
-tdMain::~tdMain() = default;
+tdMain::~tdMain() {
+    // The application outlives the window: its hooks must not call into it any more.
+    if (auto* app = qobject_cast<VeltoraApplication*>(QCoreApplication::instance())) {
+        app->OnException = {};
+    }
+}
 
 void tdMain::closeEvent(QCloseEvent* event) {
-    QMainWindow::closeEvent(event);
-    if (event->isAccepted()) {
+    // Once the close has run, the application's own close of its windows at the end agrees.
+    if (CloseDone_) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    if (DeferCloseForNestedLoops()) {
+        return; // dialogs and scans unwind first; the close comes back after them
+    }
+    bool canClose = false;
+    try {
+        FormCloseQuery(canClose);
+    } catch (...) {
+        // Through Qt's close the window would stay "closing" for good and never close again:
+        // the error only sounds the beep, and the window stays as it was.
+        AppException();
+        return;
+    }
+    if (canClose) {
+        event->accept();
         QCoreApplication::quit();
     }
 }
@@ -59,6 +89,7 @@ void tdMain::closeEvent(QCloseEvent* event) {
 void tdMain::CreateWindow() {
     // The form as designed: its components, with the card's stored model and its band on FM.
     BuildForm();
+    SetHelpFile(QDir(env_.folder).filePath(kHelpFileName));
     RadioCard = new TRadioCard(this, env_.card);
     RadioCard->setObjectName(QStringLiteral("RadioCard"));
     RadioCard->SetModel(mRadioTrack);
@@ -228,6 +259,30 @@ void tdMain::OpenCard() {
 }
 
 void tdMain::ApplyConfiguration() {
+    // The application's minimise, restore and exception events are the window's.
+    const QPointer<tdMain> self(this);
+    TrayApplication& app = TrayApplication::Instance();
+    app.OnMinimize = [self] {
+        if (self) {
+            self->AppMinimize();
+        }
+    };
+    app.OnRestore = [self] {
+        if (self) {
+            self->AppRestore();
+        }
+    };
+    if (auto* application = qobject_cast<VeltoraApplication*>(QCoreApplication::instance())) {
+        application->OnException = [this](const std::exception*) { AppException(); };
+    }
+    // Qt has no application window of its own to hide into the tray (the tray's HideApplication
+    // would only close every other open form): the window is hidden or shown as it starts.
+    if (StartMinimized) {
+        HideMainWindow();
+    } else {
+        ShowMainWindow();
+    }
+
     RebuildPresetMenus();
     SetAlwaysOnTop();
     LayOutForDisplayMode();

@@ -127,11 +127,13 @@ void tdMain::ReselectAfterStationDialog() {
     }
     if (!Muted) {
         RadioCard->Unmute();
+    } else {
+        // The dialog may have played the card; the window still says muted.
+        RadioCard->Mute();
     }
 }
 
 int tdMain::ExecDialog(QDialog& dialog) {
-    QPointer<QDialog> guard(&dialog);
     OpenDialogs_.append(&dialog);
     ScopeExit unregister([this, &dialog] {
         OpenDialogs_.removeAll(&dialog);
@@ -169,11 +171,14 @@ bool tdMain::DeferCloseForNestedLoops() {
 }
 
 void tdMain::CompletePendingClose() {
-    if (!ClosePending_ || NestedLoops_ != 0 || !OpenDialogs_.isEmpty()) {
+    if (!ClosePending_ || CloseScheduled_ || NestedLoops_ != 0 || !OpenDialogs_.isEmpty()) {
         return;
     }
-    // After the loops' frames are gone: the close runs from the window's own event loop.
+    // After the loops' frames are gone: the close runs from the window's own event loop, once,
+    // however many loops have ended (a second close would meet the exit question open).
+    CloseScheduled_ = true;
     QTimer::singleShot(0, this, [this] {
+        CloseScheduled_ = false;
         ClosePending_ = false;
         close();
     });

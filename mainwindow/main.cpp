@@ -4,11 +4,13 @@
 #include "mainwindow/Startup.h"
 #include "platform/PortIo.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SessionEnd.h"
 #include "radiocard/Mixer.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QDialog>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -18,6 +20,15 @@ int main(int argc, char** argv) {
     // An error while a mixer change is handled only sounds the beep, as any unhandled one.
     TMixer::SetExceptionHandler([](std::exception_ptr) { QApplication::beep(); });
 
+    // SIGTERM, SIGHUP and the session manager reach the window thread as a session end. Until
+    // the main window exists and takes them over, one ends the program at once without saving,
+    // as a cancelled first start does; the tip of the day, when it is open, switches the radio
+    // off first.
+    SessionEnd::Instance().Install();
+    const QMetaObject::Connection beforeTheWindow =
+        QObject::connect(&SessionEnd::Instance(), &SessionEnd::sessionEnding, &app,
+                         [] { QTimer::singleShot(0, [] { SessionEnd::Halt(0); }); });
+
     StartupHooks hooks;
     hooks.ensureSingleInstance = EnsureSingleInstance;
     hooks.isWindowsNT = IsWindowsNT;
@@ -25,11 +36,12 @@ int main(int argc, char** argv) {
     hooks.openGiveIO = RequestPortAccess;
     hooks.configuredCardNeedsPortIO = [] { return ConfiguredCardNeedsPortIO(ProgramFolder()); };
     hooks.showNotice = [](QDialog& notice) { notice.exec(); };
-    hooks.createMainWindow = [&app]() -> std::unique_ptr<QWidget> {
+    hooks.createMainWindow = [&app, &beforeTheWindow]() -> std::unique_ptr<QWidget> {
         MainWindowEnv env;
         env.arguments = app.arguments().mid(1);
+        // The window shows itself, or stays in the tray when it is to start minimised.
         auto window = std::make_unique<tdMain>(env);
-        window->show();
+        QObject::disconnect(beforeTheWindow);
         return window;
     };
     hooks.runEventLoop = [&app] { return app.exec(); };

@@ -639,8 +639,9 @@ TEST_F(MainWindowPresetsTest, ThePromptLeavesTheTimersRunning) {
 TEST_F(MainWindowPresetsTest, ThePromptRunsModallyAndAnswersWithItsButtons) {
     auto w = Make(mRadioTrack, QStringLiteral("LastStation=0\n"));
     w->TuneTo(bFM, false, 90.0);
-    // A prompt that does not close fails the test instead of hanging it.
-    QTimer::singleShot(5000, [] {
+    // A prompt that does not close fails the test instead of hanging it; the timer goes with
+    // the window, so it never fires into a later test.
+    QTimer::singleShot(5000, w.get(), [] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
             ADD_FAILURE() << "the prompt stayed open";
             modal->close();

@@ -361,7 +361,9 @@ TEST_F(MainWindowScanTest, ExitDuringAScanEndsTheScanAndClosesTheWindow) {
         return false;
     });
     QTimer::singleShot(0, w.get(), &tdMain::Actions_ScanNext);
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a hang fails the test
+    // A hang fails the test; the timer ends with the test, so it never ends a later test's loop.
+    const QObject testScope;
+    QTimer::singleShot(5000, &testScope, [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(Frames(), framesAtExit) << "no step after the exit";
     EXPECT_FALSE(w->Busy);

@@ -5,6 +5,7 @@
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
 #include "dialogs/Setup.h"
+#include "mainwindow/Exit.h"
 #include "mainwindow/Glyphs.h"
 #include "mainwindow/Startup.h"
 #include "platform/CommPortDriver.h"
@@ -17,6 +18,7 @@
 #include "support/QtPrinters.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -568,10 +570,20 @@ TEST_F(MainWindowTest, TheOffButtonEndsTheProgram) {
     auto w = Make(mRadioTrack);
     w->show();
     QTimer::singleShot(0, w->OnOff, &QToolButton::click);
-    QTimer::singleShot(5000, [] { QCoreApplication::exit(1); }); // a hang fails the test
+    // The exit question comes up (ShutDown 2 by default): "&No" switches the radio off.
+    QTimer question;
+    QObject::connect(&question, &QTimer::timeout, [] {
+        if (auto* exit = qobject_cast<tdExit*>(QApplication::activeModalWidget())) {
+            exit->btNo->click();
+        }
+    });
+    question.start(10);
+    // A hang fails the test; the timer goes with the window, so it never ends a later test's loop.
+    QTimer::singleShot(5000, w.get(), [] { QCoreApplication::exit(1); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(w->StopRequest);
     EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(w->RadioCard->Active);
 }
 
 // Only a volume line on the sound card needs the mixer: a missing one is told only then.

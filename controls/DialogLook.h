@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QWidget;
+
+namespace veltora {
+
+// The small picture of a radio set that the tuner's dialogs show at their top left.
+QPixmap RadioPicture(int size = 48);
+
+// A dialog of fixed size with a title bar and a close box, under its form name and caption.
+void SetUpDialog(QDialog& dialog, const char* formName, const QString& caption);
+
+// The label "Image1" with the radio picture, on the dialog.
+QLabel* AddPicture(QDialog& dialog, int size);
+
+// Fixes the dialog's size (its design client size, or its laid-out size when none is given) and
+// puts it in the middle of the screen.
+void FixAndCenterOnScreen(QWidget& dialog, QSize clientSize = {});
+
+} // namespace veltora

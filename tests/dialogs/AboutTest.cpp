@@ -1,0 +1,35 @@
+#include "dialogs/About.h"
+#include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace veltora;
+using namespace veltora::test;
+
+namespace {
+
+using AboutTest = MainWindowFixture;
+
+TEST_F(AboutTest, ShowsTheProductAndItsLinksAndContinueCloses) {
+    auto w = Make(mRadioTrack);
+    tdAbout about(*w);
+    EXPECT_EQ(about.windowTitle(), " About");
+    EXPECT_EQ(about.ProductName->text(), "Veltora");
+    EXPECT_TRUE(about.ProductName->font().bold());
+    EXPECT_EQ(about.Platform->text(), "for Windows 95/NT");
+    EXPECT_EQ(about.Version->text(), "Ver. 1.10-19.09.1998");
+    EXPECT_EQ(about.LEmail->text(), "email");
+    EXPECT_EQ(about.LWeb->text(), "web");
+    EXPECT_TRUE(about.Email->text().contains("href=\"mailto:" + tdAbout::kMailAddress + "\""));
+    EXPECT_TRUE(about.Web->text().contains("href=\"" + tdAbout::kWebAddress + "\""));
+    EXPECT_TRUE(about.Email->openExternalLinks());
+    EXPECT_TRUE(about.btContinue->isDefault());
+    EXPECT_EQ(about.btContinue->text(), "Continue");
+    about.btContinue->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+}
+
+} // namespace
