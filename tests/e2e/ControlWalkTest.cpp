@@ -64,18 +64,6 @@ const std::map<QString, std::function<void(tdMain&)>>& Preparations() {
     return table;
 }
 
-// Commands still being built elsewhere: their controls may do nothing yet.
-const QStringList kBeingBuilt = {
-    // the command surface: help, jump, signal strength, the tray's show and hide
-    QStringLiteral("msHelpTopics"), QStringLiteral("msAbout"), QStringLiteral("tmHelpTopics"),
-    QStringLiteral("tmAbout"), QStringLiteral("msJump"), QStringLiteral("tsmJump"),
-    QStringLiteral("btJump"), QStringLiteral("msSetSignalStrenght"),
-    QStringLiteral("tsmSetSignalStrenght"), QStringLiteral("tmShow"), QStringLiteral("tmHide"),
-    QStringLiteral("amExit"),
-    // the presets editor and the scanner
-    QStringLiteral("msEditPresets"), QStringLiteral("tmEditPresets"), QStringLiteral("msScanner"),
-    QStringLiteral("tmScanner")};
-
 class ControlWalk : public MainWindowFixture {
 protected:
     std::unique_ptr<tdMain> Fresh() {
@@ -190,7 +178,7 @@ TEST_F(ControlWalk, EveryMenuItemDoesSomething) {
         }
     }
     ASSERT_GT(names.size(), 60);
-    QStringList dead, waiting;
+    QStringList dead;
     for (const QString& name : names) {
         const bool alive = DoesSomething(
             [&name](tdMain& w) {
@@ -203,15 +191,12 @@ TEST_F(ControlWalk, EveryMenuItemDoesSomething) {
             },
             name);
         if (!alive) {
-            (kBeingBuilt.contains(name) ? waiting : dead) << name;
+            dead << name;
         }
     }
     EXPECT_TRUE(dead.isEmpty()) << "menu items that do nothing: " << dead.join(", ").toStdString();
     std::cout << "[ WALK     ] disabled on the walk's window: " << skipped.join(", ").toStdString()
               << "\n";
-    if (!waiting.isEmpty() && dead.isEmpty()) {
-        GTEST_SKIP() << "items waiting for their command: " << waiting.join(", ").toStdString();
-    }
 }
 
 // Every button of the window: the tuning, band, step, scan, preset, volume and function ones.
@@ -244,7 +229,7 @@ TEST_F(ControlWalk, EveryButtonDoesSomething) {
         }
         return w.findChild<QAbstractButton*>(name);
     };
-    QStringList dead, waiting;
+    QStringList dead;
     for (const QString& name : names) {
         const bool alive = DoesSomething(
             [&](tdMain& w) {
@@ -257,15 +242,12 @@ TEST_F(ControlWalk, EveryButtonDoesSomething) {
             },
             name);
         if (!alive) {
-            (kBeingBuilt.contains(name) ? waiting : dead) << name;
+            dead << name;
         }
     }
     EXPECT_TRUE(dead.isEmpty()) << "buttons that do nothing: " << dead.join(", ").toStdString();
     std::cout << "[ WALK     ] hidden or disabled on the walk's window: "
               << skipped.join(", ").toStdString() << "\n";
-    if (!waiting.isEmpty() && dead.isEmpty()) {
-        GTEST_SKIP() << "buttons waiting for their command: " << waiting.join(", ").toStdString();
-    }
 }
 
 } // namespace

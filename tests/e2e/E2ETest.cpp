@@ -59,14 +59,6 @@ private:
 [[maybe_unused]] ::testing::Environment* const kDesktop =
     ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
 
-// Features of the window that are still being built: their steps wait, say so at the end, and
-// the journey goes on from the state the step would have left.
-constexpr bool kSettingsDialog = true; // the settings dialog and the first start
-constexpr bool kScanning = true;       // the scan buttons
-constexpr bool kTrayAndClose = false;  // tray clicks, the exit question, the session end
-constexpr bool kOrganiser = true;      // the station organiser
-constexpr bool kSleepTimer = true;     // the sleep timer and its dialog
-
 // FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
 int FMNumber(double mhz) {
     return static_cast<int>(std::lround((mhz - 76.0) / 0.05));
@@ -154,17 +146,6 @@ protected:
         return tuner->Shot(TestName() + QStringLiteral("-") + step);
     }
 
-    // A step whose feature has not been built yet: said at the end, and the journey goes on.
-    void Pending(const QString& step, const QString& why) {
-        pending << step + QStringLiteral(": ") + why;
-    }
-    void ReportPending() {
-        if (!pending.isEmpty() && !HasFailure()) {
-            GTEST_SKIP() << "steps waiting for their feature:\n  "
-                         << pending.join(QStringLiteral("\n  ")).toStdString();
-        }
-    }
-
     int RadioNumber() const { return radio.FMNumber().value_or(-1); }
     // The radio, the caption and the readout all on FM tuning number n.
     void ExpectTunedTo(int number, const QString& step, const QString& name = {}) {
@@ -202,34 +183,26 @@ protected:
     test::PtyRadio radio;
     std::unique_ptr<TunerFolder> folder;
     std::unique_ptr<Tuner> tuner;
-    QStringList pending;
 };
 
 // From the first start to the second: configure, tune, store, scan, mute, organise, sleep, exit.
 TEST_F(EndToEnd, FirstStartToSecondStart) {
     // First start: no Veltora.ini; the settings open; a serial radio on COM1; OK tunes.
     ASSERT_FALSE(folder->IniExists());
-    if (!kSettingsDialog) {
-        Pending(QStringLiteral("first start opens the settings, a serial radio on COM1 chosen"),
-                QStringLiteral("the settings dialog is not built; Veltora.ini is written instead"));
-        folder->WriteIni(kSerialRadioOnCom1);
-    }
     Tuner& t = StartTuner();
-    if (kSettingsDialog) {
-        const auto settings = t.WaitForWindow(QStringLiteral("Settings"), 15s);
-        ASSERT_TRUE(settings) << "no settings at the first start; windows: "
-                              << t.WindowNames().join(" | ").toStdString();
-        EXPECT_FALSE(t.MainWindow(0ms)) << "the main window waits for the settings";
-        desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings"));
-        // The model list is the first control: a click on its first row, then the model's
-        // name typed picks it.
-        desktop->Click(settings->geometry.topLeft() + kSetupModelList);
-        desktop->Type(QStringLiteral("Gemtek RadioMan"));
-        std::this_thread::sleep_for(300ms);
-        desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings-chosen"));
-        desktop->Key(QStringLiteral("Return"));
-        EXPECT_TRUE(t.WaitForWindowGone(settings->name));
-    }
+    const auto settings = t.WaitForWindow(QStringLiteral("Settings"), 15s);
+    ASSERT_TRUE(settings) << "no settings at the first start; windows: "
+                          << t.WindowNames().join(" | ").toStdString();
+    EXPECT_FALSE(t.MainWindow(0ms)) << "the main window waits for the settings";
+    desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings"));
+    // The model list is the first control: a click on its first row, then the model's
+    // name typed picks it.
+    desktop->Click(settings->geometry.topLeft() + kSetupModelList);
+    desktop->Type(QStringLiteral("Gemtek RadioMan"));
+    std::this_thread::sleep_for(300ms);
+    desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings-chosen"));
+    desktop->Key(QStringLiteral("Return"));
+    EXPECT_TRUE(t.WaitForWindowGone(settings->name));
     const int bandStart = FMNumber(87.0);
     ExpectTunedTo(bandStart, QStringLiteral("1-started"));
     EXPECT_TRUE(radio.SlaveHeld());
@@ -274,122 +247,89 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     ExpectTunedTo(stored, QStringLiteral("8-preset"), QStringLiteral("Jazz FM"));
 
     // The scan finds the next station.
-    if (kScanning) {
-        const int station = stored + 6; // three steps of 100 kHz up
-        radio.AddStation(false, station);
-        t.ClickClient(kScanNext.x(), kScanNext.y());
-        ExpectTunedTo(station, QStringLiteral("9-scanned"));
-        // Back to the preset, which the organiser's close selects again.
-        t.ClickClient(PresetButton(1).x(), PresetButton(1).y());
-        ExpectTunedTo(stored, QStringLiteral("9-preset-again"), QStringLiteral("Jazz FM"));
-    } else {
-        Pending(QStringLiteral("scan to the next station"),
-                QStringLiteral("scanning is not built"));
-    }
+    const int station = stored + 6; // three steps of 100 kHz up
+    radio.AddStation(false, station);
+    t.ClickClient(kScanNext.x(), kScanNext.y());
+    ExpectTunedTo(station, QStringLiteral("9-scanned"));
+    // Back to the preset, which the organiser's close selects again.
+    t.ClickClient(PresetButton(1).x(), PresetButton(1).y());
+    ExpectTunedTo(stored, QStringLiteral("9-preset-again"), QStringLiteral("Jazz FM"));
 
     // One click on the tray icon mutes the radio, a second one plays it again.
-    if (kTrayAndClose) {
-        const auto tray = desktop->TrayArea();
-        ASSERT_TRUE(tray);
-        const QImage playing = desktop->Screenshot().copy(*tray);
-        desktop->Click(tray->center());
-        EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, 5s))
-            << "the tray click did not mute";
-        // The icon shows it.
-        QImage muted;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                muted = desktop->Screenshot().copy(*tray);
-                return muted != playing;
-            },
-            3s, 100ms))
-            << "the tray icon does not show the mute";
-        muted.save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
-                   QStringLiteral("-9-tray-muted.png"));
-        std::this_thread::sleep_for(800ms); // two clicks, not a double click
-        desktop->Click(tray->center());
-        EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, 5s));
-        EXPECT_TRUE(
-            WaitUntil([&] { return desktop->Screenshot().copy(*tray) == playing; }, 3s, 100ms))
-            << "the tray icon still shows the mute";
-    } else {
-        Pending(QStringLiteral("mute from the tray with a click"),
-                QStringLiteral("the tray icon's clicks are not built"));
-    }
+    const auto tray = desktop->TrayArea();
+    ASSERT_TRUE(tray);
+    const QImage playing = desktop->Screenshot().copy(*tray);
+    desktop->Click(tray->center());
+    EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, 5s))
+        << "the tray click did not mute";
+    // The icon shows it.
+    QImage muted;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            muted = desktop->Screenshot().copy(*tray);
+            return muted != playing;
+        },
+        3s, 100ms))
+        << "the tray icon does not show the mute";
+    muted.save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
+               QStringLiteral("-9-tray-muted.png"));
+    std::this_thread::sleep_for(800ms); // two clicks, not a double click
+    desktop->Click(tray->center());
+    EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, 5s));
+    EXPECT_TRUE(WaitUntil([&] { return desktop->Screenshot().copy(*tray) == playing; }, 3s, 100ms))
+        << "the tray icon still shows the mute";
 
     // The organiser opens from the Stations menu and closes again; the radio stays tuned.
-    if (kOrganiser) {
-        desktop->Focus(*t.MainWindow());
-        desktop->Key(QStringLiteral("alt+s Return"));
-        const auto organiser = t.WaitForWindow(QStringLiteral("Channels organizer"));
-        ASSERT_TRUE(organiser) << t.WindowNames().join(" | ").toStdString();
-        desktop->Shot(*organiser, TestName() + QStringLiteral("-10-organiser"));
-        desktop->Focus(*organiser);
-        desktop->Key(QStringLiteral("Escape"));
-        EXPECT_TRUE(t.WaitForWindowGone(organiser->name));
-        ASSERT_TRUE(t.MainWindow()) << "the main window is back";
-        ExpectTunedTo(stored, QStringLiteral("10-after-organiser"), QStringLiteral("Jazz FM"));
-    } else {
-        Pending(QStringLiteral("open and close the organiser"),
-                QStringLiteral("the organiser is not built"));
-    }
+    desktop->Focus(*t.MainWindow());
+    desktop->Key(QStringLiteral("alt+s Return"));
+    const auto organiser = t.WaitForWindow(QStringLiteral("Channels organizer"));
+    ASSERT_TRUE(organiser) << t.WindowNames().join(" | ").toStdString();
+    desktop->Shot(*organiser, TestName() + QStringLiteral("-10-organiser"));
+    desktop->Focus(*organiser);
+    desktop->Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(t.WaitForWindowGone(organiser->name));
+    ASSERT_TRUE(t.MainWindow()) << "the main window is back";
+    ExpectTunedTo(stored, QStringLiteral("10-after-organiser"), QStringLiteral("Jazz FM"));
 
     // The sleep timer.
-    if (kSleepTimer) {
-        const QImage before = Shot(QStringLiteral("11-before-sleep"));
-        t.ClickClient(kSleep.x(), kSleep.y());
-        const auto sleep = t.WaitForWindow(QStringLiteral("Sleep"));
-        ASSERT_TRUE(sleep) << t.WindowNames().join(" | ").toStdString();
-        desktop->Shot(*sleep, TestName() + QStringLiteral("-11-sleep-dialog"));
-        desktop->Focus(*sleep);
-        desktop->Key(QStringLiteral("ctrl+a"));
-        desktop->Type(QStringLiteral("45"));
-        desktop->Key(QStringLiteral("Return"));
-        EXPECT_TRUE(t.WaitForWindowGone(sleep->name));
-        ASSERT_TRUE(t.MainWindow());
-        // The sleep indicator in the readout and the lamp of SLP light up.
-        const QPoint origin = t.ClientPoint(0, 0) - t.MainWindow()->geometry.topLeft();
-        const QRect indicator(origin + kSleepIndicator, QSize(11, 11));
-        const QRect lamp(origin + kSleepButton, QSize(14, 20));
-        QImage after;
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                after = Shot(QStringLiteral("11-sleeping"));
-                return after.copy(indicator) != before.copy(indicator) &&
-                       after.copy(lamp) != before.copy(lamp);
-            },
-            3s, 100ms))
-            << "the sleep timer shows nowhere";
-        ExpectTunedTo(stored, QStringLiteral("11-sleeping"), QStringLiteral("Jazz FM"));
-    } else {
-        Pending(QStringLiteral("set the sleep timer"),
-                QStringLiteral("the sleep timer is not built"));
-    }
+    const QImage before = Shot(QStringLiteral("11-before-sleep"));
+    t.ClickClient(kSleep.x(), kSleep.y());
+    const auto sleep = t.WaitForWindow(QStringLiteral("Sleep"));
+    ASSERT_TRUE(sleep) << t.WindowNames().join(" | ").toStdString();
+    desktop->Shot(*sleep, TestName() + QStringLiteral("-11-sleep-dialog"));
+    desktop->Focus(*sleep);
+    desktop->Key(QStringLiteral("ctrl+a"));
+    desktop->Type(QStringLiteral("45"));
+    desktop->Key(QStringLiteral("Return"));
+    EXPECT_TRUE(t.WaitForWindowGone(sleep->name));
+    ASSERT_TRUE(t.MainWindow());
+    // The sleep indicator in the readout and the lamp of SLP light up.
+    const QPoint origin = t.ClientPoint(0, 0) - t.MainWindow()->geometry.topLeft();
+    const QRect indicator(origin + kSleepIndicator, QSize(11, 11));
+    const QRect lamp(origin + kSleepButton, QSize(14, 20));
+    QImage after;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            after = Shot(QStringLiteral("11-sleeping"));
+            return after.copy(indicator) != before.copy(indicator) &&
+                   after.copy(lamp) != before.copy(lamp);
+        },
+        3s, 100ms))
+        << "the sleep timer shows nowhere";
+    ExpectTunedTo(stored, QStringLiteral("11-sleeping"), QStringLiteral("Jazz FM"));
 
     // OFF asks whether the music stays on; "&No" switches the radio off and saves.
-    if (kTrayAndClose) {
-        t.ClickClient(kOff.x(), kOff.y());
-        const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
-        ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
-        desktop->Shot(*question, TestName() + QStringLiteral("-11-exit-question"));
-        desktop->Focus(*question);
-        desktop->Key(QStringLiteral("alt+n"));
-        const auto status = t.WaitForExit(10s);
-        ASSERT_TRUE(status) << "the program did not end";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-        // A serial radio is powered from the port's lines: closing the port switches it off.
-        EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the radio is still on";
-    } else {
-        Pending(QStringLiteral("exit with the exit question and \"&No\""),
-                QStringLiteral(
-                    "the close is not built; the program is ended and the file written instead"));
-        t.Process().Signal(SIGKILL);
-        t.WaitForExit(5s);
-        folder->WriteIni(kSerialRadioOnCom1 +
-                         QStringLiteral("[Frequency]\nFrequency=M %1\n[Presets]\nList=1,\n"
-                                        "Station01=M %1 Jazz FM\nCurrent=1\n")
-                             .arg(QString::number(FMFrequency(stored), 'f', 3)));
-    }
+    t.ClickClient(kOff.x(), kOff.y());
+    const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
+    ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
+    desktop->Shot(*question, TestName() + QStringLiteral("-11-exit-question"));
+    desktop->Focus(*question);
+    desktop->Key(QStringLiteral("alt+n"));
+    const auto status = t.WaitForExit(10s);
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    // A serial radio is powered from the port's lines: closing the port switches it off.
+    EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the radio is still on";
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Hardware")), "4");
     EXPECT_EQ(folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("Port")), "1");
     EXPECT_TRUE(folder->IniValue(QStringLiteral("Presets"), QStringLiteral("Station01"))
@@ -407,7 +347,6 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     ASSERT_TRUE(second.MainWindow());
     CloseTipIfShown();
     ExpectTunedTo(stored, QStringLiteral("12-second-start"), QStringLiteral("Jazz FM"));
-    ReportPending();
 }
 
 // A session end (SIGTERM) while a dialog is open: the radio is off, the settings are saved, and
@@ -422,12 +361,6 @@ TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {
     t.ClickClient(PresetButton(2).x(), PresetButton(2).y());
     const auto prompt = t.WaitForWindow(QStringLiteral("Asking for station name"));
     ASSERT_TRUE(prompt);
-    if (!kTrayAndClose) {
-        Pending(QStringLiteral("SIGTERM with a dialog open"),
-                QStringLiteral("the session end is not built"));
-        ReportPending();
-        return;
-    }
     t.Process().Signal(SIGTERM);
     const auto status = t.WaitForExit(10s);
     ASSERT_TRUE(status) << "the program did not end; windows: "
