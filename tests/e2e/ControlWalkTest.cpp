@@ -22,10 +22,10 @@
 namespace veltora::test {
 namespace {
 
-// A card with every ability the window offers a control for: volume, mute, stereo, a sound
-// card beside it; the first
-// row of presets full, the window starting on the first one, with a step of two grid steps.
-constexpr tModel kModel = mAztech;
+// Two cards that between them have every ability the window offers a control for: volume,
+// stereo and a sound card beside it on the one, AM and a serial line on the other. The first
+// row of presets is full, the window starts on the first one, with a step of two grid steps.
+constexpr tModel kModels[] = {mAztech, mRadioMan};
 QString WalkIni() {
     QString ini = QStringLiteral(
         "VolumeLine=1\n[Audio]\nVolume=168\n[Frequency]\nTuneStep=2\n[Presets]\nCurrent=1\n"
@@ -57,6 +57,9 @@ const std::map<QString, std::function<void(tdMain&)>>& Preparations() {
          }},
         {QStringLiteral("msMemory"), [](tdMain& w) { w.btTuneNext->click(); }},
         {QStringLiteral("tmMemory"), [](tdMain& w) { w.btTuneNext->click(); }},
+        // "Show" is offered while the window is hidden
+        {QStringLiteral("tmShow"),
+         [](tdMain& w) { w.findChild<QAction*>(QStringLiteral("tmHide"))->trigger(); }},
         // the display mode shown already: another one first
         {QStringLiteral("msComplete"), [](tdMain& w) { w.Display_Minimal(); }},
         {QStringLiteral("tsmComplete"), [](tdMain& w) { w.Display_Minimal(); }},
@@ -64,11 +67,50 @@ const std::map<QString, std::function<void(tdMain&)>>& Preparations() {
     return table;
 }
 
+// Controls found enabled where they can do nothing, left as they are for now: each is told
+// when the walk runs, and the walk fails once one of them works, so that the list shrinks.
+struct KnownDead {
+    const char* name;
+    tModel model;
+    const char* why;
+};
+const KnownDead kKnownDead[] = {
+    {"btStr", mRadioMan, "Stereo stays enabled on a card that cannot switch stereo"},
+    {"msStereo", mRadioMan, "Stereo stays enabled on a card that cannot switch stereo"},
+    {"tsmStereo", mRadioMan, "Stereo stays enabled on a card that cannot switch stereo"},
+    {"msVol0", mRadioMan, "Reset stays enabled on a card without a volume of its own"},
+    {"tsmVol0", mRadioMan, "Reset stays enabled on a card without a volume of its own"},
+};
+
+QString WalkEntry(const QString& name, tModel model) {
+    return QStringLiteral("%1 (model %2)").arg(name).arg(ModelToConfig(model));
+}
+
+// Fails for a control that does nothing and is not on the list, and for one on the list that
+// works now; tells the listed ones that still do nothing.
+void ExpectOnlyKnownDead(const QStringList& dead, const QStringList& walked, const char* what) {
+    QStringList unknown = dead;
+    for (const KnownDead& k : kKnownDead) {
+        const QString entry = WalkEntry(QString::fromLatin1(k.name), k.model);
+        if (!walked.contains(entry)) {
+            continue; // not part of this walk
+        }
+        if (unknown.removeAll(entry) > 0) {
+            std::cout << "[ WALK     ] still does nothing: " << entry.toStdString() << ": " << k.why
+                      << "\n";
+        } else {
+            ADD_FAILURE() << entry.toStdString() << " works now: take it off the list";
+        }
+    }
+    EXPECT_TRUE(unknown.isEmpty())
+        << what << " that do nothing: " << unknown.join(", ").toStdString();
+}
+
 class ControlWalk : public MainWindowFixture {
 protected:
     std::unique_ptr<tdMain> Fresh() {
         dialogs.clear();
-        MainWindowEnv env = EnvFor(kModel);
+        MainWindowEnv env = EnvFor(model);
         env.showTip = [](TTipOfTheDayDlg&) {};
         env.card.waveOutDeviceCount = [] { return 1; }; // a sound card, for the mixer
         env.execDialog = [this](QDialog& d) {
@@ -76,7 +118,7 @@ protected:
             return static_cast<int>(QDialog::Rejected);
         };
         WriteIni(
-            QStringLiteral("[Configuration]\nHardware=%1\nPort=1\n").arg(ModelToConfig(kModel)) +
+            QStringLiteral("[Configuration]\nHardware=%1\nPort=1\n").arg(ModelToConfig(model)) +
             WalkIni());
         auto w = std::make_unique<tdMain>(env);
         w->show();
@@ -163,91 +205,102 @@ protected:
     QStringList dialogs;
     HelpRecorder help;
     ScriptedFileChooser files;
-    QStringList skipped; // disabled where the walk finds them
+    tModel model = kModels[0];
+    QStringList skipped; // disabled or hidden where the walk finds them
 };
 
 // Every item of the main menu, the tray menu and the preset buttons' menu.
 TEST_F(ControlWalk, EveryMenuItemDoesSomething) {
-    QStringList names;
-    {
-        auto w = Fresh();
-        for (QAction* a : w->findChildren<QAction*>()) {
-            if (!a->objectName().isEmpty() && a->menu() == nullptr && !a->isSeparator()) {
-                names << a->objectName();
+    QStringList dead, walked;
+    for (const tModel m : kModels) {
+        model = m;
+        QStringList names;
+        {
+            auto w = Fresh();
+            for (QAction* a : w->findChildren<QAction*>()) {
+                if (!a->objectName().isEmpty() && a->menu() == nullptr && !a->isSeparator()) {
+                    names << a->objectName();
+                }
             }
         }
-    }
-    ASSERT_GT(names.size(), 60);
-    QStringList dead;
-    for (const QString& name : names) {
-        const bool alive = DoesSomething(
-            [&name](tdMain& w) {
-                QAction* a = w.findChild<QAction*>(name);
-                if (a == nullptr || !a->isEnabled()) {
-                    return false;
-                }
-                a->trigger();
-                return true;
-            },
-            name);
-        if (!alive) {
-            dead << name;
+        ASSERT_GT(names.size(), 60);
+        skipped.clear();
+        for (const QString& name : names) {
+            const bool alive = DoesSomething(
+                [&name](tdMain& w) {
+                    QAction* a = w.findChild<QAction*>(name);
+                    if (a == nullptr || !a->isEnabled()) {
+                        return false;
+                    }
+                    a->trigger();
+                    return true;
+                },
+                name);
+            walked << WalkEntry(name, m);
+            if (!alive) {
+                dead << WalkEntry(name, m);
+            }
         }
+        std::cout << "[ WALK     ] disabled with model " << ModelToConfig(m) << ": "
+                  << skipped.join(", ").toStdString() << "\n";
     }
-    EXPECT_TRUE(dead.isEmpty()) << "menu items that do nothing: " << dead.join(", ").toStdString();
-    std::cout << "[ WALK     ] disabled on the walk's window: " << skipped.join(", ").toStdString()
-              << "\n";
+    ExpectOnlyKnownDead(dead, walked, "menu items");
 }
 
 // Every button of the window: the tuning, band, step, scan, preset, volume and function ones.
 TEST_F(ControlWalk, EveryButtonDoesSomething) {
-    QStringList names;
-    {
-        auto w = Fresh();
-        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
-            QString name = b->objectName();
-            if (name.isEmpty() && b->parentWidget() != nullptr) {
-                // The halves of a spin button.
-                auto* spin = qobject_cast<TSpinButton*>(b->parentWidget());
-                if (spin != nullptr) {
-                    name = spin->objectName() +
-                           (b == spin->Top ? QStringLiteral(".Top") : QStringLiteral(".Bottom"));
+    QStringList dead, walked;
+    for (const tModel m : kModels) {
+        model = m;
+        skipped.clear();
+        QStringList names;
+        {
+            auto w = Fresh();
+            for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+                QString name = b->objectName();
+                if (name.isEmpty() && b->parentWidget() != nullptr) {
+                    // The halves of a spin button.
+                    auto* spin = qobject_cast<TSpinButton*>(b->parentWidget());
+                    if (spin != nullptr) {
+                        name = spin->objectName() + (b == spin->Top ? QStringLiteral(".Top")
+                                                                    : QStringLiteral(".Bottom"));
+                    }
+                }
+                if (!name.isEmpty()) {
+                    names << name;
                 }
             }
-            if (!name.isEmpty()) {
-                names << name;
+        }
+        ASSERT_GT(names.size(), 30);
+        const auto find = [](tdMain& w, const QString& name) -> QAbstractButton* {
+            if (name.endsWith(QLatin1String(".Top")) || name.endsWith(QLatin1String(".Bottom"))) {
+                auto* spin = w.findChild<TSpinButton*>(name.section('.', 0, 0));
+                return spin == nullptr
+                           ? nullptr
+                           : (name.endsWith(QLatin1String(".Top")) ? spin->Top : spin->Bottom);
+            }
+            return w.findChild<QAbstractButton*>(name);
+        };
+        for (const QString& name : names) {
+            const bool alive = DoesSomething(
+                [&](tdMain& w) {
+                    QAbstractButton* b = find(w, name);
+                    if (b == nullptr || !b->isEnabled() || !b->isVisibleTo(&w)) {
+                        return false;
+                    }
+                    b->click();
+                    return true;
+                },
+                name);
+            walked << WalkEntry(name, m);
+            if (!alive) {
+                dead << WalkEntry(name, m);
             }
         }
+        std::cout << "[ WALK     ] hidden or disabled with model " << ModelToConfig(m) << ": "
+                  << skipped.join(", ").toStdString() << "\n";
     }
-    ASSERT_GT(names.size(), 30);
-    const auto find = [](tdMain& w, const QString& name) -> QAbstractButton* {
-        if (name.endsWith(QLatin1String(".Top")) || name.endsWith(QLatin1String(".Bottom"))) {
-            auto* spin = w.findChild<TSpinButton*>(name.section('.', 0, 0));
-            return spin == nullptr
-                       ? nullptr
-                       : (name.endsWith(QLatin1String(".Top")) ? spin->Top : spin->Bottom);
-        }
-        return w.findChild<QAbstractButton*>(name);
-    };
-    QStringList dead;
-    for (const QString& name : names) {
-        const bool alive = DoesSomething(
-            [&](tdMain& w) {
-                QAbstractButton* b = find(w, name);
-                if (b == nullptr || !b->isEnabled() || !b->isVisibleTo(&w)) {
-                    return false;
-                }
-                b->click();
-                return true;
-            },
-            name);
-        if (!alive) {
-            dead << name;
-        }
-    }
-    EXPECT_TRUE(dead.isEmpty()) << "buttons that do nothing: " << dead.join(", ").toStdString();
-    std::cout << "[ WALK     ] hidden or disabled on the walk's window: "
-              << skipped.join(", ").toStdString() << "\n";
+    ExpectOnlyKnownDead(dead, walked, "buttons");
 }
 
 } // namespace
