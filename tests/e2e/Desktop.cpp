@@ -166,6 +166,7 @@ Desktop::~Desktop() {
 
 bool Desktop::Start(const QString& logFolder, QString& error) {
     shotFolder_ = QDir(logFolder).filePath(QStringLiteral("screenshots"));
+    QDir(shotFolder_).removeRecursively(); // only this run's pictures
     QDir().mkpath(shotFolder_);
     // Xvfb picks a free display itself and writes its number down the pipe.
     int pipeFds[2];
