@@ -18,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 namespace veltora::test {
 namespace {
@@ -74,13 +75,8 @@ struct KnownDead {
     tModel model;
     const char* why;
 };
-const KnownDead kKnownDead[] = {
-    {"btStr", mRadioMan, "Stereo stays enabled on a card that cannot switch stereo"},
-    {"msStereo", mRadioMan, "Stereo stays enabled on a card that cannot switch stereo"},
-    {"tsmStereo", mRadioMan, "Stereo stays enabled on a card that cannot switch stereo"},
-    {"msVol0", mRadioMan, "Reset stays enabled on a card without a volume of its own"},
-    {"tsmVol0", mRadioMan, "Reset stays enabled on a card without a volume of its own"},
-};
+// None at present; an entry names the control, the card and why it is left.
+const std::vector<KnownDead> kKnownDead = {};
 
 QString WalkEntry(const QString& name, tModel model) {
     return QStringLiteral("%1 (model %2)").arg(name).arg(ModelToConfig(model));
