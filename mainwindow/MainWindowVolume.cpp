@@ -224,6 +224,12 @@ void tdMain::SetVolumeGroupUsable(bool usable) {
 void tdMain::SetVolumeControls() {
     const tDevCap cap = RadioCard->GetDevCap(Model);
     const bool sound = RadioCard->SoundCardPresent;
+    // Stereo and Reset would do nothing without the ability: they are not offered.
+    btStr->setEnabled(RadioCard->Cap.HasStereo);
+    MenuItem("msStereo")->setEnabled(RadioCard->Cap.HasStereo);
+    MenuItem("tsmStereo")->setEnabled(RadioCard->Cap.HasStereo);
+    MenuItem("msVol0")->setEnabled(RadioCard->Cap.CanVolume);
+    MenuItem("tsmVol0")->setEnabled(RadioCard->Cap.CanVolume);
     if (!cap.CanVolume && !cap.CanMute && !sound) {
         SetVolumeGroupUsable(false);
         return;

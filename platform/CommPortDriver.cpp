@@ -143,6 +143,13 @@ QString ComPortDevice(int comNumber) {
     if (comNumber < 1 || comNumber > kComPortCount) {
         return {};
     }
+    // A USB serial adapter (or any other device) stands in for COM n when the user names it;
+    // an empty value is as good as none.
+    const QString mapped =
+        qEnvironmentVariable(QStringLiteral("VELTORA_COM%1").arg(comNumber).toLatin1().constData());
+    if (!mapped.isEmpty()) {
+        return mapped;
+    }
     return QStringLiteral("/dev/ttyS%1").arg(comNumber - 1);
 }
 

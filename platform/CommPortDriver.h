@@ -52,7 +52,9 @@ public:
     virtual void RaiseRTS() = 0;
 };
 
-// The device that COM n (1..16) names; /dev/ttyS(n-1) unless a test has put in its own mapping.
+// The device that COM n (1..16) names: the environment variable VELTORA_COM<n> where it is set
+// and not empty, else /dev/ttyS(n-1); a test's own mapping goes before both. Empty for any
+// other n. Everything that opens, probes or names a serial port goes through it.
 QString ComPortDevice(int comNumber);
 void SetComPortDeviceMapForTesting(std::function<QString(int comNumber)> map);
 

@@ -156,9 +156,11 @@ TEST_F(MainWindowVolumeTest, ASerialRadioOnAMixerLineTakesTheSliderButNotTheStep
     EXPECT_EQ(LineIn(kControlVolume).values[0], 255 * 200);
     EXPECT_EQ(LineIn(kControlVolume).values[1], 255 * 200);
     soundCard.writes.clear();
+    EXPECT_FALSE(Item(*w, "msVol0")->isEnabled()) << "Reset is not offered: it would do nothing";
+    EXPECT_FALSE(Item(*w, "tsmVol0")->isEnabled());
     w->Volume_Up();
     w->Volume_Down();
-    Item(*w, "msVol0")->trigger();
+    w->Volume_0();
     EXPECT_TRUE(soundCard.writes.empty());
     EXPECT_EQ(w->RadioCard->Volume(), 200);
     EXPECT_EQ(w->sVolume->value(), 200);
@@ -303,6 +305,8 @@ TEST_F(MainWindowVolumeTest, TheStereoSwitchRetunesWithTheNewWish) {
         auto w = Make(mAztech);
         w->TuneTo(bFM, false, 98.5);
         ASSERT_TRUE(w->StereoOn);
+        EXPECT_TRUE(w->btStr->isEnabled());
+        EXPECT_TRUE(Item(*w, "msStereo")->isEnabled());
         for (const bool wish : {false, true}) {
             const int frames = rig->aztech.frames;
             w->btStr->click();
@@ -314,10 +318,13 @@ TEST_F(MainWindowVolumeTest, TheStereoSwitchRetunesWithTheNewWish) {
             EXPECT_EQ(w->Tuned->text(), wish ? "Stereo" : "Mono");
         }
     }
-    // A card without a stereo switch.
+    // A card without a stereo switch does not offer it, and the key does nothing.
     auto plain = Make(mRadioTrack);
+    EXPECT_FALSE(plain->btStr->isEnabled());
+    EXPECT_FALSE(Item(*plain, "msStereo")->isEnabled());
+    EXPECT_FALSE(Item(*plain, "tsmStereo")->isEnabled());
     const int frames = rig->radioTrack.frames;
-    Item(*plain, "msStereo")->trigger();
+    plain->Actions_Stereo();
     EXPECT_FALSE(plain->StereoOn);
     EXPECT_EQ(rig->radioTrack.frames, frames);
 }

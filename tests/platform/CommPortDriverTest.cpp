@@ -1,9 +1,12 @@
 #include "platform/CommPortDriver.h"
 
+#include "radiocard/ComPorts.h"
 #include "support/PtyRadio.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,7 +32,48 @@ protected:
     std::unique_ptr<TCommPortDriver> driver = MakeSystemCommPortDriver();
 };
 
+// Sets the given environment variables (an absent value unsets one) for the life of the object
+// and puts the old values back afterwards.
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const std::map<QByteArray, std::optional<QByteArray>>& values) {
+        for (const auto& [name, value] : values) {
+            saved_[name] = qEnvironmentVariableIsSet(name.constData())
+                               ? std::optional<QByteArray>(qgetenv(name.constData()))
+                               : std::nullopt;
+            Set(name, value);
+        }
+    }
+    ~ScopedEnv() {
+        for (const auto& [name, value] : saved_) {
+            Set(name, value);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    static void Set(const QByteArray& name, const std::optional<QByteArray>& value) {
+        if (value) {
+            qputenv(name.constData(), *value);
+        } else {
+            qunsetenv(name.constData());
+        }
+    }
+    std::map<QByteArray, std::optional<QByteArray>> saved_;
+};
+
+// No VELTORA_COM<n> set from outside may leak into the cases below.
+std::map<QByteArray, std::optional<QByteArray>> NoPortVariables() {
+    std::map<QByteArray, std::optional<QByteArray>> none;
+    for (int n = 0; n <= 17; ++n) {
+        none["VELTORA_COM" + QByteArray::number(n)] = std::nullopt;
+    }
+    return none;
+}
+
 TEST(ComPortDeviceTest, ComNumberNamesTheMachinesSerialDevice) {
+    ScopedEnv clean(NoPortVariables());
     EXPECT_EQ(ComPortDevice(1), "/dev/ttyS0");
     EXPECT_EQ(ComPortDevice(8), "/dev/ttyS7");
     EXPECT_EQ(ComPortDevice(16), "/dev/ttyS15");
@@ -37,7 +81,67 @@ TEST(ComPortDeviceTest, ComNumberNamesTheMachinesSerialDevice) {
     EXPECT_TRUE(ComPortDevice(17).isEmpty());
 }
 
+TEST(ComPortDeviceTest, EnvironmentVariableMapsOnePortOntoAnotherDevice) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        int com;
+        QString device;
+    };
+    const Case cases[] = {
+        {"VELTORA_COM1", "/dev/ttyUSB0", 1, "/dev/ttyUSB0"},
+        {"VELTORA_COM1", "/dev/ttyUSB0", 2, "/dev/ttyS1"},  // only the port it names
+        {"VELTORA_COM1", "/dev/ttyUSB0", 10, "/dev/ttyS9"}, // COM10 is not COM1
+        {"VELTORA_COM10", "/dev/ttyACM0", 10, "/dev/ttyACM0"},
+        {"VELTORA_COM10", "/dev/ttyACM0", 1, "/dev/ttyS0"},
+        {"VELTORA_COM16", "/dev/pts/7", 16, "/dev/pts/7"},
+        {"VELTORA_COM3", "", 3, "/dev/ttyS2"},          // empty: not mapped
+        {"VELTORA_COM0", "/dev/ttyUSB0", 0, QString()}, // no such port, mapped or not
+        {"VELTORA_COM17", "/dev/ttyUSB0", 17, QString()},
+    };
+    for (const Case& c : cases) {
+        auto values = NoPortVariables();
+        values[c.variable] = QByteArray(c.value);
+        ScopedEnv env(values);
+        EXPECT_EQ(ComPortDevice(c.com), c.device)
+            << c.variable << "=" << c.value << ", COM" << c.com;
+    }
+}
+
+TEST(ComPortDeviceTest, TestMapGoesBeforeTheEnvironment) {
+    ScopedEnv env({{"VELTORA_COM1", "/dev/ttyUSB0"}, {"VELTORA_COM2", "/dev/ttyUSB1"}});
+    {
+        ScopedComPortMap map{{{1, "/dev/test"}}};
+        EXPECT_EQ(ComPortDevice(1), "/dev/test");
+        EXPECT_EQ(ComPortDevice(2), ScopedComPortMap::MissingDevice(2));
+    }
+    EXPECT_EQ(ComPortDevice(1), "/dev/ttyUSB0");
+}
+
+// Opening the port, the availability probe behind the settings' port list and the exclusive
+// hold all reach the device the variable names.
+TEST(ComPortDeviceTest, EveryUserOfThePortFollowsTheEnvironment) {
+    PtyRadio radio;
+    ASSERT_TRUE(radio.Ok());
+    auto values = NoPortVariables();
+    values["VELTORA_COM5"] = radio.SlavePath().toLocal8Bit();
+    ScopedEnv env(values);
+
+    EXPECT_TRUE(ComPortAvailable(5));
+    auto driver = MakeSystemCommPortDriver();
+    driver->SetComPort(pnCOM5);
+    ASSERT_TRUE(driver->Connect());
+    EXPECT_TRUE(radio.SlaveHeld());
+    EXPECT_FALSE(ComPortAvailable(5)) << "held by this program";
+    EXPECT_TRUE(driver->SendData(QByteArray("\x1D\x23\x02\x23", 4)));
+    ASSERT_TRUE(radio.WaitForReceived(4));
+    EXPECT_EQ(radio.Muted(), true);
+    driver->Disconnect();
+    EXPECT_TRUE(ComPortAvailable(5));
+}
+
 TEST(ComPortDeviceTest, TestMapsNestAndRestoreTheMachinesDevices) {
+    ScopedEnv clean(NoPortVariables());
     {
         ScopedComPortMap outer{{{1, "/dev/outer"}}};
         {

@@ -1,0 +1,413 @@
+#include "Desktop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace veltora::e2e {
+
+ChildProcess::~ChildProcess() {
+    if (pid_ > 0 && Running()) {
+        ::kill(pid_, SIGKILL);
+        Wait(std::chrono::seconds(5));
+    }
+}
+
+bool ChildProcess::Start(const QStringList& argv, const QProcessEnvironment& env,
+                         const QString& logFile, int keepFd) {
+    // Everything the child needs is prepared before the fork: only async-signal-safe calls
+    // follow it.
+    std::vector<QByteArray> args;
+    for (const QString& a : argv) {
+        args.push_back(QFile::encodeName(a));
+    }
+    std::vector<char*> argp;
+    for (QByteArray& a : args) {
+        argp.push_back(a.data());
+    }
+    argp.push_back(nullptr);
+    std::vector<QByteArray> vars;
+    for (const QString& v : env.toStringList()) {
+        vars.push_back(v.toLocal8Bit());
+    }
+    std::vector<char*> envp;
+    for (QByteArray& v : vars) {
+        envp.push_back(v.data());
+    }
+    envp.push_back(nullptr);
+    const QByteArray log = QFile::encodeName(logFile);
+    const int logFd = ::open(log.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        if (logFd >= 0) {
+            ::close(logFd);
+        }
+        return false;
+    }
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_RDONLY);
+        if (null >= 0) {
+            ::dup2(null, 0);
+        }
+        if (logFd >= 0) {
+            ::dup2(logFd, 1);
+            ::dup2(logFd, 2);
+        }
+        // Only the descriptor the child is meant to have survives the exec.
+        for (int fd = 3; fd < 1024; ++fd) {
+            if (fd != keepFd) {
+                ::close(fd);
+            }
+        }
+        ::setpgid(0, 0); // its own group: a signal to the test does not reach it
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    if (logFd >= 0) {
+        ::close(logFd);
+    }
+    pid_ = pid;
+    status_ = 0;
+    return true;
+}
+
+bool ChildProcess::Running() {
+    if (pid_ <= 0) {
+        return false;
+    }
+    int status = 0;
+    const pid_t r = ::waitpid(pid_, &status, WNOHANG);
+    if (r == pid_) {
+        status_ = status;
+        pid_ = -pid_; // ended and reaped; the number is kept for the record
+        return false;
+    }
+    return r == 0;
+}
+
+void ChildProcess::Signal(int signal) const {
+    if (pid_ > 0) {
+        ::kill(pid_, signal);
+    }
+}
+
+std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
+    if (WaitUntil([this] { return !Running(); }, timeout, std::chrono::milliseconds(5))) {
+        return status_;
+    }
+    return std::nullopt;
+}
+
+long ChildProcess::PeakMemoryKb() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid_));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds period) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(period);
+    }
+}
+
+namespace {
+
+const char* const kRequiredTools[] = {"Xvfb", "xdotool"};
+
+QString Tool(const char* name) {
+    return QStandardPaths::findExecutable(QString::fromLatin1(name));
+}
+
+} // namespace
+
+QString Desktop::MissingTools() {
+    QStringList missing;
+    for (const char* tool : kRequiredTools) {
+        if (Tool(tool).isEmpty()) {
+            missing << QString::fromLatin1(tool);
+        }
+    }
+    return missing.join(QStringLiteral(", "));
+}
+
+Desktop::~Desktop() {
+    tray_.Signal(SIGTERM);
+    tray_.Wait(std::chrono::seconds(2));
+    xvfb_.Signal(SIGTERM);
+    xvfb_.Wait(std::chrono::seconds(5));
+}
+
+bool Desktop::Start(const QString& logFolder, QString& error) {
+    shotFolder_ = QDir(logFolder).filePath(QStringLiteral("screenshots"));
+    QDir(shotFolder_).removeRecursively(); // only this run's pictures
+    QDir().mkpath(shotFolder_);
+    // Xvfb picks a free display itself and writes its number down the pipe.
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        error = QStringLiteral("no pipe for Xvfb");
+        return false;
+    }
+    const QStringList args = {Tool("Xvfb"),
+                              QStringLiteral("-displayfd"),
+                              QString::number(pipeFds[1]),
+                              QStringLiteral("-screen"),
+                              QStringLiteral("0"),
+                              QStringLiteral("1280x1024x24"),
+                              QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp"),
+                              QStringLiteral("-noreset")};
+    const bool started =
+        xvfb_.Start(args, QProcessEnvironment::systemEnvironment(),
+                    QDir(logFolder).filePath(QStringLiteral("xvfb.log")), pipeFds[1]);
+    ::close(pipeFds[1]);
+    QByteArray number;
+    if (started) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!number.endsWith('\n') && std::chrono::steady_clock::now() < end) {
+            pollfd fd{pipeFds[0], POLLIN, 0};
+            if (::poll(&fd, 1, 100) <= 0) {
+                continue;
+            }
+            char c = 0;
+            if (::read(pipeFds[0], &c, 1) != 1) {
+                break;
+            }
+            number.append(c);
+        }
+    }
+    ::close(pipeFds[0]);
+    if (!number.endsWith('\n')) {
+        error = QStringLiteral("Xvfb did not start (see xvfb.log in %1)").arg(logFolder);
+        return false;
+    }
+    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+
+    // The tray host: a panel at the top right that grows with its icons.
+    const QString trayer = Tool("trayer");
+    if (trayer.isEmpty()) {
+        error = QStringLiteral("trayer is missing (scripts/setup.sh installs it)");
+        return false;
+    }
+    if (Tool("import").isEmpty()) {
+        error = QStringLiteral("ImageMagick's import is missing (scripts/setup.sh installs it)");
+        return false;
+    }
+    tray_.Start({trayer, QStringLiteral("--edge"), QStringLiteral("bottom"),
+                 QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
+                 QStringLiteral("request"), QStringLiteral("--height"), QStringLiteral("24"),
+                 QStringLiteral("--transparent"), QStringLiteral("false"),
+                 QStringLiteral("--SetDockType"), QStringLiteral("true")},
+                Environment(), QDir(logFolder).filePath(QStringLiteral("trayer.log")));
+    trayStarted_ = WaitUntil([this] { return TrayArea().has_value(); }, std::chrono::seconds(10));
+    if (!trayStarted_) {
+        error = QStringLiteral("the tray host did not start (see trayer.log in %1)").arg(logFolder);
+        return false;
+    }
+    return true;
+}
+
+QProcessEnvironment Desktop::Environment() const {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display_);
+    env.remove(QStringLiteral("XAUTHORITY"));
+    return env;
+}
+
+namespace {
+
+std::optional<QByteArray> RunBytes(const QProcessEnvironment& env, const QString& program,
+                                   const QStringList& arguments, int timeoutMs) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return p.readAllStandardOutput();
+}
+
+} // namespace
+
+std::optional<QString> Desktop::Run(const QString& program, const QStringList& arguments,
+                                    int timeoutMs) const {
+    const auto out = RunBytes(Environment(), program, arguments, timeoutMs);
+    if (!out) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(*out);
+}
+
+QList<XWindow> Desktop::WindowsOf(pid_t pid) const {
+    QList<XWindow> windows;
+    const auto ids =
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--maxdepth"), QStringLiteral("1"),
+             QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
+    if (!ids) {
+        return windows;
+    }
+    for (const QString& id : ids->split('\n', Qt::SkipEmptyParts)) {
+        XWindow w;
+        w.id = id.trimmed();
+        w.name = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id})
+                     .value_or(QString())
+                     .trimmed();
+        const auto shell = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                           QStringLiteral("--shell"), w.id});
+        if (!shell) {
+            continue; // gone meanwhile
+        }
+        int x = 0, y = 0, width = 0, height = 0;
+        for (const QString& line : shell->split('\n', Qt::SkipEmptyParts)) {
+            const QString key = line.section('=', 0, 0);
+            const int value = line.section('=', 1).toInt();
+            if (key == QLatin1String("X")) {
+                x = value;
+            } else if (key == QLatin1String("Y")) {
+                y = value;
+            } else if (key == QLatin1String("WIDTH")) {
+                width = value;
+            } else if (key == QLatin1String("HEIGHT")) {
+                height = value;
+            }
+        }
+        w.geometry = QRect(x, y, width, height);
+        windows.push_back(w);
+    }
+    return windows;
+}
+
+std::optional<XWindow> Desktop::WindowOf(pid_t pid,
+                                         const std::function<bool(const XWindow&)>& match) const {
+    for (const XWindow& w : WindowsOf(pid)) {
+        if (match(w)) {
+            return w;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<XWindow> Desktop::WindowNamed(pid_t pid, const QString& name) const {
+    return WindowOf(pid, [&name](const XWindow& w) { return w.name == name; });
+}
+
+std::optional<QRect> Desktop::TrayArea() const {
+    const auto ids =
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^panel$")});
+    if (!ids || ids->trimmed().isEmpty()) {
+        return std::nullopt;
+    }
+    const QString id = ids->split('\n', Qt::SkipEmptyParts).value(0).trimmed();
+    const auto info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    if (!info) {
+        return std::nullopt;
+    }
+    int x = 0, y = 0, width = 0, height = 0;
+    for (const QString& raw : info->split('\n')) {
+        const QString line = raw.trimmed();
+        const int value = line.section(':', 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:"))) {
+            x = value;
+        } else if (line.startsWith(QLatin1String("Absolute upper-left Y:"))) {
+            y = value;
+        } else if (line.startsWith(QLatin1String("Width:"))) {
+            width = value;
+        } else if (line.startsWith(QLatin1String("Height:"))) {
+            height = value;
+        }
+    }
+    return QRect(x, y, width, height);
+}
+
+void Desktop::Click(QPoint at, int button) const {
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+         QStringLiteral("click"), QString::number(button)});
+}
+
+void Desktop::Drag(QPoint from, QPoint to) const {
+    // No --sync anywhere: it waits for a motion, and a pointer already in place never moves.
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+         QStringLiteral("mousedown"), QStringLiteral("1")});
+    constexpr int kSteps = 8;
+    for (int i = 1; i <= kSteps; ++i) {
+        const QPoint p = from + (to - from) * i / kSteps;
+        Run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+    }
+    Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void Desktop::Focus(const XWindow& window) const {
+    // The focus moves at once without a window manager; --sync would wait for ever on a
+    // window that has it already.
+    Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window.id});
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+void Desktop::Key(const QString& keys) const {
+    QStringList args = {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};
+    args += keys.split(' ', Qt::SkipEmptyParts);
+    Run(QStringLiteral("xdotool"), args);
+}
+
+void Desktop::Type(const QString& text) const {
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"), text});
+}
+
+QImage Desktop::Screenshot() const {
+    const auto png = RunBytes(
+        Environment(), QStringLiteral("import"),
+        {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("png:-")}, 20000);
+    if (!png) {
+        return {};
+    }
+    return QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Desktop::Shot(const XWindow& window, const QString& name) const {
+    const QImage screen = Screenshot();
+    if (screen.isNull()) {
+        return {};
+    }
+    const QImage picture = screen.copy(window.geometry);
+    picture.save(QDir(shotFolder_).filePath(name + QStringLiteral(".png")));
+    return picture;
+}
+
+} // namespace veltora::e2e
