@@ -113,13 +113,10 @@ void ShowHelpTopic(QWidget* parent, const QString& topic) {
     }
     const QFileInfo file(FileName());
     if (!file.isFile() || !file.isReadable()) {
-        MessageRequest request;
-        request.caption = QStringLiteral("Warning");
-        request.text = QStringLiteral("The help file %1 cannot be opened.")
-                           .arg(QDir::toNativeSeparators(FileName()));
-        request.icon = MsgIcon::Warning;
-        request.beep = true;
-        ShowMessage(parent, request);
+        ShowWarning(parent,
+                    QStringLiteral("The help file %1 cannot be opened.")
+                        .arg(QDir::toNativeSeparators(FileName())),
+                    MsgIcon::Warning, true);
         return;
     }
     if (Window().isNull()) {

@@ -99,4 +99,14 @@ void ShowWarning(QWidget* parent, const QString& text, MsgIcon icon, bool beep) 
     ShowMessage(parent, request);
 }
 
+bool Confirm(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon) {
+    MessageRequest request;
+    request.caption = caption;
+    request.text = text;
+    request.icon = icon;
+    request.buttons = mbYes | mbNo;
+    request.beep = true;
+    return ShowMessage(parent, request) == mbYes;
+}
+
 } // namespace veltora

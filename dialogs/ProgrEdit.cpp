@@ -307,13 +307,7 @@ void tdProgr::EndPreviews() {
 // ---- Script files ----
 
 bool tdProgr::Confirm(const QString& caption, const QString& text, MsgIcon icon) {
-    MessageRequest request;
-    request.caption = caption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = mbYes | mbNo;
-    request.beep = true;
-    return ShowMessage(this, request) == mbYes;
+    return veltora::Confirm(this, caption, text, icon);
 }
 
 void tdProgr::ShowError(const QString& text) {

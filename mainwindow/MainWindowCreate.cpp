@@ -32,12 +32,7 @@ namespace veltora {
 namespace {
 
 void WarnUser(QWidget* parent, const QString& text) {
-    MessageRequest request;
-    request.caption = QStringLiteral("Warning");
-    request.text = text;
-    request.icon = MsgIcon::Warning;
-    request.beep = true;
-    ShowMessage(parent, request);
+    ShowWarning(parent, text, MsgIcon::Warning, true);
 }
 
 } // namespace

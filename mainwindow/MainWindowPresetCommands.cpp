@@ -32,17 +32,6 @@ void EmptyEntry(tFavorite& preset) {
     preset.Used = false;
 }
 
-// The default beep, then a Yes/No question; true for Yes.
-bool Confirm(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon) {
-    MessageRequest request;
-    request.caption = caption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = mbYes | mbNo;
-    request.beep = true;
-    return ShowMessage(parent, request) == mbYes;
-}
-
 // True for a file that was read; otherwise the user is told why it was refused.
 bool FileRead(QWidget* parent, std::uint8_t result, const QString& corruptMessage) {
     if (result == kFileRead) {

@@ -19,7 +19,7 @@ void tdMain::ConnectStations() {
 }
 
 void tdMain::Stations_Organize() {
-    if (Busy) {
+    if (Refuses(Command::Organize)) {
         return;
     }
     RunDialog(DialogKind::Station, [this] {
@@ -40,14 +40,7 @@ void tdMain::ConnectStationEditors() {
 }
 
 void tdMain::Stations_EditPresets() {
-    if (Busy) {
-        return;
-    }
-    bool anyUsed = false;
-    for (int n = 1; n <= kPresetCount && !anyUsed; ++n) {
-        anyUsed = Favorites[static_cast<std::size_t>(n)].Used;
-    }
-    if (!anyUsed) {
+    if (Refuses(Command::EditPresets) || !AnyPresetUsed(Favorites)) {
         return;
     }
     RunDialog(DialogKind::Station, [this] {
