@@ -341,8 +341,6 @@ public:
     void Display_MinVolBtn();
     void Display_MinVolBtnPre();
     void Display_AlwaysOnTop();
-    // The display modes' and "Always on top"'s keyboard commands; false for any other command.
-    bool DisplayKeyCommand(TKeyCommand command);
 
     // ---- Settings and the station dialogs (MainWindowSettings.cpp, MainWindowStations.cpp) ----
     // The first-start settings dialog; false: the user cancelled, the program ends.

@@ -133,20 +133,6 @@ void tdMain::Display_MinVolBtnPre() {
     SetDisplayMode(5);
 }
 
-bool tdMain::DisplayKeyCommand(TKeyCommand command) {
-    if (command == cmOnTop) {
-        Display_AlwaysOnTop();
-        return true;
-    }
-    for (std::size_t mode = 0; mode < kDisplayTemplates.size(); ++mode) {
-        if (kDisplayTemplates[mode].key == command) {
-            (this->*kModeHandlers[mode])();
-            return true;
-        }
-    }
-    return false;
-}
-
 void tdMain::ApplyDisplayMode() {
     if (DisplayType < 0 || DisplayType >= static_cast<int>(kDisplayTemplates.size())) {
         return;

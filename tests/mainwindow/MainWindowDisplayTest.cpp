@@ -22,6 +22,11 @@ using namespace veltora::test;
 
 namespace {
 
+// The command's key typed on the window, as the key table dispatches it.
+void TypeKey(tdMain& w, TKeyCommand command) {
+    w.KeyPress(&w, w.KeyboardCommands.mid(KeyCommandPos(command) - 1, 1));
+}
+
 using MainWindowDisplayTest = MainWindowFixture;
 
 QColor Lit(int set) {
@@ -193,7 +198,7 @@ TEST_F(MainWindowDisplayTest, EachModeShowsItsControlsAtItsClientSize) {
         if (c.item != nullptr) {
             Item(*w, c.item)->trigger();
         } else {
-            EXPECT_TRUE(w->DisplayKeyCommand(c.key));
+            TypeKey(*w, c.key);
         }
         QApplication::processEvents();
         const std::string name = "mode " + std::to_string(c.mode);
@@ -246,7 +251,6 @@ TEST_F(MainWindowDisplayTest, EachModeShowsItsControlsAtItsClientSize) {
         EXPECT_EQ(Item(*w, ("tsm" + stem).constData())->text(), c.caption);
         SaveShot(*w, QStringLiteral("mode-%1").arg(c.mode));
     }
-    EXPECT_FALSE(w->DisplayKeyCommand(cmStereo));
 }
 
 // The stored mode applies at start; a mode outside 0..5 lays nothing out.
@@ -296,7 +300,7 @@ TEST_F(MainWindowDisplayTest, AlwaysOnTopTogglesAndKeepsThePlaceAndSize) {
     }
     // Hidden in the tray, the window stays hidden.
     w->hide();
-    EXPECT_TRUE(w->DisplayKeyCommand(cmOnTop));
+    TypeKey(*w, cmOnTop);
     EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_FALSE(w->isVisible());
 }
