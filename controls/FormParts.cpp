@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QToolButton>
 
 namespace veltora {
@@ -71,6 +73,44 @@ void ShowReadout(const std::array<TDisplay*, 6>& digits, QWidget* point, QString
     for (std::size_t i = 0; i < digits.size(); ++i) {
         digits[i]->SetDigit(text.at(static_cast<qsizetype>(i)).toLatin1());
     }
+}
+
+namespace {
+
+// The style's options of the slider as it stands, as the slider paints itself with them.
+QStyleOptionSlider SliderOption(const QSlider& slider) {
+    QStyleOptionSlider option;
+    option.initFrom(&slider);
+    option.subControls = QStyle::SC_None;
+    option.activeSubControls = QStyle::SC_None;
+    option.orientation = slider.orientation();
+    if (slider.orientation() == Qt::Horizontal) {
+        option.state |= QStyle::State_Horizontal;
+    }
+    option.minimum = slider.minimum();
+    option.maximum = slider.maximum();
+    option.tickPosition = slider.tickPosition();
+    option.tickInterval = slider.tickInterval();
+    option.upsideDown = slider.orientation() == Qt::Horizontal
+                            ? slider.invertedAppearance() != (option.direction == Qt::RightToLeft)
+                            : !slider.invertedAppearance();
+    option.direction = Qt::LeftToRight;
+    option.sliderPosition = slider.sliderPosition();
+    option.sliderValue = slider.value();
+    option.singleStep = slider.singleStep();
+    option.pageStep = slider.pageStep();
+    return option;
+}
+
+} // namespace
+
+double SliderHandleCentre(const QSlider& slider, int value) {
+    QStyleOptionSlider option = SliderOption(slider);
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &option,
+                                                        QStyle::SC_SliderHandle, &slider);
+    return slider.x() + handle.x() + handle.width() / 2.0;
 }
 
 } // namespace veltora

@@ -30,6 +30,10 @@ QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType ar
 void SetSliderMaximum(QSlider* slider, int maximum);
 void SetSliderIncrement(QSlider* slider, int increment);
 
+// Where the slider's style draws the centre of the handle for the value, as an x in the
+// slider's parent: the place a scale label for that value belongs.
+double SliderHandleCentre(const QSlider& slider, int value);
+
 // A frequency text of the pattern "000.000" on six digits: up to three leading zeros become
 // blanks, each only after the one before it, the separator is left out, and the point shows
 // while the third digit is not blank (87.5 gives " 87500" with the point, 0.531 "   531"

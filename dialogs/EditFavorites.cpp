@@ -27,11 +27,11 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace veltora {
 
@@ -521,18 +521,6 @@ void tdEditFavorites::SetBand(tBand band) {
 }
 
 void tdEditFavorites::PlaceScale(const char* const* texts, int count, int valueFactor) {
-    QStyleOptionSlider option;
-    option.initFrom(Frequency);
-    option.orientation = Qt::Horizontal;
-    option.minimum = Frequency->minimum();
-    option.maximum = Frequency->maximum();
-    option.tickPosition = Frequency->tickPosition();
-    option.subControls = QStyle::SC_All;
-    const QRect groove = Frequency->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                            QStyle::SC_SliderGroove, Frequency);
-    const QRect handle = Frequency->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                            QStyle::SC_SliderHandle, Frequency);
-    const int span = groove.width() - handle.width();
     for (int i = 0; i < 12; ++i) {
         QLabel* label = Freq[static_cast<std::size_t>(i)];
         label->setVisible(i < count);
@@ -540,13 +528,11 @@ void tdEditFavorites::PlaceScale(const char* const* texts, int count, int valueF
             continue;
         }
         const QString text = QString::fromLatin1(texts[i]);
-        const int value = text.toInt() * valueFactor;
-        const int centre =
-            Frequency->x() + groove.x() + handle.width() / 2 +
-            QStyle::sliderPositionFromValue(option.minimum, option.maximum, value, span);
+        const double centre = SliderHandleCentre(*Frequency, text.toInt() * valueFactor);
         label->setText(text);
         const int width = label->fontMetrics().horizontalAdvance(text) + 2;
-        label->setGeometry(centre - width / 2, label->y(), width, label->height());
+        label->setGeometry(static_cast<int>(std::lround(centre - width / 2.0)), label->y(), width,
+                           label->height());
     }
 }
 

@@ -17,8 +17,8 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QToolButton>
+#include <cmath>
 
 namespace veltora {
 
@@ -205,14 +205,6 @@ bool tdOrganizer::Receives(tBand band) const {
 // Each scale label stands under the slider's handle at its value; one beyond the slider's
 // range is not shown.
 void tdOrganizer::PlaceScale(int count) {
-    QStyleOptionSlider option;
-    option.initFrom(Frequency);
-    option.orientation = Qt::Horizontal;
-    option.minimum = Frequency->minimum();
-    option.maximum = Frequency->maximum();
-    option.tickPosition = Frequency->tickPosition();
-    option.tickInterval = Frequency->tickInterval();
-    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
     for (int i = 0; i < 12; ++i) {
         QLabel* label = Freq[static_cast<std::size_t>(i)];
         const int value = label->text().toInt() * (Band == bFM ? 1000 : 1);
@@ -222,10 +214,8 @@ void tdOrganizer::PlaceScale(int count) {
         if (!shown) {
             continue;
         }
-        option.sliderPosition = option.sliderValue = value;
-        const QRect handle = Frequency->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                                QStyle::SC_SliderHandle, Frequency);
-        label->move(Frequency->x() + handle.center().x() - label->width() / 2, label->y());
+        const double centre = SliderHandleCentre(*Frequency, value);
+        label->move(static_cast<int>(std::lround(centre - label->width() / 2.0)), label->y());
     }
 }
 

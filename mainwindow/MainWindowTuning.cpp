@@ -18,7 +18,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionSlider>
 #include <QToolButton>
 
 #include <algorithm>
@@ -60,31 +59,6 @@ constexpr Scale kAMScale{531, 99, 12, 1, 99};
 constexpr Scale kFMScale{87000, 3000, 8, 1000, 1000};
 constexpr Scale kJapaneseScale{76000, 3000, 6, 1000, 1000};
 constexpr int kScaleGap = 3; // pixels kept free between two labels
-
-// The style's options of the slider as it stands, as the slider paints itself with them.
-QStyleOptionSlider SliderOption(const QSlider& slider) {
-    QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.subControls = QStyle::SC_None;
-    option.activeSubControls = QStyle::SC_None;
-    option.orientation = slider.orientation();
-    if (slider.orientation() == Qt::Horizontal) {
-        option.state |= QStyle::State_Horizontal;
-    }
-    option.minimum = slider.minimum();
-    option.maximum = slider.maximum();
-    option.tickPosition = slider.tickPosition();
-    option.tickInterval = slider.tickInterval();
-    option.upsideDown = slider.orientation() == Qt::Horizontal
-                            ? slider.invertedAppearance() != (option.direction == Qt::RightToLeft)
-                            : !slider.invertedAppearance();
-    option.direction = Qt::LeftToRight;
-    option.sliderPosition = slider.sliderPosition();
-    option.sliderValue = slider.value();
-    option.singleStep = slider.singleStep();
-    option.pageStep = slider.pageStep();
-    return option;
-}
 
 } // namespace
 
@@ -278,8 +252,6 @@ void tdMain::PlaceScaleLabels(tBand band) {
         QRect place;
     };
     std::vector<Mark> marks;
-    QStyleOptionSlider option = SliderOption(*sFrequency);
-    QStyle* style = sFrequency->style();
     for (int i = 0; i < static_cast<int>(Freq.size()); ++i) {
         QLabel* label = Freq[static_cast<std::size_t>(i)];
         const int value = scale.first + scale.step * i;
@@ -288,12 +260,8 @@ void tdMain::PlaceScaleLabels(tBand band) {
             continue;
         }
         label->setText(QString::number(value / scale.unit));
-        option.sliderPosition = value;
-        option.sliderValue = value;
-        const QRect handle =
-            style->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, sFrequency);
         const int width = label->fontMetrics().horizontalAdvance(label->text()) + 2;
-        const double centre = sFrequency->x() + handle.x() + handle.width() / 2.0;
+        const double centre = SliderHandleCentre(*sFrequency, value);
         const int left = qBound(0, static_cast<int>(std::lround(centre - width / 2.0)),
                                 gpTuner->width() - width);
         marks.push_back({label, QRect(left, label->y(), width, label->height())});
