@@ -27,15 +27,6 @@ public:
     QLineEdit* sName = nullptr;
     QPushButton* btCancel = nullptr;
     QPushButton* btOK = nullptr;
-
-private:
-    void sNameChange(const QString& text);
-
-    QString previous_; // the edit's text before the last change, always within the limit
 };
-
-// The longest start of text of at most max UTF-16 units that ends between two characters as
-// the reader sees them (a surrogate pair or a letter with its accents stays whole).
-QString LeftWholeCharacters(const QString& text, int max);
 
 } // namespace veltora
