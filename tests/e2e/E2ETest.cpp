@@ -349,6 +349,57 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     ExpectTunedTo(stored, QStringLiteral("12-second-start"), QStringLiteral("Jazz FM"));
 }
 
+// While a dialog is open the tray icon's right button offers "Exit" alone; it ends the program
+// with the dialog still open (with the window hidden for the dialog, the only way out): the
+// dialog goes first, then the close asks its question.
+TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
+    folder->WriteIni(kSerialRadioOnCom1);
+    Tuner& t = StartTuner();
+    const auto window = t.MainWindow();
+    ASSERT_TRUE(window);
+    CloseTipIfShown();
+    ExpectTunedTo(FMNumber(87.0), QStringLiteral("1-started"));
+    desktop->Focus(*window);
+    desktop->Type(QStringLiteral("j"));
+    const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
+    ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !t.MainWindow(0ms); }, 3s)) << "hidden for the dialog";
+
+    const auto tray = desktop->TrayArea();
+    ASSERT_TRUE(tray);
+    const QPoint icon = tray->center();
+    desktop->Click(icon, 3);
+    // The menu opens beside the pointer, a window of its own: the main window is hidden.
+    std::optional<XWindow> menu;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            menu = desktop->WindowOf(t.Pid(), [&](const XWindow& w) {
+                return w.id != jump->id && (w.geometry.center() - icon).manhattanLength() < 300;
+            });
+            return menu.has_value();
+        },
+        5s))
+        << "no menu on the tray icon; windows: " << t.WindowNames().join(" | ").toStdString();
+    ASSERT_TRUE(menu);
+    EXPECT_LT(menu->geometry.height(), 40) << "the menu holds one item";
+    const QImage screen = desktop->Screenshot();
+    screen.copy(menu->geometry.adjusted(-40, -30, 40, 30))
+        .save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
+              QStringLiteral("-2-tray-menu.png"));
+    desktop->Click(menu->geometry.center());
+
+    const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
+    ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
+    EXPECT_FALSE(t.WindowNames().contains(jump->name)) << "the dialog is gone first";
+    desktop->Focus(*question);
+    desktop->Key(QStringLiteral("alt+n"));
+    const auto status = t.WaitForExit(10s);
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the radio is still on";
+    EXPECT_TRUE(folder->IniExists());
+}
+
 // A session end (SIGTERM) while a dialog is open: the radio is off, the settings are saved, and
 // the program ends by itself.
 TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {

@@ -559,6 +559,36 @@ protected:
     }
 };
 
+TEST_F(NestedCloseTest, ADialogBlocksTheWindowButNotTheTrayIconsWindow) {
+    auto w = OpenReal(QStringLiteral("HideMainForm=0\n"));
+    HelpRecorder help;
+    // The tray icon's window is a window of the program that no other window owns.
+    QPushButton trayWindow(QStringLiteral("tray"));
+    trayWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trayWindow));
+    QSignalSpy trayClicked(&trayWindow, &QPushButton::clicked);
+    QSignalSpy jumpClicked(w->btJump, &QPushButton::clicked);
+    QTimer::singleShot(0, w.get(), [&] {
+        ASSERT_NE(qobject_cast<QDialog*>(QApplication::activeModalWidget()), nullptr);
+        // Input as the display delivers it, to the windows themselves.
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
+                          w->btJump->mapTo(w.get(), w->btJump->rect().center()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_H, Qt::NoModifier);
+        QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {},
+                          trayWindow.rect().center());
+        QApplication::activeModalWidget()->close();
+    });
+    const auto guard = CloseModalAfterTwoSeconds();
+    w->Help_About();
+    EXPECT_EQ(jumpClicked.count(), 0) << "a click on the window while the dialog is open";
+    EXPECT_TRUE(help.topics.isEmpty()) << "a key on the window while the dialog is open";
+    EXPECT_EQ(trayClicked.count(), 1) << "the tray icon's window is blocked";
+    // Once the dialog is gone the window takes its keys again.
+    QTest::keyClick(w->windowHandle(), Qt::Key_H, Qt::NoModifier);
+    EXPECT_EQ(help.topics, QStringList{"Welcome"});
+    w.reset();
+}
+
 TEST_F(NestedCloseTest, ExitFromTheTrayDuringADialogEndsAfterTheDialog) {
     for (const bool hide : {true, false}) {
         auto w = OpenReal(QStringLiteral("ShutDown=0\nHideMainForm=%1\n").arg(int(hide)));
