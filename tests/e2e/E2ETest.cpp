@@ -349,6 +349,44 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     ExpectTunedTo(stored, QStringLiteral("12-second-start"), QStringLiteral("Jazz FM"));
 }
 
+// Keys typed on the frequency slider after a click on it, as most users type them: each runs
+// its command once, also one that runs a loop of its own (a scan, a dialog) while the key's
+// release waits in the queue.
+TEST_F(EndToEnd, KeysTypedOnTheFocusedSliderRunOnce) {
+    folder->WriteIni(kSerialRadioOnCom1);
+    Tuner& t = StartTuner();
+    const auto window = t.MainWindow();
+    ASSERT_TRUE(window);
+    CloseTipIfShown();
+    const int bandStart = FMNumber(87.0);
+    ExpectTunedTo(bandStart, QStringLiteral("1-started"));
+    desktop->Focus(*window);
+    // A click on the thumb gives the slider the focus and leaves the radio where it is.
+    t.ClickClient(kSliderLow.x(), kSliderLow.y());
+    ExpectTunedTo(bandStart, QStringLiteral("2-slider-focused"));
+
+    // The scan up stops on the first station, not on the one after it.
+    const int first = bandStart + 2;
+    radio.AddStation(false, first);
+    radio.AddStation(false, first + 2);
+    desktop->Type(QStringLiteral(">"));
+    ExpectTunedTo(first, QStringLiteral("3-scanned"));
+    std::this_thread::sleep_for(1500ms); // a second scan would have reached the next station
+    EXPECT_EQ(RadioNumber(), first) << "the scan went on past the first station";
+
+    // J opens the jump-to dialog, and it stays closed once closed.
+    desktop->Type(QStringLiteral("j"));
+    const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
+    ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
+    desktop->Shot(*jump, TestName() + QStringLiteral("-4-jump-to"));
+    desktop->Focus(*jump);
+    desktop->Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(t.WaitForWindowGone(jump->name));
+    EXPECT_FALSE(t.WaitForWindow(jump->name, 1500ms)) << "the jump-to dialog opened again";
+    ASSERT_TRUE(t.MainWindow()) << "the main window is back";
+    ExpectTunedTo(first, QStringLiteral("5-after-jump-to"));
+}
+
 // While a dialog is open the tray icon's right button offers "Exit" alone; it ends the program
 // with the dialog still open (with the window hidden for the dialog, the only way out): the
 // dialog goes first, then the close asks its question.
