@@ -22,6 +22,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <utility>
+
 namespace veltora {
 
 namespace {
@@ -62,8 +64,8 @@ void SetItemEnabled(const QObject& window, const char* name, bool enabled) {
 } // namespace
 
 // Watches the window and the controls whose keys are keyboard commands, and the label "Scan". A
-// key typed on one of the controls goes on to the window when the control
-// does not take it; it runs its command once, on the control.
+// key typed on one of the controls goes on to the window when the control does not take it; it
+// runs its command once, on the control.
 class CommandEventFilter final : public QObject {
 public:
     explicit CommandEventFilter(tdMain& window)
@@ -75,20 +77,20 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
-            if (watched == &window_ && key == passedOn_) {
-                passedOn_ = nullptr; // already run on the control it was typed on
-                break;
-            }
-            if (watched != &window_) {
-                passedOn_ = key;
+            if (std::exchange(ranOnControl_, nullptr) == key && watched == &window_) {
+                break; // the press it was typed as, already run on its control
             }
             window_.KeyPress(watched, key->text());
+            // Only once the command is done: a loop it ran (a dialog, a scan) has handled the
+            // keys queued meanwhile, this press's release among them.
+            if (watched != &window_) {
+                ranOnControl_ = key;
+            }
             break;
         }
+        case QEvent::ShortcutOverride: // the next press is on its way
         case QEvent::KeyRelease:
-            if (watched != &window_) {
-                passedOn_ = nullptr; // the control took its key
-            }
+            ranOnControl_ = nullptr; // a press the control took goes no further
             break;
         case QEvent::MouseButtonDblClick:
             if (watched == window_.LScan) {
@@ -103,7 +105,8 @@ protected:
 
 private:
     tdMain& window_;
-    const QEvent* passedOn_ = nullptr;
+    // The press whose command has just run on a control, until it reaches the window.
+    const QEvent* ranOnControl_ = nullptr;
 };
 
 void tdMain::ConnectCommands() {

@@ -134,6 +134,8 @@ void tdMain::ReselectAfterStationDialog() {
 }
 
 int tdMain::ExecDialog(QDialog& dialog) {
+    // Modal to the window alone: the tray icon's own window stays reachable for its "Exit".
+    dialog.setWindowModality(Qt::WindowModal);
     OpenDialogs_.append(&dialog);
     ScopeExit unregister([this, &dialog] {
         OpenDialogs_.removeAll(&dialog);

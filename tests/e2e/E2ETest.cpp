@@ -349,6 +349,95 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     ExpectTunedTo(stored, QStringLiteral("12-second-start"), QStringLiteral("Jazz FM"));
 }
 
+// Keys typed on the frequency slider after a click on it, as most users type them: each runs
+// its command once, also one that runs a loop of its own (a scan, a dialog) while the key's
+// release waits in the queue.
+TEST_F(EndToEnd, KeysTypedOnTheFocusedSliderRunOnce) {
+    folder->WriteIni(kSerialRadioOnCom1);
+    Tuner& t = StartTuner();
+    const auto window = t.MainWindow();
+    ASSERT_TRUE(window);
+    CloseTipIfShown();
+    const int bandStart = FMNumber(87.0);
+    ExpectTunedTo(bandStart, QStringLiteral("1-started"));
+    desktop->Focus(*window);
+    // A click on the thumb gives the slider the focus and leaves the radio where it is.
+    t.ClickClient(kSliderLow.x(), kSliderLow.y());
+    ExpectTunedTo(bandStart, QStringLiteral("2-slider-focused"));
+
+    // The scan up stops on the first station, not on the one after it.
+    const int first = bandStart + 2;
+    radio.AddStation(false, first);
+    radio.AddStation(false, first + 2);
+    desktop->Type(QStringLiteral(">"));
+    ExpectTunedTo(first, QStringLiteral("3-scanned"));
+    std::this_thread::sleep_for(1500ms); // a second scan would have reached the next station
+    EXPECT_EQ(RadioNumber(), first) << "the scan went on past the first station";
+
+    // J opens the jump-to dialog, and it stays closed once closed.
+    desktop->Type(QStringLiteral("j"));
+    const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
+    ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
+    desktop->Shot(*jump, TestName() + QStringLiteral("-4-jump-to"));
+    desktop->Focus(*jump);
+    desktop->Key(QStringLiteral("Escape"));
+    EXPECT_TRUE(t.WaitForWindowGone(jump->name));
+    EXPECT_FALSE(t.WaitForWindow(jump->name, 1500ms)) << "the jump-to dialog opened again";
+    ASSERT_TRUE(t.MainWindow()) << "the main window is back";
+    ExpectTunedTo(first, QStringLiteral("5-after-jump-to"));
+}
+
+// While a dialog is open the tray icon's right button offers "Exit" alone; it ends the program
+// with the dialog still open (with the window hidden for the dialog, the only way out): the
+// dialog goes first, then the close asks its question.
+TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
+    folder->WriteIni(kSerialRadioOnCom1);
+    Tuner& t = StartTuner();
+    const auto window = t.MainWindow();
+    ASSERT_TRUE(window);
+    CloseTipIfShown();
+    ExpectTunedTo(FMNumber(87.0), QStringLiteral("1-started"));
+    desktop->Focus(*window);
+    desktop->Type(QStringLiteral("j"));
+    const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
+    ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
+    EXPECT_TRUE(WaitUntil([&] { return !t.MainWindow(0ms); }, 3s)) << "hidden for the dialog";
+
+    const auto tray = desktop->TrayArea();
+    ASSERT_TRUE(tray);
+    const QPoint icon = tray->center();
+    desktop->Click(icon, 3);
+    // The menu opens beside the pointer, a window of its own: the main window is hidden.
+    std::optional<XWindow> menu;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            menu = desktop->WindowOf(t.Pid(), [&](const XWindow& w) {
+                return w.id != jump->id && (w.geometry.center() - icon).manhattanLength() < 300;
+            });
+            return menu.has_value();
+        },
+        5s))
+        << "no menu on the tray icon; windows: " << t.WindowNames().join(" | ").toStdString();
+    ASSERT_TRUE(menu);
+    EXPECT_LT(menu->geometry.height(), 40) << "the menu holds one item";
+    const QImage screen = desktop->Screenshot();
+    screen.copy(menu->geometry.adjusted(-40, -30, 40, 30))
+        .save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
+              QStringLiteral("-2-tray-menu.png"));
+    desktop->Click(menu->geometry.center());
+
+    const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
+    ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
+    EXPECT_FALSE(t.WindowNames().contains(jump->name)) << "the dialog is gone first";
+    desktop->Focus(*question);
+    desktop->Key(QStringLiteral("alt+n"));
+    const auto status = t.WaitForExit(10s);
+    ASSERT_TRUE(status) << "the program did not end";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the radio is still on";
+    EXPECT_TRUE(folder->IniExists());
+}
+
 // A session end (SIGTERM) while a dialog is open: the radio is off, the settings are saved, and
 // the program ends by itself.
 TEST_F(EndToEnd, SessionEndsWhileADialogIsOpen) {

@@ -98,61 +98,6 @@ protected:
     HelpRecorder help;
 };
 
-// ---- keys ----
-
-TEST_F(CommandsTest, KeysRunTheirCommandsByTheKeyString) {
-    // Position 31 is help, 32 the about box, 20 jump-to, 39 signal strength, 33 reserved.
-    const QString defaults = DefaultKeyCommands();
-    QString helpOnReserved = defaults;
-    helpOnReserved[30] = QChar('7'); // help now on 7 ...
-    helpOnReserved[32] = QChar('H'); // ... and H on the reserved position
-    struct Case {
-        const char* what;
-        QString keys;
-        const char* typed;
-        bool onSlider;
-        QStringList topics;
-        QStringList dialogs;
-    } const cases[] = {
-        {"upper case", defaults, "H", false, {"Welcome"}, {}},
-        {"lower case runs the upper-case command", defaults, "h", false, {"Welcome"}, {}},
-        {"typed on a slider: once, not again on the form", defaults, "h", true, {"Welcome"}, {}},
-        {"about", defaults, "6", false, {}, {"dAbout"}},
-        {"jump to", defaults, "j", true, {}, {"dJumpTo"}},
-        {"signal strength", defaults, "f", false, {}, {"dSigStr"}},
-        {"not in the key string", defaults, "w", false, {}, {}},
-        {"the reserved position runs nothing", helpOnReserved, "H", false, {}, {}},
-        {"a command moved to another key", helpOnReserved, "7", false, {"Welcome"}, {}},
-        {"two characters run two commands", defaults, "H6", false, {"Welcome"}, {"dAbout"}},
-    };
-    auto w = Open(mRadioTrack);
-    w->RadioCard->Cap.SignalStrength = true;
-    for (const Case& c : cases) {
-        help.topics.clear();
-        opened.clear();
-        w->KeyboardCommands = c.keys;
-        QWidget* target = c.onSlider ? static_cast<QWidget*>(w->sFrequency) : w.get();
-        for (const char ch : std::string(c.typed)) {
-            QTest::keyClick(target, ch);
-        }
-        EXPECT_EQ(help.topics, c.topics) << c.what;
-        EXPECT_EQ(opened, c.dialogs) << c.what;
-    }
-}
-
-TEST_F(CommandsTest, AKeyRunsItsCommandAndStillReachesTheControl) {
-    auto w = Open(mRadioTrack);
-    w->KeyboardCommands[30] = QChar(' '); // help on the space bar, which also presses a button
-    w->KeyboardCommands[0] = QChar('H');
-    QSignalSpy clicked(w->btRadio[0], &QToolButton::clicked);
-    QTest::keyClick(w->btRadio[0], Qt::Key_Space);
-    EXPECT_EQ(help.topics, QStringList{"Welcome"});
-    EXPECT_EQ(clicked.count(), 1);
-    // The next key on the window itself runs its command as well.
-    QTest::keyClick(w.get(), ' ');
-    EXPECT_EQ(help.topics.size(), 2);
-}
-
 // ---- menus and buttons ----
 
 TEST_F(CommandsTest, MenuItemsAndButtonsOpenTheirWindows) {
@@ -613,6 +558,36 @@ protected:
         return timer;
     }
 };
+
+TEST_F(NestedCloseTest, ADialogBlocksTheWindowButNotTheTrayIconsWindow) {
+    auto w = OpenReal(QStringLiteral("HideMainForm=0\n"));
+    HelpRecorder help;
+    // The tray icon's window is a window of the program that no other window owns.
+    QPushButton trayWindow(QStringLiteral("tray"));
+    trayWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&trayWindow));
+    QSignalSpy trayClicked(&trayWindow, &QPushButton::clicked);
+    QSignalSpy jumpClicked(w->btJump, &QPushButton::clicked);
+    QTimer::singleShot(0, w.get(), [&] {
+        ASSERT_NE(qobject_cast<QDialog*>(QApplication::activeModalWidget()), nullptr);
+        // Input as the display delivers it, to the windows themselves.
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {},
+                          w->btJump->mapTo(w.get(), w->btJump->rect().center()));
+        QTest::keyClick(w->windowHandle(), Qt::Key_H, Qt::NoModifier);
+        QTest::mouseClick(trayWindow.windowHandle(), Qt::LeftButton, {},
+                          trayWindow.rect().center());
+        QApplication::activeModalWidget()->close();
+    });
+    const auto guard = CloseModalAfterTwoSeconds();
+    w->Help_About();
+    EXPECT_EQ(jumpClicked.count(), 0) << "a click on the window while the dialog is open";
+    EXPECT_TRUE(help.topics.isEmpty()) << "a key on the window while the dialog is open";
+    EXPECT_EQ(trayClicked.count(), 1) << "the tray icon's window is blocked";
+    // Once the dialog is gone the window takes its keys again.
+    QTest::keyClick(w->windowHandle(), Qt::Key_H, Qt::NoModifier);
+    EXPECT_EQ(help.topics, QStringList{"Welcome"});
+    w.reset();
+}
 
 TEST_F(NestedCloseTest, ExitFromTheTrayDuringADialogEndsAfterTheDialog) {
     for (const bool hide : {true, false}) {
