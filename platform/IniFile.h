@@ -79,6 +79,9 @@ private:
     struct Section {
         QString name;
         std::vector<Line> lines;
+        // Case-folded key to the place of its first entry in lines: a section of many keys is
+        // read and written without walking it for each one.
+        QHash<QString, std::size_t> keyIndex;
     };
 
     void Parse(const QByteArray& bytes);
@@ -86,6 +89,8 @@ private:
     const Section* FindSection(const QString& name) const;
     Section& AddSection(const QString& name);
     static const Line* FindEntry(const Section& section, const QString& key);
+    static void AddLine(Section& section, Line line);
+    static void IndexKeys(Section& section);
 
     QString fileName_;
     std::vector<QByteArray> preamble_; // lines before the first section

@@ -4,6 +4,7 @@
 #include "platform/Locale.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,23 @@ TEST_F(OrganizerArchiveTest, NoRowsGiveAnEmptyTree) {
 TEST_F(OrganizerArchiveTest, AHugeRowCountReadsTheRowsThatExist) {
     Write("[Archive]\nRows=2147483647\nRow1=1 1 0 X 000.000 A\nRow2000000000=1 2 0 X 000.000 B\n");
     EXPECT_EQ(Ids(ReadOrganizerArchive(Path()).Rows), (std::vector<int>{1, 2}));
+}
+
+// Opening and saving the organiser read and write every row; a large tree takes no longer per
+// row than a small one.
+TEST_F(OrganizerArchiveTest, FortyThousandRowsAreWrittenAndReadQuickly) {
+    std::vector<tArchiveRow> rows;
+    for (int id = 1; id <= 40000; ++id) {
+        rows.push_back(id % 20 == 1 ? Folder(id, 0, QString::number(id))
+                                    : Station(id, id - (id - 1) % 20, bFM, 98.5, "S"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(WriteOrganizerArchive(Path(), rows));
+    const tArchive archive = ReadOrganizerArchive(Path());
+    EXPECT_EQ(Ids(archive.Rows), Ids(rows));
+    // Looking up each row's key by walking the section takes many seconds here.
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST_F(OrganizerArchiveTest, WritingReplacesOnlyTheArchiveSection) {
