@@ -223,6 +223,11 @@ void tOrganizerTree::mousePressEvent(QMouseEvent* event) {
         return;
     }
     TSortTreeView::mousePressEvent(event);
+    // The press selects: a drag started from it ends without a release in the tree, and the
+    // panel must show the node the drag carries before anything writes into it.
+    if (event->button() == Qt::LeftButton && OnClick) {
+        OnClick();
+    }
 }
 
 void tOrganizerTree::contextMenuEvent(QContextMenuEvent* event) {
@@ -230,13 +235,6 @@ void tOrganizerTree::contextMenuEvent(QContextMenuEvent* event) {
         OnContextMenu(event->globalPos());
     }
     event->accept();
-}
-
-void tOrganizerTree::mouseReleaseEvent(QMouseEvent* event) {
-    TSortTreeView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && OnClick) {
-        OnClick();
-    }
 }
 
 void tOrganizerTree::keyPressEvent(QKeyEvent* event) {

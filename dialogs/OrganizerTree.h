@@ -69,6 +69,7 @@ public:
     // The data comes from a drag of this tree.
     bool Carries(const QMimeData& data) const;
 
+    // A press of the left button, after it selected.
     std::function<void()> OnClick;
     std::function<void()> OnKeyDown;
     std::function<void()> OnKeyUp;
@@ -88,7 +89,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

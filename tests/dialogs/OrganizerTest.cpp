@@ -584,6 +584,38 @@ TEST_F(OrganizerTest, ThePanelMovesTheSelectedStation) {
     EXPECT_NEAR(smooth->Frequency, 101.25, 1e-9); // the card's last FM frequency
 }
 
+// A press that starts a drag selects the node it is on: the panel shows that station, and what
+// the panel does next goes into it, not into the station shown before.
+TEST_F(OrganizerTest, ThePanelFollowsAPressThatStartsADrag) {
+    struct Case {
+        const char* how;
+        std::function<DragResult(tdOrganizer&)> drag;
+    } cases[] = {
+        {"onto a preset", [](tdOrganizer& d) { return DragToPreset(d, 8); }},
+        {"into a folder", [](tdOrganizer& d) { return DragTo(d, "Root"); }},
+        {"given up",
+         [](tdOrganizer& d) {
+             const std::unique_ptr<QMimeData> data(d.RadioTree->NodeMimeData());
+             return DragOver(d.Presets->Button(8), QPoint(5, 5), data.get(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        WriteArchive();
+        auto d = Open();
+        Select(*d, "Jazz/smooth");
+        tStation* abc = Node(*d, "Abc")->Station();
+        // The drag takes the release: the tree sees the press alone.
+        QTest::mousePress(d->RadioTree->viewport(), Qt::LeftButton, {},
+                          Centre(*d, Node(*d, "Abc")));
+        EXPECT_EQ(d->Frequency->value(), 107000) << c.how;
+        EXPECT_NEAR(CardMHz(), 107.0, 1e-9) << c.how;
+        c.drag(*d);
+        d->btTuneNext->click();
+        EXPECT_NEAR(abc->Frequency, 107.025, 1e-9) << c.how;
+        EXPECT_NEAR(Node(*d, "Jazz/smooth")->Station()->Frequency, 98.5, 1e-9) << c.how;
+    }
+}
+
 // The FM slider takes the main window's maximum where it can, and its increment.
 TEST_F(OrganizerTest, TheFrequencySliderTakesTheMainWindowsRangeWhereItCan) {
     struct Case {
