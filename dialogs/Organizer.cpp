@@ -409,8 +409,7 @@ void tdOrganizer::SelectionChanged() {
         if (Receives(Band)) {
             card.Unmute();
         }
-        const tStation& data = *node->Station();
-        SetStation(data.Band, false, data.Frequency);
+        ShowStation(*node->Station());
     }
     SetFormHeight(kStationFormHeight, kStationButtonsTop);
 }

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -541,6 +542,54 @@ TEST_F(OrganizerTest, StationsTheCardCannotReceiveShowOutOfRange) {
     EXPECT_FALSE(d->btScanNext->isVisible());
     EXPECT_TRUE(d->Freq[11]->isVisible());
     EXPECT_EQ(d->Freq[11]->text(), "1620");
+}
+
+// Showing a station never changes it: one the card cannot tune is shown as it is held, out of
+// range, while the card plays its band's start; one off the card's grid is shown as held and
+// the card tunes the nearest point. OK writes every row back as it was.
+TEST_F(OrganizerTest, ShowingAStationNeverChangesIt) {
+    const QByteArray archive = "[Archive]\n"
+                               "Rows=4\n"
+                               "Row1=2 1 0 M 098.510 Off grid\n"
+                               "Row2=2 2 0 M 100.000 High\n"
+                               "Row3=2 3 0 M 080.000 Low\n"
+                               "Row4=2 4 0 M 091.000 Edge\n";
+    struct Case {
+        bool japanese;
+        const char* node;
+        double card;        // where the card is then
+        const char* digits; // what the panel shows
+        bool out;
+    } cases[] = {
+        {true, "High", 76.0, "100000", true},       {true, "Off grid", 76.0, " 98510", true},
+        {true, "Low", 80.0, " 80000", false},       {true, "Edge", 91.0, " 91000", false},
+        {false, "Off grid", 98.5, " 98510", false}, {false, "Low", 87.0, " 80000", true},
+    };
+    for (const Case& c : cases) {
+        Remake(mRadioMan, c.japanese ? "JapaneseFM=1\n" : "");
+        WriteArchive(archive);
+        QSet<QString> before;
+        for (int i = 1; i <= 4; ++i) {
+            before << IniFile(ArchivePath())
+                          .ReadString(kArchiveSection, "Row" + QString::number(i), {});
+        }
+        auto d = Open();
+        Select(*d, c.node);
+        EXPECT_EQ(CardMHz(), c.card) << c.node;
+        QString digits;
+        for (TDisplay* digit : d->Dig) {
+            digits += QChar(digit->Digit());
+        }
+        EXPECT_EQ(digits, c.digits) << c.node;
+        EXPECT_EQ(d->LOut->isVisible(), c.out) << c.node;
+        d->btOk->click();
+        QSet<QString> after;
+        const IniFile stored(ArchivePath());
+        for (int i = 1; i <= 4; ++i) {
+            after << stored.ReadString(kArchiveSection, "Row" + QString::number(i), {});
+        }
+        EXPECT_EQ(after, before) << c.node;
+    }
 }
 
 TEST_F(OrganizerTest, ThePanelMovesTheSelectedStation) {
