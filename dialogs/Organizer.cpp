@@ -384,6 +384,9 @@ void tdOrganizer::SetFormHeight(int formHeight, int buttonsTop) {
 void tdOrganizer::SelectionChanged() {
     TRadioCard& card = *main_.RadioCard;
     tOrganizerNode* node = SelectedNode();
+    const bool station = node != nullptr && node->IsStation();
+    // Add is offered on the root and on every folder, also once the root is all that is left.
+    iAdd->setEnabled(node != nullptr && !station);
     if (Root->childCount() == 0) {
         iDelete->setEnabled(false);
         iRename->setEnabled(false);
@@ -393,9 +396,7 @@ void tdOrganizer::SelectionChanged() {
         }
         return;
     }
-    const bool station = node != nullptr && node->IsStation();
     StationData->setVisible(station);
-    iAdd->setEnabled(node != nullptr && !station);
     iDelete->setEnabled(node != nullptr && node != Root);
     iRename->setEnabled(node != nullptr && node != Root);
     if (!station) {

@@ -333,6 +333,21 @@ TEST_F(OrganizerTest, DeletingASubtreeButNeverTheRoot) {
     EXPECT_EQ(Dump(d->Root), "Root(Abc,Low,Talk)");
 }
 
+// Add stays offered on the root once the last station below it is gone.
+TEST_F(OrganizerTest, AddIsOfferedOnTheRootAfterItsLastChildIsDeleted) {
+    WriteArchive("[Archive]\nRows=1\nRow1=2 1 0 M 098.500 Only\n");
+    auto d = Open();
+    Select(*d, "Only");
+    EXPECT_FALSE(d->iAdd->isEnabled());
+    d->iDeleteClick();
+    EXPECT_EQ(d->RadioTree->currentItem(), d->Root);
+    EXPECT_TRUE(d->iAdd->isEnabled());
+    QTest::mouseClick(d->RadioTree->viewport(), Qt::LeftButton, {}, Centre(*d, d->Root));
+    EXPECT_TRUE(d->iAdd->isEnabled());
+    d->AddFolderClick();
+    EXPECT_EQ(Dump(d->Root), "Root(Folder Name)");
+}
+
 TEST_F(OrganizerTest, TreeDropRules) {
     tOrganizerNode root(std::make_unique<tFolder>(0, 0), "Root");
     auto add = [](QTreeWidgetItem* parent, std::unique_ptr<tFolder> data, const char* text) {
