@@ -328,7 +328,14 @@ QString IniFile::ReadString(const QString& section, const QString& key,
         (value.front() == QChar('"') || value.front() == QChar('\''))) {
         value = value.mid(1, value.size() - 2);
     }
-    return value.left(kMaxValueLength);
+    if (value.size() > kMaxValueLength) {
+        value.truncate(kMaxValueLength);
+        // A character of two units is kept whole or not at all.
+        if (value.back().isHighSurrogate()) {
+            value.chop(1);
+        }
+    }
+    return value;
 }
 
 bool IniFile::ParseInteger(const QString& text, int& value) {

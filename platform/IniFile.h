@@ -21,7 +21,8 @@ private:
 
 // An INI file with the profile-string rules: sections and keys are found without regard to
 // letter case, the file's order is kept, values come back as written (trimmed, one pair of
-// matching quotes around them removed, at most 1023 characters), integers are decimal or
+// matching quotes around them removed, at most 1023 UTF-16 units and never half a character of
+// two), integers are decimal or
 // hexadecimal after "0x"/"0X".
 //
 // The file is read once, when the object is made. Writes change the object only; UpdateFile

@@ -118,8 +118,14 @@ TEST_F(IniFileTest, IntegersAndBooleansConvertOrGiveTheDefault) {
 
 TEST_F(IniFileTest, StringsAreReadUpTo1023Characters) {
     const QByteArray longValue(3000, 'x');
-    IniFile ini(WriteFile("[S]\nLong=" + longValue + "\nEmpty=\n"));
+    // A character of two units across the limit is not cut in half.
+    const QString split = QString(1022, 'y') + QString::fromUtf8("\U0001F600") + "z";
+    const QString whole = QString(1021, 'y') + QString::fromUtf8("\U0001F600") + "z";
+    IniFile ini(WriteFile("[S]\nLong=" + longValue + "\nEmpty=\nSplit=" + split.toUtf8() +
+                          "\nWhole=" + whole.toUtf8() + "\n"));
     EXPECT_EQ(ini.ReadString("S", "Long", "").size(), 1023);
+    EXPECT_EQ(ini.ReadString("S", "Split", ""), QString(1022, 'y'));
+    EXPECT_EQ(ini.ReadString("S", "Whole", ""), whole.left(1023));
     EXPECT_EQ(ini.ReadString("S", "Empty", "dflt"), "");
     EXPECT_EQ(ini.ReadString("S", "Missing", "dflt"), "dflt");
     EXPECT_EQ(ini.ReadString("Nowhere", "Long", "dflt"), "dflt");
