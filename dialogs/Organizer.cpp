@@ -95,6 +95,7 @@ void tdOrganizer::BuildForm() {
 
     RadioTree = new tOrganizerTree(this);
     RadioTree->setObjectName(QStringLiteral("RadioTree"));
+    RadioTree->EditLimit = kArchiveNameMax;
     RadioTree->setGeometry(4, 4, 230, 240);
 
     OrgMenu = new QMenu(this);
@@ -328,8 +329,9 @@ void tdOrganizer::RadioTreeEdited(QTreeWidgetItem* node, const QString& text) {
         node->setText(0, kRootText);
         return;
     }
-    // The archive keeps no blanks at a name's end, and a row needs a name.
-    const QString name = TrimText(text);
+    // Only a name the archive reads back as it stands: a row needs one, without blanks at its
+    // ends or a line break, within the row's limit.
+    const QString name = ArchiveNameOf(text);
     if (name.isEmpty()) {
         node->setText(0, OldName);
         return;

@@ -81,6 +81,9 @@ public:
     // A drop of this tree's drag on the node under the mouse (null: none there).
     std::function<void(QTreeWidgetItem* target)> OnDragDrop;
     std::function<void(const QPoint& globalPos)> OnContextMenu;
+    // The longest text the in-place edit takes, in UTF-16 units cut between whole characters;
+    // 0 for no limit.
+    int EditLimit = 0;
 
 protected:
     QStringList mimeTypes() const override;

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace veltora;
@@ -115,6 +116,28 @@ protected:
         // The edit is committed from the event loop, and the editor goes there too.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Renames the selected node in place with a text pasted over the old one, ended with Enter.
+    static void PasteName(tdOrganizer& d, const QString& text) {
+        d.iRenameClick();
+        auto* editor = d.RadioTree->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static tOrganizerNode* NodeById(const tdOrganizer& d, int id) {
+        for (QTreeWidgetItemIterator it(d.RadioTree); *it; ++it) {
+            auto* node = static_cast<tOrganizerNode*>(*it);
+            if (node != d.Root && node->Data().Id == id) {
+                return node;
+            }
+        }
+        return nullptr;
     }
 
     // Drags the selected node onto the target node of the tree.
@@ -456,6 +479,45 @@ TEST_F(OrganizerTest, OkWritesTheTreeThatReadsBackTheSame) {
               "Name))");
     EXPECT_NEAR(Node(*again, "Jazz/Smooth  jazz 98")->Station()->Frequency, 98.5, 1e-9);
     EXPECT_EQ(again->NextId, 13);
+}
+
+// Whatever name the rename accepts reads back as it stands after OK and a new opening, with
+// every node below it: blanks of any kind go at its ends, a line break is a blank, and a name
+// is cut between whole characters to what every row of the archive keeps.
+TEST_F(OrganizerTest, ANameReadsBackAsTheRenameAcceptedIt) {
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    struct Case {
+        QString typed;
+        QString accepted;
+    } cases[] = {
+        {QString::fromUtf8("\u3000"), "Jazz"}, // nothing is left: the old name stays
+        {QString::fromUtf8("Late\u00A0"), "Late"},
+        {QString::fromUtf8("Root\u00A0"), "Jazz"}, // the name of a sibling
+        {"Line\nbreak", "Line break"},
+        {"\t Swing \r\n", "Swing"},
+        {QString::fromUtf8("\u00DCn\u00EF \u65E5\u672C ") + emoji,
+         QString::fromUtf8("\u00DCn\u00EF \u65E5\u672C ") + emoji},
+        {QString(1100, 'a'), QString(kArchiveNameMax, 'a')},
+        {QString(kArchiveNameMax - 1, 'b') + emoji, QString(kArchiveNameMax - 1, 'b')},
+        {QString(1006, 'c') + emoji, QString(kArchiveNameMax, 'c')},
+        {"Half" + QString(QChar(0xD800)) + "pair", "Half?pair"},
+    };
+    for (const Case& c : cases) {
+        WriteArchive();
+        {
+            auto d = Open();
+            Select(*d, "Jazz");
+            PasteName(*d, c.typed);
+            EXPECT_EQ(Node(*d, "")->child(3)->text(0), c.accepted) << c.typed.toStdString();
+            d->btOk->click();
+            EXPECT_EQ(d->result(), QDialog::Accepted) << c.typed.toStdString();
+        }
+        auto again = Open();
+        tOrganizerNode* jazz = NodeById(*again, 1);
+        ASSERT_NE(jazz, nullptr) << c.typed.toStdString();
+        EXPECT_EQ(jazz->text(0), c.accepted) << c.typed.toStdString();
+        EXPECT_EQ(Dump(jazz), c.accepted + "(smooth,Blues)");
+    }
 }
 
 TEST_F(OrganizerTest, ARefusedWriteKeepsTheOldArchiveAndTheDialogOpen) {
