@@ -95,6 +95,7 @@ void tdOrganizer::BuildForm() {
 
     RadioTree = new tOrganizerTree(this);
     RadioTree->setObjectName(QStringLiteral("RadioTree"));
+    RadioTree->EditLimit = kArchiveNameMax;
     RadioTree->setGeometry(4, 4, 230, 240);
 
     OrgMenu = new QMenu(this);
@@ -328,8 +329,9 @@ void tdOrganizer::RadioTreeEdited(QTreeWidgetItem* node, const QString& text) {
         node->setText(0, kRootText);
         return;
     }
-    // The archive keeps no blanks at a name's end, and a row needs a name.
-    const QString name = TrimText(text);
+    // Only a name the archive reads back as it stands: a row needs one, without blanks at its
+    // ends or a line break, within the row's limit.
+    const QString name = ArchiveNameOf(text);
     if (name.isEmpty()) {
         node->setText(0, OldName);
         return;
@@ -384,6 +386,9 @@ void tdOrganizer::SetFormHeight(int formHeight, int buttonsTop) {
 void tdOrganizer::SelectionChanged() {
     TRadioCard& card = *main_.RadioCard;
     tOrganizerNode* node = SelectedNode();
+    const bool station = node != nullptr && node->IsStation();
+    // Add is offered on the root and on every folder, also once the root is all that is left.
+    iAdd->setEnabled(node != nullptr && !station);
     if (Root->childCount() == 0) {
         iDelete->setEnabled(false);
         iRename->setEnabled(false);
@@ -393,9 +398,7 @@ void tdOrganizer::SelectionChanged() {
         }
         return;
     }
-    const bool station = node != nullptr && node->IsStation();
     StationData->setVisible(station);
-    iAdd->setEnabled(node != nullptr && !station);
     iDelete->setEnabled(node != nullptr && node != Root);
     iRename->setEnabled(node != nullptr && node != Root);
     if (!station) {
@@ -409,8 +412,7 @@ void tdOrganizer::SelectionChanged() {
         if (Receives(Band)) {
             card.Unmute();
         }
-        const tStation& data = *node->Station();
-        SetStation(data.Band, false, data.Frequency);
+        ShowStation(*node->Station());
     }
     SetFormHeight(kStationFormHeight, kStationButtonsTop);
 }

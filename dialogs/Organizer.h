@@ -138,6 +138,9 @@ private:
                                const QString& text);
     // The dialog's client height and the bottom buttons' top, both in design units.
     void SetFormHeight(int formHeight, int buttonsTop);
+    // SetStation; with store false the selected station's data is left as it is.
+    std::uint8_t TuneStation(tBand band, bool noStatus, double x, bool store);
+    void ShowStation(const tStation& station);
     void Scan(bool up);
     bool ScanStopped() const;
     void SetSliderHint(double x, bool clamped);

@@ -257,30 +257,47 @@ void tdOrganizer::SetBand(tBand band) {
 }
 
 std::uint8_t tdOrganizer::SetStation(tBand band, bool noStatus, double x) {
+    return TuneStation(band, noStatus, x, true);
+}
+
+// Showing a station never changes it: it is shown as it is held, out of range where the card
+// cannot tune it, while the card plays its band's start.
+void tdOrganizer::ShowStation(const tStation& station) {
+    TuneStation(station.Band, false, station.Frequency, false);
+}
+
+std::uint8_t tdOrganizer::TuneStation(tBand band, bool noStatus, double x, bool store) {
     TRadioCard& card = *main_.RadioCard;
     const tCardCap& cap = card.Cap;
     if (band != Band) {
         SetBand(band);
     }
+    bool inside = false; // the card can tune x on FM
     if (x > 0) {
         if (band == bFM) {
-            x = SnapFrequency(x, cap.FMStep, kScaleFMLow, card.FMMax());
-            const bool inside = x >= card.FMMin() && x <= card.FMMax();
+            const double snapped = SnapFrequency(x, cap.FMStep, kScaleFMLow, card.FMMax());
+            if (store) {
+                x = snapped;
+            }
+            inside = x >= card.FMMin() && x <= card.FMMax();
             if (cap.HasFM) {
                 if (card.Muted) {
                     card.Unmute();
                 }
                 const double start = main_.JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit;
-                card.Tune(true, bFM, inside ? x : start);
+                card.Tune(true, bFM, inside ? snapped : start);
             }
             ShowOutOfRange(!inside);
         } else {
-            x = SnapFrequency(x, kDialogAMStep, kAMLowerLimit, kAMUpperLimit);
+            const double snapped = SnapFrequency(x, kDialogAMStep, kAMLowerLimit, kAMUpperLimit);
+            if (store) {
+                x = snapped;
+            }
             if (cap.HasAM) {
                 if (card.Muted) {
                     card.Unmute();
                 }
-                card.Tune(true, bAM, x);
+                card.Tune(true, bAM, snapped);
             }
             ShowOutOfRange(!cap.HasAM);
         }
@@ -288,7 +305,8 @@ std::uint8_t tdOrganizer::SetStation(tBand band, bool noStatus, double x) {
         card.SetBand(band);
         if (band == bFM) {
             x = SnapFrequency(card.Frequency(), cap.FMStep, card.FMMin(), card.FMMax());
-            ShowOutOfRange(x < card.FMMin() || x > card.FMMax());
+            inside = x >= card.FMMin() && x <= card.FMMax();
+            ShowOutOfRange(!inside);
         } else {
             x = SnapFrequency(card.Frequency(), kDialogAMStep, kAMLowerLimit, kAMUpperLimit);
             ShowOutOfRange(!cap.HasAM);
@@ -304,7 +322,7 @@ std::uint8_t tdOrganizer::SetStation(tBand band, bool noStatus, double x) {
 
     std::uint8_t status = 0;
     if (!noStatus) {
-        if (band == bFM && cap.HasFM && x >= card.FMMin()) {
+        if (band == bFM && cap.HasFM && inside) {
             status = card.TuneStatus(Threshold);
         }
         static const char* const kLetters[4] = {"?", "T", "S", "M"};
@@ -313,7 +331,7 @@ std::uint8_t tdOrganizer::SetStation(tBand band, bool noStatus, double x) {
     UpdateStepButtons(x);
     ShowDigits(x);
     // Only a station's data follows the panel; a folder's is never written.
-    if (tOrganizerNode* node = SelectedNode(); node && node->IsStation()) {
+    if (tOrganizerNode* node = SelectedNode(); store && node && node->IsStation()) {
         node->Station()->Frequency = x;
         node->Station()->Band = band;
     }

@@ -1,6 +1,7 @@
 #include "dialogs/OrganizerTree.h"
 
 #include "controls/PresetButtons.h"
+#include "controls/WholeCharacterEdit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -9,10 +10,12 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaProperty>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace veltora {
 
@@ -36,6 +39,26 @@ QIcon ImageIcon(int image) {
         return style->standardIcon(QStyle::SP_DirClosedIcon);
     }
 }
+
+// The in-place edit of a node's text, held to the tree's limit.
+class NodeTextDelegate : public QStyledItemDelegate {
+public:
+    explicit NodeTextDelegate(tOrganizerTree* tree)
+        : QStyledItemDelegate(tree)
+        , tree_(tree) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && tree_->EditLimit > 0) {
+            LimitToWholeCharacters(line, tree_->EditLimit);
+        }
+        return editor;
+    }
+
+private:
+    tOrganizerTree* tree_;
+};
 
 } // namespace
 
@@ -155,6 +178,7 @@ tOrganizerTree::tOrganizerTree(QWidget* parent)
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(true);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    setItemDelegate(new NodeTextDelegate(this));
 }
 
 QMimeData* tOrganizerTree::NodeMimeData() const {
@@ -223,6 +247,11 @@ void tOrganizerTree::mousePressEvent(QMouseEvent* event) {
         return;
     }
     TSortTreeView::mousePressEvent(event);
+    // The press selects: a drag started from it ends without a release in the tree, and the
+    // panel must show the node the drag carries before anything writes into it.
+    if (event->button() == Qt::LeftButton && OnClick) {
+        OnClick();
+    }
 }
 
 void tOrganizerTree::contextMenuEvent(QContextMenuEvent* event) {
@@ -230,13 +259,6 @@ void tOrganizerTree::contextMenuEvent(QContextMenuEvent* event) {
         OnContextMenu(event->globalPos());
     }
     event->accept();
-}
-
-void tOrganizerTree::mouseReleaseEvent(QMouseEvent* event) {
-    TSortTreeView::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && OnClick) {
-        OnClick();
-    }
 }
 
 void tOrganizerTree::keyPressEvent(QKeyEvent* event) {

@@ -69,6 +69,7 @@ public:
     // The data comes from a drag of this tree.
     bool Carries(const QMimeData& data) const;
 
+    // A press of the left button, after it selected.
     std::function<void()> OnClick;
     std::function<void()> OnKeyDown;
     std::function<void()> OnKeyUp;
@@ -80,6 +81,9 @@ public:
     // A drop of this tree's drag on the node under the mouse (null: none there).
     std::function<void(QTreeWidgetItem* target)> OnDragDrop;
     std::function<void(const QPoint& globalPos)> OnContextMenu;
+    // The longest text the in-place edit takes, in UTF-16 units cut between whole characters;
+    // 0 for no limit.
+    int EditLimit = 0;
 
 protected:
     QStringList mimeTypes() const override;
@@ -88,7 +92,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;

@@ -23,10 +23,6 @@ bool& FolderClosed() {
     return closed;
 }
 
-bool SameName(const QString& a, const QString& b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 QString IndexKey(const QString& name) {
     return name.toCaseFolded();
 }
@@ -243,7 +239,7 @@ void IniFile::Parse(const QByteArray& bytes) {
         if (current == nullptr) {
             preamble_.push_back(rawLine);
         } else {
-            current->lines.push_back(std::move(entry));
+            AddLine(*current, std::move(entry));
         }
     }
 }
@@ -255,7 +251,7 @@ IniFile::Section* IniFile::FindSection(const QString& name) {
 
 IniFile::Section& IniFile::AddSection(const QString& name) {
     sectionIndex_.insert(IndexKey(name), sections_.size());
-    sections_.push_back(Section{name, {}});
+    sections_.push_back(Section{name, {}, {}});
     return sections_.back();
 }
 
@@ -264,12 +260,29 @@ const IniFile::Section* IniFile::FindSection(const QString& name) const {
 }
 
 const IniFile::Line* IniFile::FindEntry(const Section& section, const QString& key) {
-    for (const Line& line : section.lines) {
-        if (line.isEntry && SameName(line.key, key)) {
-            return &line;
+    const auto it = section.keyIndex.constFind(IndexKey(key));
+    return it == section.keyIndex.cend() ? nullptr : &section.lines[*it];
+}
+
+// A key that occurs twice is found at its first entry, as the walk of the file would find it.
+void IniFile::AddLine(Section& section, Line line) {
+    if (line.isEntry) {
+        const QString key = IndexKey(line.key);
+        if (!section.keyIndex.contains(key)) {
+            section.keyIndex.insert(key, section.lines.size());
         }
     }
-    return nullptr;
+    section.lines.push_back(std::move(line));
+}
+
+void IniFile::IndexKeys(Section& section) {
+    section.keyIndex.clear();
+    for (std::size_t i = 0; i < section.lines.size(); ++i) {
+        const QString key = IndexKey(section.lines[i].key);
+        if (section.lines[i].isEntry && !section.keyIndex.contains(key)) {
+            section.keyIndex.insert(key, i);
+        }
+    }
 }
 
 QStringList IniFile::Sections() const {
@@ -315,7 +328,14 @@ QString IniFile::ReadString(const QString& section, const QString& key,
         (value.front() == QChar('"') || value.front() == QChar('\''))) {
         value = value.mid(1, value.size() - 2);
     }
-    return value.left(kMaxValueLength);
+    if (value.size() > kMaxValueLength) {
+        value.truncate(kMaxValueLength);
+        // A character of two units is kept whole or not at all.
+        if (value.back().isHighSurrogate()) {
+            value.chop(1);
+        }
+    }
+    return value;
 }
 
 bool IniFile::ParseInteger(const QString& text, int& value) {
@@ -361,7 +381,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     Line* entry = const_cast<Line*>(FindEntry(*s, keyName));
     if (entry == nullptr) {
-        s->lines.push_back(Line{true, keyName, QString(), QByteArray()});
+        AddLine(*s, Line{true, keyName, QString(), QByteArray()});
         entry = &s->lines.back();
     }
     entry->value = OneLine(value);
@@ -389,7 +409,10 @@ void IniFile::EraseSection(const QString& section) {
 
 void IniFile::DeleteKey(const QString& section, const QString& key) {
     if (Section* s = FindSection(section)) {
-        std::erase_if(s->lines, [&](const Line& l) { return l.isEntry && SameName(l.key, key); });
+        const QString folded = IndexKey(key);
+        std::erase_if(s->lines,
+                      [&](const Line& l) { return l.isEntry && IndexKey(l.key) == folded; });
+        IndexKeys(*s);
     }
 }
 

@@ -21,7 +21,8 @@ private:
 
 // An INI file with the profile-string rules: sections and keys are found without regard to
 // letter case, the file's order is kept, values come back as written (trimmed, one pair of
-// matching quotes around them removed, at most 1023 characters), integers are decimal or
+// matching quotes around them removed, at most 1023 UTF-16 units and never half a character of
+// two), integers are decimal or
 // hexadecimal after "0x"/"0X".
 //
 // The file is read once, when the object is made. Writes change the object only; UpdateFile
@@ -79,6 +80,9 @@ private:
     struct Section {
         QString name;
         std::vector<Line> lines;
+        // Case-folded key to the place of its first entry in lines: a section of many keys is
+        // read and written without walking it for each one.
+        QHash<QString, std::size_t> keyIndex;
     };
 
     void Parse(const QByteArray& bytes);
@@ -86,6 +90,8 @@ private:
     const Section* FindSection(const QString& name) const;
     Section& AddSection(const QString& name);
     static const Line* FindEntry(const Section& section, const QString& key);
+    static void AddLine(Section& section, Line line);
+    static void IndexKeys(Section& section);
 
     QString fileName_;
     std::vector<QByteArray> preamble_; // lines before the first section

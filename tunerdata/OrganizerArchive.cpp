@@ -2,6 +2,7 @@
 
 #include "platform/IniFile.h"
 #include "radiocard/FrequencyText.h"
+#include "tunerdata/WholeCharacters.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,16 +42,56 @@ ArchiveState StateOf(const QString& fileName) {
     return file.open(QIODevice::ReadOnly) ? ArchiveState::Read : ArchiveState::Unreadable;
 }
 
+QString OneLine(QString text) {
+    return text.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
+}
+
+// Blanks as the tuner trims them (codes up to 32) and as the INI reader does (Unicode blanks).
+bool IsBlank(QChar c) {
+    return c.unicode() <= 32 || c.isSpace();
+}
+
+QString TrimBlanks(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && IsBlank(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+// What the reader takes back of a name written in room units: the INI file writes a line break
+// as a blank, trims the Unicode blanks at the line's end and cuts the value at its limit.
+QString FittedName(const QString& name, int room) {
+    QString text = LeftWholeCharacters(OneLine(name), room);
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace()) {
+        --end;
+    }
+    return text.left(end);
+}
+
 } // namespace
+
+QString ArchiveNameOf(const QString& text) {
+    // Only what the file's UTF-8 holds: a lone surrogate would come back as another character.
+    const QString name = OneLine(QString::fromUtf8(text.toUtf8()));
+    return TrimBlanks(LeftWholeCharacters(TrimBlanks(name), kArchiveNameMax));
+}
 
 QString ArchiveRowText(const tArchiveRow& row) {
     const bool station = row.Kind == tFolder::kKindStation;
     const QString letter = station ? BandLetter(row.Band) : QStringLiteral("X");
-    return QStringLiteral("%1 %2 %3 %4 %5 %6")
-        .arg(row.Kind)
-        .arg(row.Id)
-        .arg(row.ParentId)
-        .arg(letter, FrequencyText(station ? row.Frequency : 0.0), row.Name);
+    const QString fields = QStringLiteral("%1 %2 %3 %4 %5 ")
+                               .arg(row.Kind)
+                               .arg(row.Id)
+                               .arg(row.ParentId)
+                               .arg(letter, FrequencyText(station ? row.Frequency : 0.0));
+    return fields +
+           FittedName(row.Name, IniFile::kMaxValueLength - static_cast<int>(fields.size()));
 }
 
 std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
@@ -136,21 +177,36 @@ tArchive ReadOrganizerArchive(const QString& fileName) {
 
 bool WriteOrganizerArchive(const QString& fileName, const std::vector<tArchiveRow>& rows,
                            QString* errorMessage) {
-    const QString refusal = QStringLiteral("Unable to write to %1").arg(fileName);
+    const auto refuse = [&] {
+        if (errorMessage) {
+            *errorMessage = QStringLiteral("Unable to write to %1").arg(fileName);
+        }
+        return false;
+    };
     // A folder or a device in the archive's place is not replaced, nor read.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile()) {
-        if (errorMessage) {
-            *errorMessage = refusal;
+        return refuse();
+    }
+    // Every row must read back, and in its place: the reader skips a row without a name and
+    // one whose parent comes after it.
+    QStringList texts;
+    for (const tArchiveRow& row : rows) {
+        texts << ArchiveRowText(row);
+        const std::optional<tArchiveRow> back = ParseArchiveRow(texts.back());
+        if (!back || back->Name.isEmpty()) {
+            return refuse();
         }
-        return false;
+    }
+    if (PlaceableRows(rows).size() != rows.size()) {
+        return refuse();
     }
     IniFile ini(fileName);
     ini.EraseSection(kArchiveSection);
     ini.WriteInteger(kArchiveSection, kRowsKey, static_cast<int>(rows.size()));
     int n = 0;
-    for (const tArchiveRow& row : rows) {
-        ini.WriteString(kArchiveSection, kRowKey + QString::number(++n), ArchiveRowText(row));
+    for (const QString& text : texts) {
+        ini.WriteString(kArchiveSection, kRowKey + QString::number(++n), text);
     }
     try {
         ini.UpdateFile();

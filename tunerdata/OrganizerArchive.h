@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/IniFile.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -28,7 +29,19 @@ struct tArchiveRow {
     QString Name;
 };
 
-// The row's value as the archive stores it.
+// The longest name that every row keeps, whatever its ids and frequency: the INI value limit
+// less the widest fields before the name (kind, two ids of ten digits, letter, "000.000" and
+// the five blanks).
+constexpr int kArchiveNameMax = IniFile::kMaxValueLength - (1 + 10 + 10 + 1 + 7 + 5);
+
+// A name as the dialog takes it, so that the archive reads it back as it stands: line breaks
+// become blanks, blanks (codes up to 32 and the Unicode blanks) go at both ends, and it is cut
+// to kArchiveNameMax units between whole characters. Empty when nothing is left.
+QString ArchiveNameOf(const QString& text);
+
+// The row's value as the archive stores it. The name is kept as the reader would read it back:
+// within the value limit, cut between whole characters, line breaks as blanks, no blank at its
+// end.
 QString ArchiveRowText(const tArchiveRow& row);
 
 // A row value read back; empty for a row that cannot be read: fewer than six fields, a kind,
@@ -58,7 +71,9 @@ tArchive ReadOrganizerArchive(const QString& fileName);
 
 // Replaces the file's "Archive" section with the rows, numbered 1.. in the given order; other
 // sections stay. The file is written whole through a temporary file beside it, so a refused
-// write leaves the old archive as it was: false, with the message to show.
+// write leaves the old archive as it was: false, with the message to show. Rows the reader
+// would not take back (a row without a name, one before its parent) are refused the same way,
+// and nothing is written.
 bool WriteOrganizerArchive(const QString& fileName, const std::vector<tArchiveRow>& rows,
                            QString* errorMessage = nullptr);
 

@@ -5,7 +5,7 @@
 
 namespace veltora {
 
-bool ReadTextLines(const QString& fileName, QStringList& lines) {
+bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes) {
     // A device or pipe never ends (or never starts): only a regular file is read.
     const QFileInfo info(fileName);
     if (!info.isFile() || info.size() > kMaxTextFileBytes) {
@@ -15,9 +15,22 @@ bool ReadTextLines(const QString& fileName, QStringList& lines) {
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    // One byte more than allowed tells a file that grew since it was looked at.
-    const QByteArray data = file.read(kMaxTextFileBytes + 1);
+    // Room for what the file holds, and one byte more that tells a file that grew since it was
+    // looked at; only such a file is read on, up to one byte beyond the limit.
+    QByteArray data = file.read(info.size() + 1);
+    if (data.size() > info.size() && file.error() == QFileDevice::NoError) {
+        data += file.read(kMaxTextFileBytes + 1 - data.size());
+    }
     if (file.error() != QFileDevice::NoError || data.size() > kMaxTextFileBytes) {
+        return false;
+    }
+    bytes = data;
+    return true;
+}
+
+bool ReadTextLines(const QString& fileName, QStringList& lines) {
+    QByteArray data;
+    if (!ReadTextFileBytes(fileName, data)) {
         return false;
     }
     QStringList result;

@@ -16,6 +16,10 @@ inline const QString kReadErrorMessage = QStringLiteral("Read error or disk not 
 // Far more than any presets or script file holds: a larger file is not read into memory.
 constexpr qint64 kMaxTextFileBytes = 4 * 1024 * 1024;
 
+// The bytes of a regular file of at most kMaxTextFileBytes, held in room for what the file
+// holds; false as for ReadTextLines.
+bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes);
+
 // The lines of a text file without their line ends (CR LF or LF); a line end after the last
 // line adds no empty line, and a CR inside a line reads as a blank, as the writer puts it.
 // False when the file cannot be opened or read, is no regular file, or is larger than

@@ -1,485 +1,8 @@
-#include "dialogs/Organizer.h"
-#include "controls/Display.h"
-#include "controls/PresetButtons.h"
-#include "platform/IniFile.h"
-#include "support/DragEvents.h"
-#include "support/MainWindowFixture.h"
-#include "support/QtPrinters.h"
-#include "tunerdata/FileTestSupport.h"
-
-#include <QAction>
-#include <QApplication>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMimeData>
-#include <QPushButton>
-#include <QSlider>
-#include <QTest>
-#include <QTimer>
-#include <QToolButton>
-#include <gtest/gtest.h>
+// The organiser's tuner panel, scan and preset buttons, its opener and its layout.
+#include "OrganizerFixture.h"
 
 using namespace veltora;
 using namespace veltora::test;
-
-namespace {
-
-// Folders and stations with a row before its parent, a row that cannot be read and a folder
-// whose name is that of the root.
-const QByteArray kArchive = "[Archive]\n"
-                            "Rows=10\n"
-                            "Row1=1 1 0 X 000.000 Jazz\n"
-                            "Row2=2 2 1 M 098.500 smooth\n"
-                            "Row3=2 7 5 M 090.000 Before its folder\n"
-                            "Row4=1 5 0 X 000.000 Root\n"
-                            "Row5=2 6 5 M 101.300 Under the other Root\n"
-                            "Row6=1 3 1 X 000.000 Blues\n"
-                            "Row7=2 4 0 K 000.999 Talk\n"
-                            "Row8=a row that cannot be read\n"
-                            "Row9=2 12 0 M 107.000 Abc\n"
-                            "Row10=2 9 0 M 080.000 Low\n";
-
-const char* const kTree = "Root(Abc,Low,Talk,Jazz(smooth,Blues),Root(Under the other Root))";
-
-// The tree as text: each node followed by its children in brackets.
-QString Dump(const QTreeWidgetItem* node) {
-    QString text = node->text(0);
-    if (node->childCount() > 0) {
-        QStringList children;
-        for (int i = 0; i < node->childCount(); ++i) {
-            children << Dump(node->child(i));
-        }
-        text += "(" + children.join(",") + ")";
-    }
-    return text;
-}
-
-class OrganizerTest : public MainWindowFixture {
-protected:
-    // The card sets its own volume, which is up: it mutes and unmutes itself.
-    const QString kVolumeOnCard = QStringLiteral("VolumeLine=1\n");
-    const QString kVolumeUp = QStringLiteral("[Audio]\nVolume=128\n");
-
-    QString ArchivePath() const { return dir.filePath(kArchiveFileName); }
-    void WriteArchive(const QByteArray& text = kArchive) { WriteBytes(ArchivePath(), text); }
-
-    // The node at a path of texts below the root ("Jazz/Blues"); the root for an empty path.
-    static tOrganizerNode* Node(const tdOrganizer& d, const QString& path) {
-        QTreeWidgetItem* node = d.Root;
-        for (const QString& text : path.split('/', Qt::SkipEmptyParts)) {
-            QTreeWidgetItem* next = nullptr;
-            for (int i = 0; i < node->childCount() && next == nullptr; ++i) {
-                if (node->child(i)->text(0) == text) {
-                    next = node->child(i);
-                }
-            }
-            if (next == nullptr) {
-                ADD_FAILURE() << "no node " << path.toStdString();
-                return nullptr;
-            }
-            node = next;
-        }
-        return static_cast<tOrganizerNode*>(node);
-    }
-
-    static QPoint Centre(const tdOrganizer& d, QTreeWidgetItem* node) {
-        for (QTreeWidgetItem* p = node->parent(); p != nullptr; p = p->parent()) {
-            p->setExpanded(true);
-        }
-        d.RadioTree->scrollToItem(node);
-        return d.RadioTree->visualItemRect(node).center();
-    }
-
-    // A click on the node, as the user selects it.
-    static void Select(tdOrganizer& d, const QString& path) {
-        tOrganizerNode* node = Node(d, path);
-        ASSERT_NE(node, nullptr);
-        // A click on the node already selected would start its in-place edit.
-        if (d.RadioTree->currentItem() != node) {
-            QTest::mouseClick(d.RadioTree->viewport(), Qt::LeftButton, {}, Centre(d, node));
-        }
-        ASSERT_EQ(d.RadioTree->currentItem(), node);
-    }
-
-    // Renames the selected node in place, as typed, ended with Enter or Escape.
-    static void Rename(tdOrganizer& d, const QString& text, bool escape = false) {
-        d.iRenameClick();
-        auto* editor = d.RadioTree->viewport()->findChild<QLineEdit*>();
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, escape ? Qt::Key_Escape : Qt::Key_Return);
-        // The edit is committed from the event loop, and the editor goes there too.
-        QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Drags the selected node onto the target node of the tree.
-    static DragResult DragTo(tdOrganizer& d, const QString& target) {
-        const std::unique_ptr<QMimeData> data(d.RadioTree->NodeMimeData());
-        return DragOver(d.RadioTree->viewport(), Centre(d, Node(d, target)), data.get());
-    }
-
-    static DragResult DragToPreset(tdOrganizer& d, int n) {
-        const std::unique_ptr<QMimeData> data(d.RadioTree->NodeMimeData());
-        return DragOver(d.Presets->Button(n), QPoint(5, 5), data.get());
-    }
-
-    std::unique_ptr<tdOrganizer> Open() {
-        auto d = std::make_unique<tdOrganizer>(*w);
-        d->show();
-        return d;
-    }
-
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        scripted = std::make_unique<ScriptedMessages>();
-        w = Make(mRadioTrack, kVolumeOnCard + kVolumeUp);
-    }
-
-    // A window over another card; the old one goes first, with the rig its card drives.
-    void Remake(tModel model, const QString& ini = {}) {
-        w.reset();
-        w = Make(model, kVolumeOnCard + ini + kVolumeUp);
-    }
-
-    double CardMHz() const { return w->RadioCard->Frequency(); }
-
-    std::unique_ptr<ScriptedMessages> scripted; // in place of the fixture's own recorder
-    std::unique_ptr<tdMain> w;
-};
-
-} // namespace
-
-TEST_F(OrganizerTest, OpensTheArchiveSortedWithTheRootAloneSelected) {
-    WriteArchive();
-    auto d = Open();
-    EXPECT_EQ(d->windowTitle(), "Channels organizer");
-    EXPECT_EQ(Dump(d->Root), kTree);
-    EXPECT_EQ(d->RadioTree->topLevelItemCount(), 1);
-    EXPECT_EQ(d->NextId, 12);
-    EXPECT_EQ(d->RadioTree->currentItem(), d->Root);
-    EXPECT_FALSE(d->Root->isExpanded());
-    EXPECT_EQ(Node(*d, "Root/Under the other Root")->Data().ParentId, 5);
-    const tStation* talk = Node(*d, "Talk")->Station();
-    ASSERT_NE(talk, nullptr);
-    EXPECT_EQ(talk->Band, bAM);
-    EXPECT_NEAR(talk->Frequency, 0.999, 1e-9);
-    EXPECT_EQ(Node(*d, "Talk")->Image(), kImageStation);
-    EXPECT_EQ(Node(*d, "Jazz")->Image(), kImageClosedFolder);
-    EXPECT_TRUE(scripted->requests.isEmpty());
-
-    // With a folder (the root) selected: the radio is quiet and the tuner panel away.
-    EXPECT_TRUE(rig->radioTrack.muted);
-    EXPECT_FALSE(d->StationData->isVisible());
-    EXPECT_EQ(d->height(), 308 - 25);
-    EXPECT_EQ(d->btOk->y(), 252);
-    EXPECT_FALSE(d->iDelete->isEnabled());
-    EXPECT_FALSE(d->iRename->isEnabled());
-    EXPECT_TRUE(d->iAdd->isEnabled());
-
-    HelpRecorder help;
-    d->btHelp->click();
-    EXPECT_EQ(help.topics, QStringList{"The_organizer"});
-}
-
-TEST_F(OrganizerTest, WithoutAnArchiveOnlyTheRootIsThere) {
-    auto d = Open();
-    EXPECT_EQ(Dump(d->Root), "Root");
-    EXPECT_EQ(d->NextId, 0);
-    EXPECT_TRUE(rig->radioTrack.muted);
-    d->AddFolderClick();
-    EXPECT_EQ(Node(*d, "Folder Name")->Data().Id, 1);
-}
-
-TEST_F(OrganizerTest, AnArchiveThatCannotBeReadIsReported) {
-    ASSERT_TRUE(QDir(dir.path()).mkdir(kArchiveFileName));
-    auto d = Open();
-    EXPECT_EQ(scripted->Texts(), QStringList{"Read error or disk not ready"});
-    EXPECT_EQ(Dump(d->Root), "Root");
-}
-
-TEST_F(OrganizerTest, AddingFoldersAndStationsBelowTheSelectedFolder) {
-    WriteArchive();
-    auto d = Open();
-    Select(*d, "Jazz");
-    d->AddFolderClick();
-    d->AddStationClick();
-    d->AddStationClick(); // the default name may repeat
-    EXPECT_EQ(Dump(Node(*d, "Jazz")), "Jazz(smooth,Blues,Folder Name,Station Name,Station Name)");
-    tOrganizerNode* jazz = Node(*d, "Jazz");
-    for (int i = 2; i < 5; ++i) {
-        EXPECT_EQ(static_cast<tOrganizerNode*>(jazz->child(i))->Data().Id, 11 + i);
-        EXPECT_EQ(static_cast<tOrganizerNode*>(jazz->child(i))->Data().ParentId, 1);
-    }
-    const tStation* added = static_cast<tOrganizerNode*>(jazz->child(3))->Station();
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->Band, bFM);
-    EXPECT_EQ(added->Frequency, 87.0);
-    EXPECT_TRUE(jazz->isExpanded());
-    EXPECT_TRUE(Node(*d, "Jazz/Blues")->isExpanded() || Node(*d, "Jazz/Blues")->childCount() == 0);
-    EXPECT_EQ(jazz->Image(), kImageOpenFolder);
-
-    // Nothing is added below a station.
-    Select(*d, "Jazz/smooth");
-    d->AddFolderClick();
-    EXPECT_EQ(Node(*d, "Jazz/smooth")->childCount(), 0);
-    EXPECT_EQ(d->NextId, 15);
-}
-
-TEST_F(OrganizerTest, NewStationsStartAtTheStartOfThePanelsBand) {
-    struct Case {
-        tModel model;
-        bool japanese;
-        bool am;
-        tBand band;
-        double f;
-    } cases[] = {{mRadioTrack, false, false, bFM, 87.0},
-                 {mRadioMan, true, false, bFM, 76.0},
-                 {mRadioMan, false, true, bAM, 0.531}};
-    for (const Case& c : cases) {
-        Remake(c.model, c.japanese ? "JapaneseFM=1\n" : "");
-        QFile::remove(ArchivePath());
-        auto d = Open();
-        d->Band = c.am ? bAM : bFM;
-        d->AddStationClick();
-        const tStation* s = Node(*d, "Station Name")->Station();
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(s->Band, c.band);
-        EXPECT_EQ(s->Frequency, c.f);
-    }
-}
-
-TEST_F(OrganizerTest, RenamingInPlace) {
-    struct Case {
-        const char* node;
-        const char* text;
-        const char* result; // the node's text after the edit, found by its parent's path
-        const char* message;
-        bool beep;
-    } cases[] = {
-        {"Jazz", "Modern jazz", "Modern jazz", nullptr, false},
-        {"Jazz", "JAZZ", "Jazz", "A node with this name already exists", true},
-        {"Jazz", "Jazz", "Jazz", "A node with this name already exists", true},
-        {"Jazz", "talk", "Jazz", "A node with this name already exists", true},
-        {"Jazz/Blues", "Smooth", "Blues", "A node with this name already exists", true},
-        {"Jazz", "Blues", "Blues", nullptr, false}, // a name further down is no sibling
-        {"Jazz", "  Swing  ", "Swing", nullptr, false},
-        {"Jazz", "   ", "Jazz", nullptr, false},
-        // The folder that is called "Root" is a folder like any other.
-        {"Root", "Archive", "Archive", nullptr, false},
-        {"", "Top", "Root", "This node can't be renamed", false},
-    };
-    for (const Case& c : cases) {
-        WriteArchive();
-        auto d = Open();
-        Select(*d, c.node);
-        QTreeWidgetItem* node = d->RadioTree->currentItem();
-        scripted->Clear();
-        Rename(*d, c.text);
-        EXPECT_EQ(node->text(0), c.result) << c.node << " to " << c.text;
-        EXPECT_TRUE(d->NotEditing);
-        if (c.message == nullptr) {
-            EXPECT_TRUE(scripted->requests.isEmpty()) << c.text;
-        } else {
-            ASSERT_EQ(scripted->requests.size(), 1) << c.text;
-            EXPECT_EQ(scripted->requests[0].text, c.message);
-            EXPECT_EQ(scripted->requests[0].caption, "Warning");
-            EXPECT_EQ(scripted->requests[0].icon, MsgIcon::Warning);
-            EXPECT_EQ(scripted->requests[0].beep, c.beep);
-        }
-    }
-}
-
-// An edit left with Escape changes nothing, and the next one on another node refuses with
-// that node's own old name.
-TEST_F(OrganizerTest, AnEditLeftWithEscapeLeavesNoOldNameBehind) {
-    WriteArchive();
-    auto d = Open();
-    Select(*d, "Jazz");
-    Rename(*d, "Changed", true);
-    EXPECT_EQ(Node(*d, "Jazz")->text(0), "Jazz");
-    EXPECT_TRUE(d->NotEditing);
-    Select(*d, "Root");
-    Rename(*d, "jazz");
-    EXPECT_EQ(Node(*d, "Root")->text(0), "Root");
-    EXPECT_EQ(scripted->Texts(), QStringList{"A node with this name already exists"});
-}
-
-TEST_F(OrganizerTest, DeletingASubtreeButNeverTheRoot) {
-    WriteArchive();
-    auto d = Open();
-    d->iDeleteClick();
-    EXPECT_EQ(Dump(d->Root), kTree);
-
-    Select(*d, "Jazz");
-    d->iDeleteClick();
-    EXPECT_EQ(Dump(d->Root), "Root(Abc,Low,Talk,Root(Under the other Root))");
-    EXPECT_EQ(d->RadioTree->currentItem(), Node(*d, "Root"));
-
-    // The last child gone, its folder shows closed and takes the selection.
-    Select(*d, "Root/Under the other Root");
-    EXPECT_TRUE(d->StationData->isVisible());
-    d->iDeleteClick();
-    EXPECT_EQ(d->RadioTree->currentItem(), Node(*d, "Root"));
-    EXPECT_EQ(Node(*d, "Root")->Image(), kImageClosedFolder);
-    EXPECT_FALSE(d->StationData->isVisible());
-
-    Select(*d, "Root");
-    d->iDeleteClick(); // the folder named "Root" goes like any other
-    EXPECT_EQ(Dump(d->Root), "Root(Abc,Low,Talk)");
-}
-
-TEST_F(OrganizerTest, TreeDropRules) {
-    tOrganizerNode root(std::make_unique<tFolder>(0, 0), "Root");
-    auto add = [](QTreeWidgetItem* parent, std::unique_ptr<tFolder> data, const char* text) {
-        auto* node = new tOrganizerNode(std::move(data), text);
-        parent->addChild(node);
-        return node;
-    };
-    tOrganizerNode* jazz = add(&root, std::make_unique<tFolder>(0, 1), "Jazz");
-    tOrganizerNode* blues = add(jazz, std::make_unique<tFolder>(1, 2), "Blues");
-    tOrganizerNode* deep = add(blues, std::make_unique<tFolder>(2, 3), "Deep");
-    tOrganizerNode* station = add(jazz, std::make_unique<tStation>(1, 4, bFM, 98.5), "FM");
-    tOrganizerNode* named = add(&root, std::make_unique<tFolder>(0, 5), "Root");
-    tOrganizerNode* same = add(named, std::make_unique<tFolder>(5, 6), "BLUES");
-
-    const QString sameNode = "Destination node is the same as the source node";
-    struct Case {
-        tOrganizerNode* source;
-        tOrganizerNode* target;
-        QString refusal;
-    } cases[] = {
-        {blues, blues, sameNode},
-        {blues, jazz, sameNode},
-        {jazz, &root, sameNode},
-        {&root, jazz, "Cant drag/drop the root"},
-        {jazz, deep, "Cant drop parent onto child"},
-        {jazz, blues, "Cant drop parent onto child"},
-        {blues, named, "A node with this name already exists"},
-        {same, jazz, "A node with this name already exists"},
-        {deep, station, "You cant drop this type of node here!"},
-        {station, named, ""},
-        {deep, &root, ""},
-        {named, blues, ""}, // a folder called "Root" moves like any other
-        {station, deep, ""},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(TreeDropRefusal(c.source, c.target, &root), c.refusal)
-            << c.source->text(0).toStdString() << " onto " << c.target->text(0).toStdString();
-    }
-}
-
-TEST_F(OrganizerTest, DraggingANodeIntoAnotherFolderMovesItsSubtreeAndOkStoresIt) {
-    WriteArchive();
-    auto d = Open();
-    Select(*d, "Jazz/Blues");
-    d->AddStationClick();
-    ASSERT_EQ(Node(*d, "Jazz/Blues/Station Name")->Data().ParentId, 3);
-
-    const DragResult moved = DragTo(*d, "Root");
-    EXPECT_TRUE(moved.dropped);
-    EXPECT_EQ(Dump(d->Root),
-              "Root(Abc,Low,Talk,Jazz(smooth),Root(Under the other Root,Blues(Station Name)))");
-    EXPECT_EQ(Node(*d, "Root/Blues")->Data().ParentId, 5);
-    EXPECT_EQ(Node(*d, "Root/Blues")->Data().Id, 3);
-    EXPECT_EQ(Node(*d, "Root/Blues/Station Name")->Data().ParentId, 3);
-    EXPECT_TRUE(Node(*d, "Root")->isExpanded());
-    EXPECT_TRUE(Node(*d, "Root/Blues")->isExpanded());
-    EXPECT_EQ(d->RadioTree->currentItem(), Node(*d, "Root/Blues"));
-    EXPECT_TRUE(scripted->requests.isEmpty());
-
-    // A refused move says why, without a beep, and leaves the tree.
-    Select(*d, "Root");
-    const DragResult refused = DragTo(*d, "Root/Blues");
-    EXPECT_TRUE(refused.accepted);
-    ASSERT_EQ(scripted->requests.size(), 1);
-    EXPECT_EQ(scripted->requests[0].text, "Cant drop parent onto child");
-    EXPECT_FALSE(scripted->requests[0].beep);
-    EXPECT_EQ(Node(*d, "Root/Blues")->Data().ParentId, 5);
-
-    // Data from anywhere else is not taken.
-    QMimeData foreign;
-    foreign.setText("Jazz");
-    EXPECT_FALSE(DragOver(d->RadioTree->viewport(), Centre(*d, d->Root), &foreign).accepted);
-
-    d->btOk->click();
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    const QByteArray stored = ReadBytes(ArchivePath());
-    EXPECT_TRUE(stored.contains("1 3 5 X 000.000 Blues\n")) << stored.constData();
-    EXPECT_TRUE(stored.contains("2 13 3 M 087.000 Station Name\n")) << stored.constData();
-}
-
-TEST_F(OrganizerTest, OkWritesTheTreeThatReadsBackTheSame) {
-    WriteArchive();
-    QString expected;
-    {
-        auto d = Open();
-        Select(*d, "Jazz/smooth");
-        Rename(*d, "Smooth  jazz 98");
-        Select(*d, "Root");
-        d->AddFolderClick();
-        expected = Dump(d->Root);
-        SetDecimalSeparatorForTesting(QChar(','));
-        d->btOk->click();
-        SetDecimalSeparatorForTesting(QChar('.'));
-        EXPECT_EQ(d->result(), QDialog::Accepted);
-    }
-    const IniFile stored(ArchivePath());
-    EXPECT_EQ(stored.ReadInteger(kArchiveSection, "Rows", 0), 9);
-    EXPECT_EQ(stored.ReadString(kArchiveSection, "Row1", {}), "2 12 0 M 107,000 Abc");
-    auto again = Open();
-    // Read in the other locale; the tree is sorted again on opening.
-    EXPECT_EQ(Dump(again->Root),
-              "Root(Abc,Low,Talk,Jazz(Smooth  jazz 98,Blues),Root(Under the other Root,Folder "
-              "Name))");
-    EXPECT_EQ(expected,
-              "Root(Abc,Low,Talk,Jazz(Smooth  jazz 98,Blues),Root(Under the other Root,Folder "
-              "Name))");
-    EXPECT_NEAR(Node(*again, "Jazz/Smooth  jazz 98")->Station()->Frequency, 98.5, 1e-9);
-    EXPECT_EQ(again->NextId, 13);
-}
-
-TEST_F(OrganizerTest, ARefusedWriteKeepsTheOldArchiveAndTheDialogOpen) {
-    WriteArchive();
-    auto d = Open();
-    Select(*d, "Jazz");
-    d->iDeleteClick();
-    SetIniWriteRefusedForTesting(true);
-    d->btOk->click();
-    SetIniWriteRefusedForTesting(false);
-    ASSERT_EQ(scripted->requests.size(), 1);
-    EXPECT_EQ(scripted->requests[0].text, "Unable to write to " + ArchivePath());
-    EXPECT_TRUE(scripted->requests[0].beep);
-    EXPECT_EQ(ReadBytes(ArchivePath()), kArchive);
-    EXPECT_TRUE(d->isVisible());
-    d->btOk->click(); // the next try goes through
-    EXPECT_EQ(d->result(), QDialog::Accepted);
-    EXPECT_FALSE(ReadBytes(ArchivePath()).contains("Jazz"));
-}
-
-TEST_F(OrganizerTest, CancelEscapeAndTheCloseBoxWriteNothing) {
-    const std::function<void(tdOrganizer&)> closers[] = {
-        [](tdOrganizer& d) { d.btCancel->click(); },
-        [](tdOrganizer& d) { QTest::keyClick(&d, Qt::Key_Escape); },
-        [](tdOrganizer& d) { d.close(); },
-    };
-    for (const auto& close : closers) {
-        WriteArchive();
-        auto d = Open();
-        Select(*d, "Jazz");
-        d->iDeleteClick();
-        close(*d);
-        EXPECT_EQ(d->result(), QDialog::Rejected);
-        EXPECT_FALSE(d->isVisible());
-        EXPECT_EQ(ReadBytes(ArchivePath()), kArchive);
-    }
-    QFile::remove(ArchivePath());
-    Open()->btCancel->click();
-    EXPECT_FALSE(QFile::exists(ArchivePath()));
-}
 
 TEST_F(OrganizerTest, SelectingAStationPlaysItAndAFolderMutes) {
     WriteArchive();
@@ -543,6 +66,54 @@ TEST_F(OrganizerTest, StationsTheCardCannotReceiveShowOutOfRange) {
     EXPECT_EQ(d->Freq[11]->text(), "1620");
 }
 
+// Showing a station never changes it: one the card cannot tune is shown as it is held, out of
+// range, while the card plays its band's start; one off the card's grid is shown as held and
+// the card tunes the nearest point. OK writes every row back as it was.
+TEST_F(OrganizerTest, ShowingAStationNeverChangesIt) {
+    const QByteArray archive = "[Archive]\n"
+                               "Rows=4\n"
+                               "Row1=2 1 0 M 098.510 Off grid\n"
+                               "Row2=2 2 0 M 100.000 High\n"
+                               "Row3=2 3 0 M 080.000 Low\n"
+                               "Row4=2 4 0 M 091.000 Edge\n";
+    struct Case {
+        bool japanese;
+        const char* node;
+        double card;        // where the card is then
+        const char* digits; // what the panel shows
+        bool out;
+    } cases[] = {
+        {true, "High", 76.0, "100000", true},       {true, "Off grid", 76.0, " 98510", true},
+        {true, "Low", 80.0, " 80000", false},       {true, "Edge", 91.0, " 91000", false},
+        {false, "Off grid", 98.5, " 98510", false}, {false, "Low", 87.0, " 80000", true},
+    };
+    for (const Case& c : cases) {
+        Remake(mRadioMan, c.japanese ? "JapaneseFM=1\n" : "");
+        WriteArchive(archive);
+        QSet<QString> before;
+        for (int i = 1; i <= 4; ++i) {
+            before << IniFile(ArchivePath())
+                          .ReadString(kArchiveSection, "Row" + QString::number(i), {});
+        }
+        auto d = Open();
+        Select(*d, c.node);
+        EXPECT_EQ(CardMHz(), c.card) << c.node;
+        QString digits;
+        for (TDisplay* digit : d->Dig) {
+            digits += QChar(digit->Digit());
+        }
+        EXPECT_EQ(digits, c.digits) << c.node;
+        EXPECT_EQ(d->LOut->isVisible(), c.out) << c.node;
+        d->btOk->click();
+        QSet<QString> after;
+        const IniFile stored(ArchivePath());
+        for (int i = 1; i <= 4; ++i) {
+            after << stored.ReadString(kArchiveSection, "Row" + QString::number(i), {});
+        }
+        EXPECT_EQ(after, before) << c.node;
+    }
+}
+
 TEST_F(OrganizerTest, ThePanelMovesTheSelectedStation) {
     WriteArchive();
     auto d = Open();
@@ -582,6 +153,38 @@ TEST_F(OrganizerTest, ThePanelMovesTheSelectedStation) {
     d->btFM->click();
     EXPECT_EQ(smooth->Band, bFM);
     EXPECT_NEAR(smooth->Frequency, 101.25, 1e-9); // the card's last FM frequency
+}
+
+// A press that starts a drag selects the node it is on: the panel shows that station, and what
+// the panel does next goes into it, not into the station shown before.
+TEST_F(OrganizerTest, ThePanelFollowsAPressThatStartsADrag) {
+    struct Case {
+        const char* how;
+        std::function<DragResult(tdOrganizer&)> drag;
+    } cases[] = {
+        {"onto a preset", [](tdOrganizer& d) { return DragToPreset(d, 8); }},
+        {"into a folder", [](tdOrganizer& d) { return DragTo(d, "Root"); }},
+        {"given up",
+         [](tdOrganizer& d) {
+             const std::unique_ptr<QMimeData> data(d.RadioTree->NodeMimeData());
+             return DragOver(d.Presets->Button(8), QPoint(5, 5), data.get(), false);
+         }},
+    };
+    for (const Case& c : cases) {
+        WriteArchive();
+        auto d = Open();
+        Select(*d, "Jazz/smooth");
+        tStation* abc = Node(*d, "Abc")->Station();
+        // The drag takes the release: the tree sees the press alone.
+        QTest::mousePress(d->RadioTree->viewport(), Qt::LeftButton, {},
+                          Centre(*d, Node(*d, "Abc")));
+        EXPECT_EQ(d->Frequency->value(), 107000) << c.how;
+        EXPECT_NEAR(CardMHz(), 107.0, 1e-9) << c.how;
+        c.drag(*d);
+        d->btTuneNext->click();
+        EXPECT_NEAR(abc->Frequency, 107.025, 1e-9) << c.how;
+        EXPECT_NEAR(Node(*d, "Jazz/smooth")->Station()->Frequency, 98.5, 1e-9) << c.how;
+    }
 }
 
 // The FM slider takes the main window's maximum where it can, and its increment.

@@ -118,8 +118,14 @@ TEST_F(IniFileTest, IntegersAndBooleansConvertOrGiveTheDefault) {
 
 TEST_F(IniFileTest, StringsAreReadUpTo1023Characters) {
     const QByteArray longValue(3000, 'x');
-    IniFile ini(WriteFile("[S]\nLong=" + longValue + "\nEmpty=\n"));
+    // A character of two units across the limit is not cut in half.
+    const QString split = QString(1022, 'y') + QString::fromUtf8("\U0001F600") + "z";
+    const QString whole = QString(1021, 'y') + QString::fromUtf8("\U0001F600") + "z";
+    IniFile ini(WriteFile("[S]\nLong=" + longValue + "\nEmpty=\nSplit=" + split.toUtf8() +
+                          "\nWhole=" + whole.toUtf8() + "\n"));
     EXPECT_EQ(ini.ReadString("S", "Long", "").size(), 1023);
+    EXPECT_EQ(ini.ReadString("S", "Split", ""), QString(1022, 'y'));
+    EXPECT_EQ(ini.ReadString("S", "Whole", ""), whole.left(1023));
     EXPECT_EQ(ini.ReadString("S", "Empty", "dflt"), "");
     EXPECT_EQ(ini.ReadString("S", "Missing", "dflt"), "dflt");
     EXPECT_EQ(ini.ReadString("Nowhere", "Long", "dflt"), "dflt");
@@ -343,6 +349,40 @@ TEST_F(IniFileTest, ManySectionsAreReadAndFoundQuickly) {
     EXPECT_EQ(ini.Sections().at(7), "Row7");
     EXPECT_EQ(ini.ReadInteger("Row7", "K", -1), 70);
     // Walking every section for each one takes many seconds here.
+    EXPECT_LT(timer.elapsed(), 3000);
+}
+
+// The organiser's archive keeps one key per node in one section.
+TEST_F(IniFileTest, ManyKeysOfOneSectionAreReadAndWrittenQuickly) {
+    constexpr int kKeys = 40000;
+    QByteArray text = "[Archive]\nRows=" + QByteArray::number(kKeys) + "\n";
+    for (int i = 1; i <= kKeys; ++i) {
+        text += "Row" + QByteArray::number(i) + "=" + QByteArray::number(i) + "\n";
+    }
+    text += "ROW7=the second Row7\n";
+    const QString path = WriteFile(text);
+    QElapsedTimer timer;
+    timer.start();
+    IniFile ini(path);
+    long long sum = 0;
+    for (int i = 1; i <= kKeys; ++i) {
+        sum += ini.ReadInteger("archive", "row" + QString::number(i), 0);
+    }
+    EXPECT_EQ(sum, 1LL * kKeys * (kKeys + 1) / 2);
+    EXPECT_EQ(ini.ReadString("Archive", "Row7", ""), "7"); // a key twice: its first entry
+    ini.DeleteKey("Archive", "row7");
+    EXPECT_FALSE(ini.ValueExists("Archive", "Row7"));
+    EXPECT_EQ(ini.ReadInteger("Archive", "Row8", 0), 8);
+
+    ini.EraseSection("Archive");
+    for (int i = 1; i <= kKeys; ++i) {
+        ini.WriteInteger("Archive", "Row" + QString::number(i), -i);
+    }
+    ini.WriteInteger("Archive", "ROW5", 55); // the same key, not a new one
+    EXPECT_EQ(ini.Keys("Archive").size(), kKeys);
+    EXPECT_EQ(ini.ReadInteger("Archive", "Row5", 0), 55);
+    EXPECT_EQ(ini.ReadInteger("Archive", "Row40000", 0), -kKeys);
+    // Walking the section for each key takes many seconds here.
     EXPECT_LT(timer.elapsed(), 3000);
 }
 

@@ -2,8 +2,10 @@
 #include "FileTestSupport.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,73 @@ TEST_F(OrganizerArchiveTest, WritesTheRowsInTheLocaleAndReadsThemBackInAnother) 
     ExpectSameRows(archive.Rows, kTree);
 }
 
+// What the writer writes reads back as written: a name that would not fit into the row is cut
+// between whole characters first, line breaks are blanks and no blank ends a row.
+TEST_F(OrganizerArchiveTest, EveryRowReadsBackAsWritten) {
+    const QString emoji = QString::fromUtf8("\U0001F600");
+    struct Case {
+        tArchiveRow row;
+        QString name; // as it reads back
+    } cases[] = {
+        {Folder(1, 0, QString(1100, 'a')), QString(1007, 'a')},
+        // Ten-digit ids leave less room for the name.
+        {Station(2147483647, 1, bFM, 98.5, QString(1000, 'b')), QString(1023 - 25, 'b')},
+        // The cut falls inside the emoji, which goes whole.
+        {Folder(3, 1, QString(1006, 'c') + emoji + "cc"), QString(1006, 'c')},
+        {Folder(4, 1, "Line\nbreak\r\n"), "Line break"},
+        {Folder(5, 1, QString::fromUtf8("Late \u3000")), "Late"},
+        {Folder(6, 1, "  Leading blanks stay"), "  Leading blanks stay"},
+    };
+    std::vector<tArchiveRow> rows;
+    for (const Case& c : cases) {
+        rows.push_back(c.row);
+    }
+    ASSERT_TRUE(WriteOrganizerArchive(Path(), rows));
+    const IniFile stored(Path());
+    const tArchive archive = ReadOrganizerArchive(Path());
+    ASSERT_EQ(archive.Rows.size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(archive.Rows[i].Name, cases[i].name) << i;
+        EXPECT_EQ(stored.ReadString(kArchiveSection, "Row" + QString::number(i + 1), {}),
+                  ArchiveRowText(cases[i].row))
+            << i;
+    }
+}
+
+// A row read at the value's limit with a short frequency field is wider when written back; it
+// is written cut between whole characters, and reads back as written.
+TEST_F(OrganizerArchiveTest, ARowReadAtTheLimitIsWrittenBackWhole) {
+    const QString name = QString(1006, 'x') + QString::fromUtf8("\U0001F600") + "yyyy";
+    Write(("[Archive]\nRows=1\nRow1=2 1 0 M 88 " + name + "\n").toUtf8());
+    const tArchive read = ReadOrganizerArchive(Path());
+    ASSERT_EQ(read.Rows.size(), 1u);
+    EXPECT_EQ(read.Rows[0].Name, name);
+    ASSERT_TRUE(WriteOrganizerArchive(Path(), read.Rows));
+    const tArchive again = ReadOrganizerArchive(Path());
+    ASSERT_EQ(again.Rows.size(), 1u);
+    EXPECT_EQ(again.Rows[0].Name, QString(1006, 'x'));
+}
+
+// The writer never writes a row its reader would skip; the old archive stays as it was.
+TEST_F(OrganizerArchiveTest, RowsTheReaderWouldSkipAreNotWritten) {
+    const std::vector<tArchiveRow> refused[] = {
+        {Folder(1, 0, "")},
+        {Folder(1, 0, QString::fromUtf8("\u3000 \u00A0"))},
+        {Folder(1, 0, "\r\n")},
+        {Folder(0, 0, "The root's id")},
+        {Station(2, 1, bFM, 98.5, "Before its folder"), Folder(1, 0, "Folder")},
+        {Folder(1, 0, "Twice"), Folder(1, 0, "Twice")},
+    };
+    ASSERT_TRUE(WriteOrganizerArchive(Path(), kTree));
+    const QByteArray before = ReadBytes(Path());
+    for (const std::vector<tArchiveRow>& rows : refused) {
+        QString message;
+        EXPECT_FALSE(WriteOrganizerArchive(Path(), rows, &message)) << rows[0].Name.toStdString();
+        EXPECT_EQ(message, "Unable to write to " + Path());
+        EXPECT_EQ(ReadBytes(Path()), before);
+    }
+}
+
 TEST_F(OrganizerArchiveTest, RowFields) {
     struct Case {
         const char* value;
@@ -165,6 +234,23 @@ TEST_F(OrganizerArchiveTest, NoRowsGiveAnEmptyTree) {
 TEST_F(OrganizerArchiveTest, AHugeRowCountReadsTheRowsThatExist) {
     Write("[Archive]\nRows=2147483647\nRow1=1 1 0 X 000.000 A\nRow2000000000=1 2 0 X 000.000 B\n");
     EXPECT_EQ(Ids(ReadOrganizerArchive(Path()).Rows), (std::vector<int>{1, 2}));
+}
+
+// Opening and saving the organiser read and write every row; a large tree takes no longer per
+// row than a small one.
+TEST_F(OrganizerArchiveTest, FortyThousandRowsAreWrittenAndReadQuickly) {
+    std::vector<tArchiveRow> rows;
+    for (int id = 1; id <= 40000; ++id) {
+        rows.push_back(id % 20 == 1 ? Folder(id, 0, QString::number(id))
+                                    : Station(id, id - (id - 1) % 20, bFM, 98.5, "S"));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(WriteOrganizerArchive(Path(), rows));
+    const tArchive archive = ReadOrganizerArchive(Path());
+    EXPECT_EQ(Ids(archive.Rows), Ids(rows));
+    // Looking up each row's key by walking the section takes many seconds here.
+    EXPECT_LT(timer.elapsed(), 3000);
 }
 
 TEST_F(OrganizerArchiveTest, WritingReplacesOnlyTheArchiveSection) {

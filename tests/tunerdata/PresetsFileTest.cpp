@@ -1,8 +1,10 @@
 #include "tunerdata/PresetsFile.h"
 #include "FileTestSupport.h"
 #include "platform/Locale.h"
+#include "tunerdata/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -197,6 +199,18 @@ TEST_F(PresetsFileTest, AFileFarLargerThanAnyPresetsFileIsNotRead) {
         ASSERT_TRUE(file.resize(kMaxTextFileBytes));
     }
     EXPECT_EQ(LoadPresetsFile(Path(), table), kFileRead);
+}
+
+// A presets or a script file of a few lines is read without taking room for the largest file
+// the readers accept.
+TEST_F(PresetsFileTest, ASmallFileIsReadIntoRoomForWhatItHolds) {
+    ScopedLocaleSeparators point(QChar('.'));
+    ASSERT_TRUE(SavePresetsFile(Path(), SampleTable()));
+    const qint64 size = QFileInfo(Path()).size();
+    QByteArray bytes;
+    ASSERT_TRUE(ReadTextFileBytes(Path(), bytes));
+    EXPECT_EQ(bytes.size(), size);
+    EXPECT_LT(bytes.capacity(), 2 * size);
 }
 
 TEST_F(PresetsFileTest, UnreadableFileKeepsTheTable) {
