@@ -87,7 +87,7 @@ tdAbout::tdAbout(tdMain& owner)
     all->addLayout(top);
     all->addSpacing(8);
     all->addLayout(buttons);
-    FixAndCenterOnScreen(*this);
+    FixDialogSize(*this);
 }
 
 } // namespace veltora

@@ -1,5 +1,6 @@
 #include "iodrivermanager/DriverManager.h"
 
+#include "controls/DialogLook.h"
 #include "controls/MessageBox.h"
 #include "platform/PortIo.h"
 #include "platform/Reboot.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -115,9 +115,7 @@ tdDriverManager::tdDriverManager(const DriverManagerPlatform& platform)
     connect(btUninstall, &QToolButton::clicked, this, &tdDriverManager::btUninstallClick);
     connect(btGo, &QToolButton::clicked, this, &tdDriverManager::btGoClick);
 
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
 }
 
 tdDriverManager::~tdDriverManager() = default;

@@ -2,6 +2,7 @@
 // loops that a close has to wait for.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/DialogLook.h"
 #include "controls/Tray95.h"
 
 #include <QDialog>
@@ -133,7 +134,7 @@ void tdMain::ReselectAfterStationDialog() {
     }
 }
 
-int tdMain::ExecDialog(QDialog& dialog) {
+int tdMain::ExecDialog(QDialog& dialog, DialogPlace place) {
     OpenDialogs_.append(&dialog);
     ScopeExit unregister([this, &dialog] {
         OpenDialogs_.removeAll(&dialog);
@@ -141,6 +142,9 @@ int tdMain::ExecDialog(QDialog& dialog) {
     });
     if (ClosePending_) {
         return QDialog::Rejected;
+    }
+    if (place == DialogPlace::ScreenCentre) {
+        CentreOnScreen(dialog);
     }
     return env_.execDialog ? env_.execDialog(dialog) : dialog.exec();
 }

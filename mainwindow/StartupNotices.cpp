@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -111,10 +110,6 @@ tdGiveIO::tdGiveIO(QWidget* parent)
                           "details.")},
           parent) {
     setObjectName(QStringLiteral("dGiveIO"));
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 } // namespace veltora
