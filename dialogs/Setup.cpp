@@ -265,7 +265,8 @@ void tdSetup::MakeRadioCardPage() {
     Port_Serial = Named(new TComPortCombo(gPort_Serial), "Port_Serial", {14, 34, 110, 22});
     Port_Serial->setMaxVisibleItems(4);
 
-    gWinNT = MakeGroup(gHardware, "gWinNT", QStringLiteral("Warning"), panel);
+    // Named for what it warns of on Linux: the form's name for it is a Windows system's.
+    gWinNT = MakeGroup(gHardware, "gPortAccess", QStringLiteral("Warning"), panel);
     Label44 = MakeLabel(gWinNT, "Label44",
                         QStringLiteral("Veltora has no I/O port access:\n"
                                        "give it CAP_SYS_RAWIO with\n"
