@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -64,15 +65,37 @@ QLabel* AddPicture(QDialog& dialog, int size) {
     return picture;
 }
 
-void FixAndCenterOnScreen(QWidget& dialog, QSize clientSize) {
+void FixDialogSize(QWidget& dialog, QSize clientSize) {
     if (!clientSize.isValid()) {
         dialog.adjustSize();
         clientSize = dialog.size();
     }
     dialog.setFixedSize(clientSize);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        dialog.move(screen->availableGeometry().center() - dialog.rect().center());
+}
+
+void CentreOnScreen(QWidget& window) {
+    // What showing does first: the layout sets the size, or the contents do when none was given.
+    window.ensurePolished();
+    if (QLayout* layout = window.layout()) {
+        layout->activate();
     }
+    if (!window.testAttribute(Qt::WA_Resized)) {
+        window.adjustSize();
+    }
+    const QWidget* owner =
+        window.parentWidget() != nullptr ? window.parentWidget()->window() : &window;
+    const QScreen* screen = owner->screen();
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    if (screen == nullptr) {
+        return;
+    }
+    // The client area is placed, not the frame, whose size is known only once it is shown. A
+    // placed window keeps its place: QDialog no longer puts it over its owner when shown.
+    QRect client = window.geometry();
+    client.moveCenter(screen->availableGeometry().center());
+    window.setGeometry(client);
 }
 
 } // namespace veltora

@@ -19,8 +19,11 @@ void SetUpDialog(QDialog& dialog, const char* formName, const QString& caption);
 // The label "Image1" with the radio picture, on the dialog.
 QLabel* AddPicture(QDialog& dialog, int size);
 
-// Fixes the dialog's size (its design client size, or its laid-out size when none is given) and
-// puts it in the middle of the screen.
-void FixAndCenterOnScreen(QWidget& dialog, QSize clientSize = {});
+// Fixes the dialog's size: its design client size, or its laid-out size when none is given.
+void FixDialogSize(QWidget& dialog, QSize clientSize = {});
+
+// Gives the window the size it will show with and puts it in the middle of the free area of
+// its owner's screen. Qt would centre a dialog over its owner, which may be hidden or at a corner.
+void CentreOnScreen(QWidget& window);
 
 } // namespace veltora

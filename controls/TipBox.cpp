@@ -5,12 +5,10 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTextStream>
 
@@ -114,10 +112,6 @@ tTipOfTheDayForm::tTipOfTheDayForm(QWidget* parent)
 
     connect(OKBtn, &QPushButton::clicked, this, &tTipOfTheDayForm::OKBtnClick);
     connect(NextBtn, &QPushButton::clicked, this, &tTipOfTheDayForm::NextBtnClick);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->geometry().center() - rect().center());
-    }
 }
 
 tTipOfTheDayForm::~tTipOfTheDayForm() {

@@ -1,5 +1,6 @@
 #include "controls/TipDlg.h"
 
+#include "controls/DialogLook.h"
 #include "controls/TipBox.h"
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@ void TTipOfTheDayDlg::Execute() {
         tTipOfTheDayForm*& form;
         ~Clear() { form = nullptr; }
     } clear{form_};
+    CentreOnScreen(*form);
     form->exec();
     showOnStart_ = form->ShowOnStartup->isChecked();
 }

@@ -42,7 +42,7 @@ tdAbout::tdAbout(tdMain& owner)
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.8);
     ProductName->setFont(bold);
-    Platform = new QLabel(QStringLiteral("for Windows 95/NT"), this);
+    Platform = new QLabel(QStringLiteral("for Linux"), this);
     Platform->setObjectName(QStringLiteral("Platform"));
     Version = new QLabel(QStringLiteral("Ver. 1.10-19.09.1998"), this);
     Version->setObjectName(QStringLiteral("Version"));
@@ -87,7 +87,7 @@ tdAbout::tdAbout(tdMain& owner)
     all->addLayout(top);
     all->addSpacing(8);
     all->addLayout(buttons);
-    FixAndCenterOnScreen(*this);
+    FixDialogSize(*this);
 }
 
 } // namespace veltora

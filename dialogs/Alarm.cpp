@@ -164,7 +164,6 @@ void tdAlarm::showEvent(QShowEvent* event) {
         shown_ = true;
         HH->setValue(AlarmHour);
         MM->setValue(AlarmMinute);
-        CentreOnScreen(this);
     }
     QDialog::showEvent(event);
 }

@@ -99,7 +99,7 @@ tdJumpTo::tdJumpTo(tdMain& owner)
     FormCreate();
     Frequency = card_.BandMin();
     Band = card_.Band();
-    FixAndCenterOnScreen(*this, {319, 171});
+    FixDialogSize(*this, {319, 171});
 }
 
 tdJumpTo::Limits tdJumpTo::LimitsOf(tBand band) const {

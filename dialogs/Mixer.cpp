@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -251,16 +250,6 @@ void tdMixer::BuildForm() {
     btOk->setObjectName(QStringLiteral("btOk"));
     btOk->setGeometry(314, 206, 50, 26);
     btOk->setDefault(true);
-}
-
-void tdMixer::showEvent(QShowEvent* event) {
-    if (!centred_) {
-        centred_ = true;
-        if (const QScreen* s = screen()) {
-            move(s->availableGeometry().center() - rect().center());
-        }
-    }
-    QDialog::showEvent(event);
 }
 
 void tdMixer::LoadLine(const Line& line) {

@@ -65,9 +65,6 @@ public:
     void fMixerControlChange(QObject* sender, int control);
     void btHelpClick();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     struct Line {
         int volumeControl;
@@ -88,7 +85,6 @@ private:
     const Line* LineOf(int control) const;
 
     std::array<Line, 4> lines_{};
-    bool centred_ = false;
 };
 
 } // namespace veltora

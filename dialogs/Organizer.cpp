@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidgetItemIterator>
 #include <climits>
 #include <map>
@@ -242,14 +241,6 @@ void tdOrganizer::btCancelClick() {
 void tdOrganizer::reject() {
     StopRequest = true;
     QDialog::reject();
-}
-
-void tdOrganizer::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
 }
 
 void tdOrganizer::Refuse(const QString& text, bool beep) {

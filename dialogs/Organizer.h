@@ -124,9 +124,6 @@ public:
     QToolButton *btScanPrev = nullptr, *btScanNext = nullptr, *btStopScan = nullptr;
     QPushButton *btHelp = nullptr, *btCancel = nullptr, *btOk = nullptr;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void BuildForm();
     void BuildTunerPanel();

@@ -64,18 +64,28 @@ QString FixedText(double x, int decimals) {
 } // namespace
 
 void tdOrganizer::BuildTunerPanel() {
+    // Qt draws the group's title above its frame line, not on it: the slider and its scale
+    // start under the title, the button row and the read-out end above the bottom line.
+    StationData->ensurePolished();
+    const QRect inner = StationData->contentsRect();
+    const int top = inner.top();
+    const int bottom = inner.bottom() + 1;
+    const int scaleTop = top + 20;
+    const int buttonTop = bottom - 17;     // fine, step and scan arrows, the step, the stop button
+    const int captionTop = buttonTop - 10; // "Fine", "kHz" and "Scan" above them
+
     Frequency = new QSlider(Qt::Horizontal, StationData);
     Frequency->setObjectName(QStringLiteral("Frequency"));
-    Frequency->setGeometry(8, 14, 285, 20);
+    Frequency->setGeometry(8, top, 285, 20);
     Frequency->setTickPosition(QSlider::TicksBelow);
     for (int i = 0; i < 12; ++i) {
         Freq[static_cast<std::size_t>(i)] =
             MakeLabel(StationData,
                       QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')).toLatin1().constData(),
-                      {}, {0, 34, 24, 10}, 8, Qt::AlignCenter);
+                      {}, {0, scaleTop, 24, 10}, 8, Qt::AlignCenter);
     }
-    btFM = MakeToolButton(StationData, "btFM", QStringLiteral("fm"), {6, 49, 24, 22});
-    btAM = MakeToolButton(StationData, "btAM", QStringLiteral("am"), {31, 49, 24, 22});
+    btFM = MakeToolButton(StationData, "btFM", QStringLiteral("fm"), {6, bottom - 22, 24, 22});
+    btAM = MakeToolButton(StationData, "btAM", QStringLiteral("am"), {31, bottom - 22, 24, 22});
     auto* bandGroup = new QButtonGroup(this);
     bandGroup->setExclusive(true);
     for (QToolButton* b : {btFM, btAM}) {
@@ -83,46 +93,48 @@ void tdOrganizer::BuildTunerPanel() {
         bandGroup->addButton(b);
     }
 
-    LFine = MakeLabel(StationData, "LFine", QStringLiteral("Fine"), {60, 45, 40, 10}, 9,
+    LFine = MakeLabel(StationData, "LFine", QStringLiteral("Fine"), {60, captionTop, 40, 10}, 9,
                       Qt::AlignCenter);
-    btTunePrev = MakeArrowButton(StationData, "btTunePrev", Qt::LeftArrow, {60, 55, 20, 17},
+    btTunePrev = MakeArrowButton(StationData, "btTunePrev", Qt::LeftArrow, {60, buttonTop, 20, 17},
                                  QStringLiteral("Tune previous"));
-    btTuneNext = MakeArrowButton(StationData, "btTuneNext", Qt::RightArrow, {80, 55, 20, 17},
+    btTuneNext = MakeArrowButton(StationData, "btTuneNext", Qt::RightArrow, {80, buttonTop, 20, 17},
                                  QStringLiteral("Tune next"));
-    LStep = MakeLabel(StationData, "LStep", QStringLiteral("kHz"), {106, 45, 26, 10}, 9,
+    LStep = MakeLabel(StationData, "LStep", QStringLiteral("kHz"), {106, captionTop, 26, 10}, 9,
                       Qt::AlignCenter);
-    Step = MakeLabel(StationData, "Step", {}, {106, 55, 26, 17}, 10, Qt::AlignCenter);
+    Step = MakeLabel(StationData, "Step", {}, {106, buttonTop, 26, 17}, 10, Qt::AlignCenter);
     Step->setFrameShape(QFrame::Panel);
     Step->setFrameShadow(QFrame::Sunken);
     btSpinStep = new TSpinButton(StationData);
     btSpinStep->setObjectName(QStringLiteral("btSpinStep"));
-    btSpinStep->setGeometry(134, 52, 13, 22);
+    btSpinStep->setGeometry(134, bottom - 22, 13, 22);
     btSpinStep->setToolTip(QStringLiteral("Adjust step"));
     StepSlider = new QSlider(Qt::Horizontal, StationData);
     StepSlider->setObjectName(QStringLiteral("StepSlider"));
-    StepSlider->setGeometry(150, 54, 72, 18);
+    StepSlider->setGeometry(150, bottom - 18, 72, 18);
     StepSlider->setRange(1, 40);
     StepSlider->setToolTip(QStringLiteral("Adjust step"));
 
-    LScan = MakeLabel(StationData, "LScan", QStringLiteral("Scan"), {228, 45, 40, 10}, 9,
+    LScan = MakeLabel(StationData, "LScan", QStringLiteral("Scan"), {228, captionTop, 40, 10}, 9,
                       Qt::AlignCenter);
-    btScanPrev = MakeArrowButton(StationData, "btScanPrev", Qt::LeftArrow, {228, 55, 20, 17},
+    btScanPrev = MakeArrowButton(StationData, "btScanPrev", Qt::LeftArrow, {228, buttonTop, 20, 17},
                                  QStringLiteral("Scan previous"));
-    btScanNext = MakeArrowButton(StationData, "btScanNext", Qt::RightArrow, {248, 55, 20, 17},
-                                 QStringLiteral("Scan next"));
+    btScanNext = MakeArrowButton(StationData, "btScanNext", Qt::RightArrow,
+                                 {248, buttonTop, 20, 17}, QStringLiteral("Scan next"));
     btStopScan = MakeToolButton(StationData, "btStopScan", QStringLiteral("Stop"),
-                                {248, 55, 40, 17}, QStringLiteral("Halt scanning"));
+                                {248, buttonTop, 40, 17}, QStringLiteral("Halt scanning"));
     btStopScan->hide();
 
-    // The read-out.
+    // The read-out fills the group's height inside the frame; the out-of-range bar lies at its
+    // foot under the digits.
     Panel = new QFrame(StationData);
     Panel->setObjectName(QStringLiteral("Panel"));
-    Panel->setGeometry(300, 12, 206, 62);
+    Panel->setGeometry(300, top, 206, bottom - top);
     SetFill(Panel, Qt::black);
-    Tuned = MakeLabel(Panel, "Tuned", QStringLiteral("?"), {4, 6, 20, 16}, 13, Qt::AlignCenter);
+    const int outTop = Panel->height() - 15;
+    Tuned = MakeLabel(Panel, "Tuned", QStringLiteral("?"), {4, 4, 20, 16}, 13, Qt::AlignCenter);
     Tuned->setFont(PixelFont(13, true));
     SetTextColour(Tuned, kGrey);
-    ScanningLabel = MakeLabel(Panel, "Scanning", {}, {4, 24, 20, 16}, 13, Qt::AlignCenter);
+    ScanningLabel = MakeLabel(Panel, "Scanning", {}, {4, 22, 20, 16}, 13, Qt::AlignCenter);
     ScanningLabel->setFont(PixelFont(13, true));
     SetTextColour(ScanningLabel, Qt::white);
     ScanningLabel->hide();
@@ -130,7 +142,7 @@ void tdOrganizer::BuildTunerPanel() {
     for (int i = 0; i < 6; ++i) {
         auto* d = new TDisplay(Panel);
         d->setObjectName(QStringLiteral("Dig%1").arg(i + 1));
-        d->setGeometry(digitLeft[i], 5, 24, 40);
+        d->setGeometry(digitLeft[i], outTop - 40, 24, 40);
         d->SetDigitStyle(ds5x7Dot);
         d->SetSegWidth(3);
         d->SetMargin(2);
@@ -144,14 +156,14 @@ void tdOrganizer::BuildTunerPanel() {
     }
     Point = new QFrame(Panel);
     Point->setObjectName(QStringLiteral("Point"));
-    Point->setGeometry(99, 38, 4, 4);
+    Point->setGeometry(99, outTop - 7, 4, 4); // on the digits' bottom row of dots
     SetFill(Point, kAqua);
-    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {180, 8, 26, 14}, 12);
+    AM_FM = MakeLabel(Panel, "AM_FM", QStringLiteral("FM"), {180, 6, 26, 14}, 12);
     AM_FM->setFont(PixelFont(12, true));
     SetTextColour(AM_FM, Qt::white);
-    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {180, 26, 26, 14}, 11);
+    HZ = MakeLabel(Panel, "HZ", QStringLiteral("MHz"), {180, 24, 26, 14}, 11);
     SetTextColour(HZ, Qt::white);
-    LOut = MakeLabel(Panel, "LOut", QStringLiteral("OUT OF RANGE"), {0, 47, 206, 15}, 11,
+    LOut = MakeLabel(Panel, "LOut", QStringLiteral("OUT OF RANGE"), {0, outTop, 206, 15}, 11,
                      Qt::AlignCenter);
     LOut->setFont(PixelFont(11, true));
     SetFill(LOut, kRed);

@@ -265,11 +265,13 @@ void tdSetup::MakeRadioCardPage() {
     Port_Serial = Named(new TComPortCombo(gPort_Serial), "Port_Serial", {14, 34, 110, 22});
     Port_Serial->setMaxVisibleItems(4);
 
-    gWinNT = MakeGroup(gHardware, "gWinNT", QStringLiteral("Warning"), panel);
+    // Named for what it warns of on Linux: the form's name for it is a Windows system's.
+    gWinNT = MakeGroup(gHardware, "gPortAccess", QStringLiteral("Warning"), panel);
     Label44 = MakeLabel(gWinNT, "Label44",
-                        QStringLiteral("The operating system installed in\n"
-                                       "this computer is WinNT and the\n"
-                                       "driver Giveio.sys is not loaded"),
+                        QStringLiteral("Veltora has no I/O port access:\n"
+                                       "give it CAP_SYS_RAWIO with\n"
+                                       "IoDriverManager (\"Install and\n"
+                                       "start\") or setcap"),
                         {6, 30, 209, 60});
     PaintNotice(Label44, kRed);
     gNoSerials = MakeGroup(gHardware, "gNoSerials", QStringLiteral("Warning"), panel);
@@ -279,9 +281,9 @@ void tdSetup::MakeRadioCardPage() {
                                        "In this case you can't use this\n"
                                        "device. If a serial radio device\n"
                                        "was installed, try launch to\n"
-                                       "launch the Reconfigure\n"
-                                       "program from the Veltora\n"
-                                       "group."),
+                                       "launch Veltora with\n"
+                                       "\\CONFIGURE on the\n"
+                                       "command line."),
                         {6, 15, 209, 108});
     PaintNotice(Label46, kRed);
     Label46->setFont(DialogFont(10, true));

@@ -55,7 +55,7 @@ tdSigStr::tdSigStr(tdMain& owner)
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
 
-    FixAndCenterOnScreen(*this, {264, 93});
+    FixDialogSize(*this, {264, 93});
     SetStrength(0);
 }
 

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -38,12 +37,6 @@ tSmallDialog LayOutSmallDialog(QDialog* dialog, const QPixmap& picture, QWidget*
     main->addLayout(right);
     main->setSizeConstraint(QLayout::SetFixedSize);
     return frame;
-}
-
-void CentreOnScreen(QDialog* dialog) {
-    if (const QScreen* screen = dialog->screen()) {
-        dialog->move(screen->availableGeometry().center() - dialog->rect().center());
-    }
 }
 
 } // namespace veltora

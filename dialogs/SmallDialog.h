@@ -22,9 +22,6 @@ struct tSmallDialog {
 };
 tSmallDialog LayOutSmallDialog(QDialog* dialog, const QPixmap& picture, QWidget* group);
 
-// Puts a dialog in the middle of its screen.
-void CentreOnScreen(QDialog* dialog);
-
 // Runs the handler at every change of the edit's text: the values the spin box takes and what
 // the user types, a field emptied included, which the spin box itself does not report.
 template <class Receiver>

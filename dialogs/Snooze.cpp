@@ -87,7 +87,6 @@ void tdSnooze::showEvent(QShowEvent* event) {
         shown_ = true;
         sMinutes->setValue(Minutes);
         UpdateOk();
-        CentreOnScreen(this);
     }
     QDialog::showEvent(event);
 }

@@ -1,8 +1,8 @@
 #include "iodrivermanager/DriverManager.h"
 
+#include "controls/DialogLook.h"
 #include "controls/MessageBox.h"
 #include "platform/PortIo.h"
-#include "platform/Reboot.h"
 #include "platform/Sleeper.h"
 #include "platform/VersionQuery.h"
 
@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -64,11 +63,12 @@ QToolButton* SpeedButton(QWidget* parent, const QString& caption, QRect geometry
 std::unique_ptr<tdDriverManager> tdDriverManager::Create(const DriverManagerPlatform& platform) {
     const std::optional<OsVersion> version = QueryOsVersion();
     if (!version || version->platformId != kPlatformNT || version->majorVersion <= 3) {
-        Warn(nullptr, "Sorry, This utility can run only under Windows NT4");
+        Warn(nullptr, "Sorry, This utility can run only under Linux 4.0 or later, as root, "
+                      "with a kernel that allows I/O port access");
         return nullptr;
     }
     if (platform.service.OpenManager() != 0) {
-        Warn(nullptr, "I can't open service control manager");
+        Warn(nullptr, "I can't change the capabilities of Veltora: run this utility as root");
         return nullptr;
     }
     std::unique_ptr<tdDriverManager> form(new tdDriverManager(platform));
@@ -81,10 +81,9 @@ tdDriverManager::tdDriverManager(const DriverManagerPlatform& platform)
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint)
     , ServiceManager(platform.service)
-    , restart_(platform.restart)
     , ports_(platform.ports)
     , sleeper_(platform.sleeper) {
-    setWindowTitle("I/O device driver manager for Windows NT");
+    setWindowTitle("I/O device driver manager for Linux");
     setFixedSize(386, 117);
 
     Status = new QLabel(this);
@@ -115,9 +114,7 @@ tdDriverManager::tdDriverManager(const DriverManagerPlatform& platform)
     connect(btUninstall, &QToolButton::clicked, this, &tdDriverManager::btUninstallClick);
     connect(btGo, &QToolButton::clicked, this, &tdDriverManager::btGoClick);
 
-    if (QScreen* screen = this->screen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    CentreOnScreen(*this);
 }
 
 tdDriverManager::~tdDriverManager() = default;
@@ -260,15 +257,11 @@ void tdDriverManager::btUninstallClick() {
         return;
     }
     DeleteDriverFile();
-    const int answer = ShowMessage(
-        this, {kWarningCaption,
-               "To remove the I/O driver manager you must reboot Windows (remember to save your "
-               "data)\nProceed with the reboot?",
-               MsgIcon::Error, mbYes | mbNo});
-    // A reboot that cannot be requested leaves the user the reminder to do it.
-    if (answer != mbYes || restart_.Restart() != 0) {
-        ShowMessage(this, {kPlainCaption, "Remeber to reboot your computer", MsgIcon::None, mbOK});
-    }
+    // A file capability needs no reboot to go; only a process that already holds it keeps it.
+    ShowMessage(this, {kPlainCaption,
+                       "The port access (CAP_SYS_RAWIO) of Veltora is removed at once. A Veltora "
+                       "that is running keeps its access until it is started again.",
+                       MsgIcon::None, mbOK});
     ShowState(tServiceState::ssNotInstalled);
 }
 

@@ -15,12 +15,10 @@ namespace veltora {
 
 class PortIo;
 class Sleeper;
-class SystemRestart;
 
 // What the driver manager works through; production passes the system's, tests fakes.
 struct DriverManagerPlatform {
     PortAccessService& service;
-    SystemRestart& restart;
     PortIo& ports;
     Sleeper& sleeper;
 };
@@ -82,7 +80,6 @@ private:
     PortAccessService& ServiceManager;
     std::unique_ptr<PortGrant> DeviceHandle; // null while closed
     bool Busy = false;
-    SystemRestart& restart_;
     PortIo& ports_;
     Sleeper& sleeper_;
 };

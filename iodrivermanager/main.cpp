@@ -2,7 +2,6 @@
 #include "iodrivermanager/DriverManager.h"
 #include "platform/PortIo.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Reboot.h"
 #include "platform/Sleeper.h"
 
 #include <QApplication>
@@ -11,8 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setApplicationName("IoDriverManager");
     veltora::RawIoCapabilityService service(veltora::ProgramFile("veltora"));
-    veltora::InitSystemRestart restart;
-    const veltora::DriverManagerPlatform platform{service, restart, veltora::SystemPorts(),
+    const veltora::DriverManagerPlatform platform{service, veltora::SystemPorts(),
                                                   veltora::SystemSleep()};
     std::unique_ptr<veltora::tdDriverManager> form = veltora::tdDriverManager::Create(platform);
     if (!form) {

@@ -48,7 +48,7 @@ tdExit::tdExit(tdMain& owner)
     all->addLayout(buttons);
 
     FormCreate(owner);
-    FixAndCenterOnScreen(*this);
+    FixDialogSize(*this);
 }
 
 void tdExit::FormCreate(tdMain& owner) {

@@ -154,9 +154,12 @@ public:
     // ExecDialog, reads its result and frees it; answers what `body` answers (true: OK). The
     // protocol's state comes back on every path, an exception included.
     bool RunDialog(DialogKind kind, const std::function<bool()>& body);
+    // Where a dialog opens: the window's forms open in the middle of the screen, the preset-name
+    // prompt over the window.
+    enum class DialogPlace { ScreenCentre, OverOwner };
     // Runs the dialog modally. While it runs it is known to the window, so that a close or a
     // session end can reject it; answers the dialog's result.
-    int ExecDialog(QDialog& dialog);
+    int ExecDialog(QDialog& dialog, DialogPlace place = DialogPlace::ScreenCentre);
     // A close or a session end is waiting for the nested loops (dialogs, scans) to unwind.
     // A loop of a dialog ends at its next step when this is set, and its dialog then closes.
     bool ClosePending() const { return ClosePending_; }

@@ -2,6 +2,7 @@
 // loops that a close has to wait for.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/DialogLook.h"
 #include "controls/Tray95.h"
 
 #include <QDialog>
@@ -133,7 +134,7 @@ void tdMain::ReselectAfterStationDialog() {
     }
 }
 
-int tdMain::ExecDialog(QDialog& dialog) {
+int tdMain::ExecDialog(QDialog& dialog, DialogPlace place) {
     // Modal to the window alone: the tray icon's own window stays reachable for its "Exit".
     dialog.setWindowModality(Qt::WindowModal);
     OpenDialogs_.append(&dialog);
@@ -143,6 +144,9 @@ int tdMain::ExecDialog(QDialog& dialog) {
     });
     if (ClosePending_) {
         return QDialog::Rejected;
+    }
+    if (place == DialogPlace::ScreenCentre) {
+        CentreOnScreen(dialog);
     }
     return env_.execDialog ? env_.execDialog(dialog) : dialog.exec();
 }

@@ -97,7 +97,7 @@ bool tdMain::AskPresetName(QString& name) {
     tdAskName dAskName(*this);
     dAskName.SetName(name);
     // Not under the dialog protocol: the clock, the alarm and a script go on meanwhile.
-    if (ExecDialog(dAskName) != QDialog::Accepted) {
+    if (ExecDialog(dAskName, DialogPlace::OverOwner) != QDialog::Accepted) {
         return false;
     }
     name = TrimText(dAskName.Name());

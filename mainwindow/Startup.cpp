@@ -1,5 +1,6 @@
 #include "mainwindow/Startup.h"
 
+#include "controls/DialogLook.h"
 #include "mainwindow/StartupNotices.h"
 #include "platform/PortIo.h"
 #include "platform/SingleInstance.h"
@@ -22,6 +23,7 @@ bool EnsureSingleInstance() {
 namespace {
 
 void ShowAndForget(const StartupHooks& hooks, QDialog& notice) {
+    CentreOnScreen(notice);
     if (hooks.showNotice) {
         hooks.showNotice(notice);
     } else {

@@ -40,7 +40,7 @@ struct StartupHooks {
 
 enum class StartupOutcome {
     AlreadyRunning, // another copy runs: ended silently
-    CannotStart,    // unsupported system: the "Win 95/NT" notice was shown
+    CannotStart,    // unsupported system: the cannot-start notice was shown
     NoPortAccess,   // port-driven card without the grant: the port-access notice was shown
     Ended,          // the main window's creation ended the program
     Finished,       // the message loop returned

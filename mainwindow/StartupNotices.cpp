@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -93,28 +92,25 @@ tdNotice::tdNotice(const QString& pictureCaption, const QStringList& messages, Q
 }
 
 tdCannotStart::tdCannotStart(QWidget* parent)
-    : tdNotice(QStringLiteral("Win 95/NT"),
-               {QStringLiteral("Veltora can run under Windows 95 or Windows NT 4.0.")}, parent) {
+    : tdNotice(QStringLiteral("Linux 4.0"),
+               {QStringLiteral("Veltora can run under Linux 4.0 or later.")}, parent) {
     setObjectName(QStringLiteral("dCannotStart"));
 }
 
 tdGiveIO::tdGiveIO(QWidget* parent)
     : tdNotice(
-          QStringLiteral("Win NT is installed"),
-          {QStringLiteral("The running operating system is Windows NT and the installed radio card "
-                          "is controlled by direct access to I/O ports."),
-           QStringLiteral(
-               "In Windows NT, that kind of access to hardware is not alloved without a driver. "
-               "In order for Veltora to gain access to this brand of radio card under NT, the "
-               "driver GIVEIO.SYS must be loaded before running Veltora!"),
-           QStringLiteral("Read the chapter \"Installing on WinNT\" of the user manual for major "
-                          "details.")},
+          QStringLiteral("Linux is installed"),
+          {QStringLiteral("The running operating system is Linux and the installed radio card is "
+                          "controlled by direct access to I/O ports."),
+           QStringLiteral("In Linux, that kind of access to hardware is not alloved without the "
+                          "capability CAP_SYS_RAWIO. In order for Veltora to gain access to this "
+                          "brand of radio card under Linux, CAP_SYS_RAWIO must be given to the "
+                          "program (\"Install and start\" in IoDriverManager, or setcap) before "
+                          "running Veltora!"),
+           QStringLiteral("Read the chapter \"Port access\" of the help file Veltora.html for "
+                          "major details.")},
           parent) {
     setObjectName(QStringLiteral("dGiveIO"));
-    adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
 }
 
 } // namespace veltora

@@ -20,7 +20,7 @@ public:
     QList<QLabel*> Messages;
 };
 
-// "Win 95/NT": the program cannot run on this system.
+// The program cannot run on this system.
 class tdCannotStart : public tdNotice {
     Q_OBJECT
 public:

@@ -1,5 +1,6 @@
 #include "dialogs/About.h"
 #include "support/MainWindowFixture.h"
+#include "support/PlatformTexts.h"
 #include "support/QtPrinters.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ TEST_F(AboutTest, ShowsTheProductAndItsLinksAndContinueCloses) {
     EXPECT_EQ(about.windowTitle(), " About");
     EXPECT_EQ(about.ProductName->text(), "Veltora");
     EXPECT_TRUE(about.ProductName->font().bold());
-    EXPECT_EQ(about.Platform->text(), "for Windows 95/NT");
+    EXPECT_EQ(about.Platform->text(), "for Linux");
     EXPECT_EQ(about.Version->text(), "Ver. 1.10-19.09.1998");
     EXPECT_EQ(about.LEmail->text(), "email");
     EXPECT_EQ(about.LWeb->text(), "web");
@@ -28,6 +29,7 @@ TEST_F(AboutTest, ShowsTheProductAndItsLinksAndContinueCloses) {
     EXPECT_TRUE(about.Email->openExternalLinks());
     EXPECT_TRUE(about.btContinue->isDefault());
     EXPECT_EQ(about.btContinue->text(), "Continue");
+    EXPECT_EQ(WindowsTexts(about), QStringList());
     about.btContinue->click();
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }

@@ -114,6 +114,41 @@ TEST_F(OrganizerTest, ShowingAStationNeverChangesIt) {
     }
 }
 
+// Qt draws a group's title above the frame line: the tuner's controls start below it and none
+// covers the frame or another control, on either band.
+TEST_F(OrganizerTest, TheTunerPanelLiesInsideItsFrame) {
+    WriteArchive();
+    auto d = Open();
+    const QRect inside = d->StationData->contentsRect();
+    for (const char* station : {"Jazz/smooth", "Talk"}) {
+        Select(*d, station);
+        QList<QWidget*> shown;
+        for (QWidget* child : d->StationData->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisibleTo(d->StationData)) {
+                shown << child;
+                EXPECT_TRUE(inside.contains(child->geometry()))
+                    << station << ": " << child->objectName().toStdString();
+            }
+        }
+        for (QWidget* a : shown) {
+            for (QWidget* b : shown) {
+                const bool scaleLabels =
+                    a->objectName().startsWith("Freq") && b->objectName().startsWith("Freq");
+                if (a < b && !scaleLabels) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                        << station << ": " << a->objectName().toStdString() << " and "
+                        << b->objectName().toStdString();
+                }
+            }
+        }
+        for (QWidget* child : d->Panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            EXPECT_TRUE(d->Panel->rect().contains(child->geometry()))
+                << station << ": " << child->objectName().toStdString();
+        }
+    }
+    EXPECT_TRUE(inside.contains(d->btStopScan->geometry())) << "where a scan shows it";
+}
+
 TEST_F(OrganizerTest, ThePanelMovesTheSelectedStation) {
     WriteArchive();
     auto d = Open();

@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "support/MainWindowFixture.h"
+#include "support/PlatformTexts.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 #include "support/SetupDialogDriver.h"
@@ -274,6 +275,8 @@ TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningShows) {
     }
     SaveShot(d, "setup-no-serial-ports.png");
     EXPECT_TRUE(d.Label46->text().startsWith("In your computer seems that\nthere aren't free"));
+    EXPECT_TRUE(d.Label46->text().endsWith(
+        "try launch to\nlaunch Veltora with\n\\CONFIGURE on the\ncommand line."));
 }
 
 TEST_F(SetupTest, PortCardsWithoutPortAccessAreRefused) {
@@ -289,8 +292,19 @@ TEST_F(SetupTest, PortCardsWithoutPortAccessAreRefused) {
         EXPECT_TRUE(d.gPort_030C_020C->isHidden() && d.gPort_0350_0358->isHidden()) << m;
         EXPECT_TRUE(d.gPort_Serial->isHidden() && d.gNoSerials->isHidden()) << m;
     }
-    EXPECT_EQ(d.Label44->text(), "The operating system installed in\nthis computer is WinNT and "
-                                 "the\ndriver Giveio.sys is not loaded");
+    EXPECT_EQ(d.Label44->text(), "Veltora has no I/O port access:\ngive it CAP_SYS_RAWIO with\n"
+                                 "IoDriverManager (\"Install and\nstart\") or setcap");
+    // The warning reads in full inside its label, white on red.
+    const QFontMetrics metrics(d.Label44->font());
+    const QStringList lines = d.Label44->text().split('\n');
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), d.Label44->contentsRect().width())
+            << line.toStdString();
+    }
+    EXPECT_LE(lines.size() * metrics.lineSpacing(), d.Label44->contentsRect().height());
+    EXPECT_EQ(d.Label44->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(d.Label44->palette().color(QPalette::WindowText), QColor(Qt::white));
+    EXPECT_EQ(WindowsTexts(d), QStringList());
     // A serial radio needs no port access: the refusal goes.
     Choose(d, mRadionMaru);
     EXPECT_TRUE(d.gWinNT->isHidden());

@@ -2,7 +2,6 @@
 
 #include "platform/PortAccessService.h"
 #include "platform/PortIo.h"
-#include "platform/Reboot.h"
 #include "platform/Sleeper.h"
 
 #include <cerrno>
@@ -92,16 +91,6 @@ private:
     private:
         bool& open_;
     };
-};
-
-class FakeRestart final : public SystemRestart {
-public:
-    int Restart() override {
-        ++requests;
-        return error;
-    }
-    int requests = 0;
-    int error = 0;
 };
 
 // Decodes what the speaker test writes: timer counter 2 through 0x43/0x42 and the speaker gate

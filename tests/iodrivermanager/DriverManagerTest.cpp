@@ -3,6 +3,7 @@
 #include "controls/MessageBox.h"
 #include "iodrivermanager/DriverManager.h"
 #include "platform/VersionQuery.h"
+#include "support/PlatformTexts.h"
 
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -36,7 +37,7 @@ protected:
 
     std::unique_ptr<tdDriverManager> Make(State state) {
         service.state = state;
-        auto form = tdDriverManager::Create({service, restart, ports, sleeper});
+        auto form = tdDriverManager::Create({service, ports, sleeper});
         if (form) {
             form->show();
         }
@@ -52,7 +53,6 @@ protected:
     }
 
     FakePortAccessService service;
-    FakeRestart restart;
     SpeakerPortEmulator ports;
     StepSleeper sleeper;
     std::vector<MessageRequest> messages;
@@ -74,14 +74,15 @@ TEST_F(DriverManagerTest, ProgramEndsOnAnUnsupportedSystemOrWithoutTheManager) {
         int managerError;
         const char* message; // nullptr: the window opens
     };
+    const char* const unsupported = "Sorry, This utility can run only under Linux 4.0 or later, "
+                                    "as root, with a kernel that allows I/O port access";
     const Case cases[] = {
-        {"95 family", OsVersion{kPlatform95, 4}, 0,
-         "Sorry, This utility can run only under Windows NT4"},
-        {"NT 3", OsVersion{kPlatformNT, 3}, 0,
-         "Sorry, This utility can run only under Windows NT4"},
-        {"query fails", std::nullopt, 0, "Sorry, This utility can run only under Windows NT4"},
-        {"not root", OsVersion{kPlatformNT, 6}, EPERM, "I can't open service control manager"},
-        {"NT 4 as root", OsVersion{kPlatformNT, 4}, 0, nullptr},
+        {"95 family", OsVersion{kPlatform95, 4}, 0, unsupported},
+        {"kernel 3", OsVersion{kPlatformNT, 3}, 0, unsupported},
+        {"query fails", std::nullopt, 0, unsupported},
+        {"not root", OsVersion{kPlatformNT, 6}, EPERM,
+         "I can't change the capabilities of Veltora: run this utility as root"},
+        {"kernel 4 as root", OsVersion{kPlatformNT, 4}, 0, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,43 +198,42 @@ TEST_F(DriverManagerTest, InstallStartsTheServiceOrKeepsItInstalledAndStopped) {
     ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
 }
 
-TEST_F(DriverManagerTest, UninstallAsksForTheReboot) {
-    const std::string question = "To remove the I/O driver manager you must reboot Windows "
-                                 "(remember to save your data)\nProceed with the reboot?";
-    struct Case {
-        const char* name;
-        int answer;
-        int restartError;
-        int restarts;
-        bool reminded;
-    };
-    const Case cases[] = {
-        {"yes reboots", mbYes, 0, 1, false},
-        {"no reminds", mbNo, 0, 0, true},
-        {"reboot refused reminds", mbYes, EIO, 1, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+// The capability goes with the uninstall; nothing is left for a reboot to do.
+TEST_F(DriverManagerTest, UninstallSaysTheAccessIsGoneAtOnce) {
+    for (const State state : {State::Running, State::Stopped}) {
         messages.clear();
-        restart = FakeRestart{};
-        restart.error = c.restartError;
-        answer = c.answer;
-        auto form = Make(State::Running);
+        auto form = Make(state);
         const int queries = service.queries;
         form->btUninstall->click();
 
         EXPECT_EQ(service.state, State::NotInstalled);
-        EXPECT_EQ(restart.requests, c.restarts);
-        ASSERT_EQ(messages.size(), c.reminded ? 2u : 1u);
-        EXPECT_EQ(messages[0].text.toStdString(), question);
-        EXPECT_EQ(messages[0].buttons, mbYes | mbNo);
-        if (c.reminded) {
-            EXPECT_EQ(messages[1].text, "Remeber to reboot your computer");
-            EXPECT_EQ(messages[1].icon, MsgIcon::None);
-            EXPECT_NE(messages[1].caption, "Warning!");
-        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text,
+                  "The port access (CAP_SYS_RAWIO) of Veltora is removed at once. A Veltora that "
+                  "is running keeps its access until it is started again.");
+        EXPECT_EQ(messages[0].buttons, mbOK);
+        EXPECT_EQ(messages[0].icon, MsgIcon::None);
+        EXPECT_EQ(messages[0].caption, "IoDriverManager");
         ExpectShows(*form, kNotInstalled, QColor(255, 0, 0), false);
         EXPECT_EQ(service.queries, queries) << "the state is shown without asking the service";
+    }
+}
+
+// The caption names the system it runs on; no text of the window or its messages speaks of
+// Windows.
+TEST_F(DriverManagerTest, ItsTextsNameLinux) {
+    auto form = Make(State::Running);
+    EXPECT_EQ(form->windowTitle(), "I/O device driver manager for Linux");
+    EXPECT_EQ(WindowsTexts(*form), QStringList());
+    form->btUninstall->click();
+    SetOsVersionQueryForTesting([] { return OsVersion{kPlatform95, 4}; });
+    Make(State::NotInstalled);
+    SetOsVersionQueryForTesting([] { return OsVersion{kPlatformNT, 6}; });
+    service.managerError = EPERM;
+    Make(State::NotInstalled);
+    ASSERT_EQ(messages.size(), 3u);
+    for (const MessageRequest& m : messages) {
+        EXPECT_FALSE(NamesWindows(m.text)) << m.text.toStdString();
     }
 }
 
@@ -244,7 +244,6 @@ TEST_F(DriverManagerTest, FailedUninstallKeepsTheShownState) {
     form->btUninstall->click();
     EXPECT_EQ(Texts(), std::vector<std::string>{"I can't remove the I/O device manager"});
     ExpectShows(*form, kStopped, QColor(128, 0, 0), true);
-    EXPECT_EQ(restart.requests, 0);
 }
 
 TEST_F(DriverManagerTest, TestPlaysTwentyTonesThroughTheSpeaker) {

@@ -2,12 +2,15 @@
 #include "mainwindow/StartupNotices.h"
 #include "platform/PortIo.h"
 #include "platform/SingleInstance.h"
+#include "support/PlatformTexts.h"
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -166,18 +169,45 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsNoOtherCopy) {
 TEST(StartupNotices, TextsAndButton) {
     tdCannotStart cannot;
     EXPECT_EQ(cannot.windowTitle(), "Warning");
-    EXPECT_EQ(cannot.PictureCaption->text(), "Win 95/NT");
+    EXPECT_EQ(cannot.PictureCaption->text(), "Linux 4.0");
     ASSERT_EQ(cannot.Messages.size(), 1);
-    EXPECT_EQ(cannot.Messages[0]->text(), "Veltora can run under Windows 95 or Windows NT 4.0.");
+    EXPECT_EQ(cannot.Messages[0]->text(), "Veltora can run under Linux 4.0 or later.");
     EXPECT_EQ(cannot.btContinue->text(), "Continue");
 
     tdGiveIO giveio;
-    EXPECT_EQ(giveio.PictureCaption->text(), "Win NT is installed");
+    EXPECT_EQ(giveio.windowTitle(), "Warning");
+    EXPECT_EQ(giveio.PictureCaption->text(), "Linux is installed");
     ASSERT_EQ(giveio.Messages.size(), 3);
-    EXPECT_TRUE(giveio.Messages[1]->text().contains("GIVEIO.SYS"));
+    EXPECT_EQ(giveio.Messages[0]->text(),
+              "The running operating system is Linux and the installed radio card is controlled "
+              "by direct access to I/O ports.");
+    EXPECT_EQ(giveio.Messages[1]->text(),
+              "In Linux, that kind of access to hardware is not alloved without the capability "
+              "CAP_SYS_RAWIO. In order for Veltora to gain access to this brand of radio card "
+              "under Linux, CAP_SYS_RAWIO must be given to the program (\"Install and start\" in "
+              "IoDriverManager, or setcap) before running Veltora!");
     EXPECT_EQ(giveio.Messages[2]->text(),
-              "Read the chapter \"Installing on WinNT\" of the user manual for major details.");
+              "Read the chapter \"Port access\" of the help file Veltora.html for major details.");
     giveio.show();
     giveio.btContinue->click();
     EXPECT_EQ(giveio.result(), QDialog::Accepted);
+
+    for (const tdNotice* notice : std::initializer_list<const tdNotice*>{&cannot, &giveio}) {
+        EXPECT_EQ(test::WindowsTexts(*notice), QStringList()) << notice->objectName().toStdString();
+    }
+}
+
+// The chapter the port-access notice sends the user to is in the help file.
+TEST(StartupNotices, TheChapterNamedIsInTheHelpFile) {
+    tdGiveIO giveio;
+    const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\" of the help file"));
+    const QRegularExpressionMatch chapter = quoted.match(giveio.Messages[2]->text());
+    ASSERT_TRUE(chapter.hasMatch());
+    QFile help(QStringLiteral(VELTORA_SOURCE_DIR "/resources/Veltora.html"));
+    ASSERT_TRUE(help.open(QIODevice::ReadOnly));
+    const QRegularExpression heading(QStringLiteral("<h2><a name=\"[^\"]+\"></a>") +
+                                     QRegularExpression::escape(chapter.captured(1)) +
+                                     QStringLiteral("</h2>"));
+    EXPECT_TRUE(heading.match(QString::fromUtf8(help.readAll())).hasMatch())
+        << chapter.captured(1).toStdString();
 }
