@@ -511,8 +511,15 @@ private:
     void LayOutForDisplayMode();
     void SetLamp(QToolButton* button, bool on);
     void SetIndicatorPicture(QLabel* indicator, const QString& name);
-    void RefreshIndicator(bool on, const char* bitmap, QLabel* indicator, QToolButton* button,
-                          const char* mainItem, const char* trayItem);
+    void RefreshIndicator(bool tdMain::*state, const char* bitmap, QLabel* indicator,
+                          QToolButton* button);
+    // The two menu items of a switch (alarm, sleep, scripting, mute, always on top) checked
+    // exactly when it is on; the six display modes' items by the mode.
+    void ShowChecksOf(bool tdMain::*state);
+    void ShowDisplayModeChecks();
+    // Every checkable item of both menus from the window's state, after any of their commands.
+    void RefreshCheckMarks();
+    void KeepChecksShowingState();
     QAction* MenuItem(const char* name) const;
     // The display panel's controls, as the panel's maker and painter take them.
     DisplayPanelFields PanelFields();

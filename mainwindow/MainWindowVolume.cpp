@@ -94,8 +94,7 @@ void tdMain::ShowMuteState() {
     if (windowIcon().cacheKey() != icon.cacheKey()) {
         setWindowIcon(icon);
     }
-    MenuItem("msMute")->setChecked(Muted);
-    MenuItem("tsmMute")->setChecked(Muted);
+    ShowChecksOf(&tdMain::Muted);
 }
 
 bool tdMain::MutesNowhere() const {
