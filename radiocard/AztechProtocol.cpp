@@ -85,19 +85,23 @@ void Unmute(TRadioCard& card) {
 void SetVolume(TRadioCard& card, int v) {
     const int old = card.Volume();
     card.StoreVolume(card.Quantise(v));
+    card.OpenMuted = false;
     if (card.Volume() != old) {
         Twice(card, Code(card));
+        card.Muted = card.Volume() == 0;
+    } else if (card.Volume() == 0) {
+        card.Muted = true;
     }
-    card.OpenMuted = false;
-    card.Muted = card.Volume() == 0;
+    // A change that sends nothing leaves a muted card muted.
 }
 
 void VolumeUp(TRadioCard& card) {
-    card.Muted = false;
     card.OpenMuted = false;
     if (StepVolumeUp(card)) {
         Twice(card, Code(card));
+        card.Muted = false;
     }
+    // At the maximum nothing is sent: a muted card stays muted.
 }
 
 void VolumeDown(TRadioCard& card) {

@@ -71,20 +71,24 @@ void SetVolume(TRadioCard& card, int v) {
     const int old = card.Volume();
     card.StoreVolume(card.Quantise(v));
     const int now = card.Volume();
+    card.OpenMuted = false;
     if (now != old && card.VolumeIncrement > 0) {
         const int steps = std::abs(old - now) / card.VolumeIncrement;
         Pulse(card, now > old, steps * kPulseStepMs);
+        card.Muted = card.Volume() == 0;
+    } else if (now == 0) {
+        card.Muted = true;
     }
-    card.OpenMuted = false;
-    card.Muted = card.Volume() == 0;
+    // A change that sends nothing leaves a muted card muted.
 }
 
 void VolumeUp(TRadioCard& card) {
-    card.Muted = false;
     card.OpenMuted = false;
     if (StepVolumeUp(card)) {
         Pulse(card, true, kPulseStepMs);
+        card.Muted = false;
     }
+    // At the maximum nothing is sent: a muted card stays muted.
 }
 
 void VolumeDown(TRadioCard& card) {
