@@ -286,6 +286,8 @@ private:
     // Without a volume line the card mutes nowhere: a mute would only change the indicators,
     // which would then say muted while the radio plays.
     bool MutesNowhere() const;
+    // Reset silences the radio: it zeroes the card's own volume, where the volume is set.
+    bool ResetSilences() const;
     // One volume step up or down, on the card or its line.
     void StepVolume(bool up);
     // The volume group as a whole usable or not.

@@ -318,7 +318,7 @@ void tdMain::RefreshButtonGlyphs(bool withPresets) {
     SetLamp(btClr, ClearMode);
     SetLamp(btMem, MemoryMode);
     SetLamp(btStr, StereoOn);
-    SetLamp(btMute, Muted);
+    SetLamp(btMute, ShownMuted());
     SetLamp(btSleep, SleepOn);
     SetLamp(btProg, ScriptOn);
     SetLamp(btAlarm, AlarmOn);

@@ -101,6 +101,11 @@ bool tdMain::MutesNowhere() const {
     return RadioCard->VolumeLine() == vlNone;
 }
 
+bool tdMain::ResetSilences() const {
+    // The card's zero volume moves the card's own volume only; a mixer line keeps playing.
+    return RadioCard->Cap.CanVolume && RadioCard->VolumeLine() == vlNative;
+}
+
 void tdMain::Volume_Mute() {
     if (Refuses(Command::Mute) || !RadioCard->Cap.CanMute || VolumeSilent() || MutesNowhere()) {
         return;
@@ -148,7 +153,7 @@ void tdMain::StepVolume(bool up) {
 }
 
 void tdMain::Volume_0() {
-    if (Refuses(Command::VolumeTo0) || !RadioCard->Cap.CanVolume) {
+    if (Refuses(Command::VolumeTo0) || !ResetSilences()) {
         return;
     }
     RadioCard->ZeroVolume();
@@ -227,8 +232,8 @@ void tdMain::SetVolumeControls() {
     btStr->setEnabled(RadioCard->Cap.HasStereo);
     MenuItem("msStereo")->setEnabled(RadioCard->Cap.HasStereo);
     MenuItem("tsmStereo")->setEnabled(RadioCard->Cap.HasStereo);
-    MenuItem("msVol0")->setEnabled(RadioCard->Cap.CanVolume);
-    MenuItem("tsmVol0")->setEnabled(RadioCard->Cap.CanVolume);
+    MenuItem("msVol0")->setEnabled(ResetSilences());
+    MenuItem("tsmVol0")->setEnabled(ResetSilences());
     if (!cap.CanVolume && !cap.CanMute && !sound) {
         SetVolumeGroupUsable(false);
         return;
