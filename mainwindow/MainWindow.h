@@ -292,6 +292,10 @@ private:
     void StepVolume(bool up);
     // The volume group as a whole usable or not.
     void SetVolumeGroupUsable(bool usable);
+    // The line sets a volume the slider can move: the card's own, or a mixer line.
+    bool VolumeSettable() const;
+    // "Up" and "Down" of both menus offered exactly where they step the volume.
+    void EnableVolumeSteps();
 
 public:
     // ---- Presets (MainWindowPresets.cpp, MainWindowPresetCommands.cpp) ----
@@ -502,6 +506,8 @@ private:
     void UnmuteCardAtStart();
     void SetButtonGlyph(QToolButton* button, const QString& name);
     void SetStepCaption();
+    // The step slider at the step in force (TuneStep in card steps).
+    void ShowStepOnSlider();
     // The scale labels under the frequency slider for the band, where the slider shows them.
     void PlaceScaleLabels(tBand band);
     QAction* FindPresetItem(QMenu* menu, const QString& name) const;

@@ -247,25 +247,33 @@ void tdMain::SetVolumeControls() {
     MenuItem("msMixer")->setEnabled(sound);
     MenuItem("tsmMixer")->setEnabled(sound);
 
-    bool volumeUsable = false;
+    sVolume->setEnabled(VolumeSettable());
+    EnableVolumeSteps();
+}
+
+bool tdMain::VolumeSettable() const {
     switch (RadioCard->VolumeLine()) {
     case vlNative:
-        volumeUsable = RadioCard->Cap.CanVolume;
-        break;
+        return RadioCard->Cap.CanVolume;
     case vlLineIn:
     case vlMicIn:
     case vlCd:
-        volumeUsable = sound;
-        break;
+        return RadioCard->SoundCardPresent;
     case vlNone:
-        // No line sets a volume: a slider or step that would set nothing is not offered.
-        volumeUsable = false;
-        break;
+        break; // no line sets a volume: a slider or step that would set nothing is not offered
     }
-    sVolume->setEnabled(volumeUsable);
-    for (QAction* item : {msVolUp, tsmVolUp, msVolDown, tsmVolDown}) {
-        item->setEnabled(volumeUsable);
-    }
+    return false;
+}
+
+void tdMain::EnableVolumeSteps() {
+    // Up and Down step only a card with a volume of its own (also on a mixer line), and only
+    // where the volume has room.
+    const bool steps = VolumeSettable() && RadioCard->Cap.CanVolume;
+    const int volume = RadioCard->Volume();
+    msVolUp->setEnabled(steps && volume < RadioCard->MaxVolume);
+    tsmVolUp->setEnabled(steps && volume < RadioCard->MaxVolume);
+    msVolDown->setEnabled(steps && volume > 0);
+    tsmVolDown->setEnabled(steps && volume > 0);
 }
 
 } // namespace veltora

@@ -352,6 +352,34 @@ TEST_F(MainWindowVolumeTest, TheMuteLampKeepsTheOneRuleWhenTheButtonsAreRedrawn)
     }
 }
 
+// "Up" and "Down" are offered exactly where they step the volume, and stay so after a tune.
+TEST_F(MainWindowVolumeTest, UpAndDownAreOfferedOnlyWhereTheyStepTheVolume) {
+    struct Case {
+        const char* what;
+        tModel model;
+        bool sound;
+        const char* line;
+        bool offered;
+    } const cases[] = {
+        {"a card with its own volume", mRadioTrack, false, "1", true},
+        {"a card on the line in", mRadioTrack, true, "2", true},
+        {"a serial radio on the card", mWizard, false, "1", false},
+        {"a serial radio on the line in", mWizard, true, "2", false},
+        {"no volume line", mRadioTrack, false, "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = MakeAny(c.model, c.sound,
+                         QStringLiteral("VolumeLine=%1\n[Audio]\nVolume=128\n").arg(c.line));
+        for (const char* when : {"at start", "after a tune"}) {
+            for (const char* name : {"msVolUp", "tsmVolUp", "msVolDown", "tsmVolDown"}) {
+                EXPECT_EQ(Item(*w, name)->isEnabled(), c.offered) << when << " " << name;
+            }
+            w->TuneTo(bFM, false, 98.5);
+        }
+    }
+}
+
 // The slider's range and the group's controls by the card's abilities and its volume line.
 TEST_F(MainWindowVolumeTest, TheVolumeGroupOffersWhatTheCardAndTheLineCanDo) {
     struct Case {
