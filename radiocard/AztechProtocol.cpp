@@ -86,22 +86,22 @@ void SetVolume(TRadioCard& card, int v) {
     const int old = card.Volume();
     card.StoreVolume(card.Quantise(v));
     card.OpenMuted = false;
+    // Only a change sent to the card unmutes it; at volume 0 it is silent all the same.
     if (card.Volume() != old) {
         Twice(card, Code(card));
         card.Muted = card.Volume() == 0;
     } else if (card.Volume() == 0) {
         card.Muted = true;
     }
-    // A change that sends nothing leaves a muted card muted.
 }
 
 void VolumeUp(TRadioCard& card) {
     card.OpenMuted = false;
+    // At the maximum nothing is sent: a muted card stays muted.
     if (StepVolumeUp(card)) {
         Twice(card, Code(card));
         card.Muted = false;
     }
-    // At the maximum nothing is sent: a muted card stays muted.
 }
 
 void VolumeDown(TRadioCard& card) {

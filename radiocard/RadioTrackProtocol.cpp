@@ -72,6 +72,7 @@ void SetVolume(TRadioCard& card, int v) {
     card.StoreVolume(card.Quantise(v));
     const int now = card.Volume();
     card.OpenMuted = false;
+    // Only a change sent to the card unmutes it; at volume 0 it is silent all the same.
     if (now != old && card.VolumeIncrement > 0) {
         const int steps = std::abs(old - now) / card.VolumeIncrement;
         Pulse(card, now > old, steps * kPulseStepMs);
@@ -79,16 +80,15 @@ void SetVolume(TRadioCard& card, int v) {
     } else if (now == 0) {
         card.Muted = true;
     }
-    // A change that sends nothing leaves a muted card muted.
 }
 
 void VolumeUp(TRadioCard& card) {
     card.OpenMuted = false;
+    // At the maximum nothing is sent: a muted card stays muted.
     if (StepVolumeUp(card)) {
         Pulse(card, true, kPulseStepMs);
         card.Muted = false;
     }
-    // At the maximum nothing is sent: a muted card stays muted.
 }
 
 void VolumeDown(TRadioCard& card) {
