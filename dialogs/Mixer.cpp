@@ -261,6 +261,10 @@ void tdMixer::LoadLine(const Line& line) {
             fMixer->ControlValue(line.volumeControl, 1), HalfRange(line.balance));
         line.balance->setValue(shown.balance);
         line.volume->setValue(shown.volume);
+        // One channel has no balance: moved, it would only cut the volume.
+        if (fMixer->ControlChannels(line.volumeControl) < 2) {
+            line.balance->setEnabled(false);
+        }
     } else {
         line.balance->setEnabled(false);
         line.volume->setEnabled(false);

@@ -289,10 +289,16 @@ private:
     // Without a volume line the card mutes nowhere: a mute would only change the indicators,
     // which would then say muted while the radio plays.
     bool MutesNowhere() const;
+    // Reset silences the radio: it zeroes the card's own volume, where the volume is set.
+    bool ResetSilences() const;
     // One volume step up or down, on the card or its line.
     void StepVolume(bool up);
     // The volume group as a whole usable or not.
     void SetVolumeGroupUsable(bool usable);
+    // The line sets a volume the slider can move: the card's own, or a mixer line.
+    bool VolumeSettable() const;
+    // "Up" and "Down" of both menus offered exactly where they step the volume.
+    void EnableVolumeSteps();
 
 public:
     // ---- Presets (MainWindowPresets.cpp, MainWindowPresetCommands.cpp) ----
@@ -503,6 +509,8 @@ private:
     void UnmuteCardAtStart();
     void SetButtonGlyph(QToolButton* button, const QString& name);
     void SetStepCaption();
+    // The step slider at the step in force (TuneStep in card steps).
+    void ShowStepOnSlider();
     // The scale labels under the frequency slider for the band, where the slider shows them.
     void PlaceScaleLabels(tBand band);
     QAction* FindPresetItem(QMenu* menu, const QString& name) const;
@@ -514,8 +522,15 @@ private:
     void LayOutForDisplayMode();
     void SetLamp(QToolButton* button, bool on);
     void SetIndicatorPicture(QLabel* indicator, const QString& name);
-    void RefreshIndicator(bool on, const char* bitmap, QLabel* indicator, QToolButton* button,
-                          const char* mainItem, const char* trayItem);
+    void RefreshIndicator(bool tdMain::*state, const char* bitmap, QLabel* indicator,
+                          QToolButton* button);
+    // The two menu items of a switch (alarm, sleep, scripting, mute, always on top) checked
+    // exactly when it is on; the six display modes' items by the mode.
+    void ShowChecksOf(bool tdMain::*state);
+    void ShowDisplayModeChecks();
+    // Every checkable item of both menus from the window's state, after any of their commands.
+    void RefreshCheckMarks();
+    void KeepChecksShowingState();
     QAction* MenuItem(const char* name) const;
     // The display panel's controls, as the panel's maker and painter take them.
     DisplayPanelFields PanelFields();

@@ -133,6 +133,7 @@ void tdMain::CreateWindow() {
     ConnectDisplay();
     ConnectStations();
     ConnectSettings();
+    KeepChecksShowingState(); // after the commands: it runs when they have
 
     DesignWidth = kDesignWidth;
     adjustSize(); // the size as designed, not the default a window has before it is laid out

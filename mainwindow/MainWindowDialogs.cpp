@@ -114,9 +114,13 @@ bool tdMain::RunDialog(DialogKind kind, const std::function<bool()>& body) {
 
 void tdMain::ReselectAfterStationDialog() {
     SetCurrentPreset(CurrentPreset);
-    if (CurrentPreset != 0 && Favorites[CurrentPreset].Used) {
+    const bool currentUsed = CurrentPreset != 0 && Favorites[CurrentPreset].Used;
+    if (currentUsed) {
         PresetRow = static_cast<std::uint8_t>(PresetRowOf(CurrentPreset));
-        RefreshRow(PresetRow);
+    }
+    // The row shows the table taken back, glyphs and hints, whatever preset is current.
+    RefreshRow(PresetRow);
+    if (currentUsed) {
         SelectPreset(CurrentPreset, true);
     } else if (CurrentPreset != 0) {
         TuneTo(RadioCard->Band(), false, 0);

@@ -32,6 +32,20 @@ constexpr std::array<ModeHandler, std::tuple_size_v<decltype(kDisplayTemplates)>
     &tdMain::Display_MinPresets, &tdMain::Display_MinVolBtn, &tdMain::Display_MinVolBtnPre,
 };
 
+// The items of both menus whose check mark shows one of the window's switches.
+struct CheckedItems {
+    bool tdMain::*state;
+    const char* mainItem;
+    const char* trayItem;
+};
+constexpr CheckedItems kCheckedItems[] = {
+    {&tdMain::AlarmOn, "msAlarm", "tsmAlarm"},
+    {&tdMain::SleepOn, "msSleep", "tsmSleep"},
+    {&tdMain::ScriptOn, "msScripting", "tsmScripting"},
+    {&tdMain::Muted, "msMute", "tsmMute"},
+    {&tdMain::AlwaysOnTop, "msAlwaysOnTop", "tsmAlwaysOnTop"},
+};
+
 // Colour indices beyond their ranges can only come from a hand-edited configuration file; they
 // fall back to the defaults instead of naming colours and bitmaps that do not exist, and are
 // saved repaired.
@@ -180,13 +194,45 @@ void tdMain::ApplyDisplayMode() {
     setFixedSize(LaidOutSize_);
 
     ShowFunctionButtons(t.functionButtons);
+    ShowDisplayModeChecks();
+    if (painted) {
+        setUpdatesEnabled(true);
+    }
+}
+
+void tdMain::ShowDisplayModeChecks() {
     for (std::size_t mode = 0; mode < kDisplayTemplates.size(); ++mode) {
         const bool chosen = static_cast<int>(mode) == DisplayType;
         MenuItem(kDisplayTemplates[mode].mainItem)->setChecked(chosen);
         MenuItem(kDisplayTemplates[mode].trayItem)->setChecked(chosen);
     }
-    if (painted) {
-        setUpdatesEnabled(true);
+}
+
+void tdMain::ShowChecksOf(bool tdMain::*state) {
+    for (const CheckedItems& items : kCheckedItems) {
+        if (items.state == state) {
+            MenuItem(items.mainItem)->setChecked(this->*state);
+            MenuItem(items.trayItem)->setChecked(this->*state);
+        }
+    }
+}
+
+void tdMain::RefreshCheckMarks() {
+    for (const CheckedItems& items : kCheckedItems) {
+        ShowChecksOf(items.state);
+    }
+    if (DisplayType >= 0 && DisplayType < static_cast<int>(kDisplayTemplates.size())) {
+        ShowDisplayModeChecks();
+    }
+}
+
+void tdMain::KeepChecksShowingState() {
+    // Qt flips a checkable item on every click, also for a command that then refuses or
+    // changes nothing: once the command has run, every check shows the state again.
+    for (QAction* item : findChildren<QAction*>()) {
+        if (item->isCheckable()) {
+            connect(item, &QAction::triggered, this, &tdMain::RefreshCheckMarks);
+        }
     }
 }
 
@@ -208,8 +254,7 @@ void tdMain::Display_AlwaysOnTop() {
 }
 
 void tdMain::SetAlwaysOnTop() {
-    MenuItem("msAlwaysOnTop")->setChecked(AlwaysOnTop);
-    MenuItem("tsmAlwaysOnTop")->setChecked(AlwaysOnTop);
+    ShowChecksOf(&tdMain::AlwaysOnTop);
     if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) == AlwaysOnTop) {
         return;
     }
@@ -273,7 +318,7 @@ void tdMain::RefreshButtonGlyphs(bool withPresets) {
     SetLamp(btClr, ClearMode);
     SetLamp(btMem, MemoryMode);
     SetLamp(btStr, StereoOn);
-    SetLamp(btMute, Muted);
+    SetLamp(btMute, ShownMuted());
     SetLamp(btSleep, SleepOn);
     SetLamp(btProg, ScriptOn);
     SetLamp(btAlarm, AlarmOn);
@@ -287,27 +332,27 @@ void tdMain::RefreshButtonGlyphs(bool withPresets) {
     }
 }
 
-void tdMain::RefreshIndicator(bool on, const char* bitmap, QLabel* indicator, QToolButton* button,
-                              const char* mainItem, const char* trayItem) {
+void tdMain::RefreshIndicator(bool tdMain::*state, const char* bitmap, QLabel* indicator,
+                              QToolButton* button) {
+    const bool on = this->*state;
     SetLamp(button, on);
     SetIndicatorPicture(indicator, QStringLiteral("%1%2%3")
                                        .arg(QLatin1String(bitmap))
                                        .arg(ColorFlag)
                                        .arg(on ? QLatin1String("ON") : QLatin1String("OFF")));
-    MenuItem(mainItem)->setChecked(on);
-    MenuItem(trayItem)->setChecked(on);
+    ShowChecksOf(state);
 }
 
 void tdMain::RefreshAlarm() {
-    RefreshIndicator(AlarmOn, "ALARM", icAlarmOnOff, btAlarm, "msAlarm", "tsmAlarm");
+    RefreshIndicator(&tdMain::AlarmOn, "ALARM", icAlarmOnOff, btAlarm);
 }
 
 void tdMain::RefreshSleep() {
-    RefreshIndicator(SleepOn, "SLEEP", icSleepOnOff, btSleep, "msSleep", "tsmSleep");
+    RefreshIndicator(&tdMain::SleepOn, "SLEEP", icSleepOnOff, btSleep);
 }
 
 void tdMain::RefreshScriptMode() {
-    RefreshIndicator(ScriptOn, "PROG", icProgOnOff, btProg, "msScripting", "tsmScripting");
+    RefreshIndicator(&tdMain::ScriptOn, "PROG", icProgOnOff, btProg);
     // Their menu items and keys stay available.
     btSleep->setEnabled(!ScriptOn);
     btAlarm->setEnabled(!ScriptOn);

@@ -387,8 +387,8 @@ void tdMain::BuildTray() {
     TrayIcon951->SetAutoPopup(true);
     TrayIcon951->SetHint(QStringLiteral("Veltora"));
     // In the notification area from the start, with the mute state's picture, as the window.
-    TrayIcon951->SetIcon(MuteStateIcon(Muted));
-    setWindowIcon(MuteStateIcon(Muted));
+    TrayIcon951->SetIcon(MuteStateIcon(ShownMuted()));
+    setWindowIcon(MuteStateIcon(ShownMuted()));
     TrayIcon951->SetActive(true);
 }
 

@@ -191,10 +191,13 @@ void tdMain::Scan(int direction) {
     const AtScopeEnd leaveLoop([this] { LeaveNestedLoop(); });
     Busy = true;
     const AtScopeEnd cleanUp([this, up] {
-        btScanPrev->show();
-        btScanNext->show();
-        const bool leftOpen = up || !AtLowerLimit();
-        const bool rightOpen = !up || !AtUpperLimit();
+        // What the band the card ends on offers: something that ran inside the loop (a
+        // script's jump) may have left FM, where nothing is scanned.
+        const bool fm = RadioCard->Band() == bFM;
+        btScanPrev->setVisible(fm);
+        btScanNext->setVisible(fm);
+        const bool leftOpen = fm && (up || !AtLowerLimit());
+        const bool rightOpen = fm && (!up || !AtUpperLimit());
         btScanPrev->setEnabled(leftOpen);
         msScanLeft->setEnabled(leftOpen);
         tsmScanLeft->setEnabled(leftOpen);
@@ -206,6 +209,8 @@ void tdMain::Scan(int direction) {
         btStopScan->hide();
         icScan->hide();
         Tuned->show();
+        // A drag of the detached slider tuned nothing: it shows the card's frequency again.
+        ShowSliderFrequency(RadioCard->Band());
         Busy = false;
     });
     // The frequency slider only follows the steps.

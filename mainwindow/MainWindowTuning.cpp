@@ -383,10 +383,15 @@ void tdMain::UpdateLimitControls() {
     for (QAction* a : {msTuneRight, msScanRight, tsmTuneRight, tsmScanRight}) {
         a->setEnabled(above);
     }
-    msVolUp->setEnabled(RadioCard->Volume() < RadioCard->MaxVolume);
-    tsmVolUp->setEnabled(RadioCard->Volume() < RadioCard->MaxVolume);
-    msVolDown->setEnabled(RadioCard->Volume() > 0);
-    tsmVolDown->setEnabled(RadioCard->Volume() > 0);
+    // AM is never scanned: its scan commands are not offered.
+    if (RadioCard->Band() != bFM) {
+        for (QAction* a : {msScanLeft, tsmScanLeft, msScanRight, tsmScanRight}) {
+            a->setEnabled(false);
+        }
+        btScanPrev->setEnabled(false);
+        btScanNext->setEnabled(false);
+    }
+    EnableVolumeSteps();
 }
 
 void tdMain::UpdateStepMenus() {
@@ -404,7 +409,7 @@ void tdMain::Actions_StepDec() {
         return;
     }
     TuneStep += fmStep;
-    SetSliderValue(sStep, RoundToInt(TuneStep / fmStep));
+    ShowStepOnSlider();
     SetStepCaption();
     UpdateStepMenus();
 }
@@ -415,13 +420,20 @@ void tdMain::Actions_StepInc() {
         return;
     }
     TuneStep -= fmStep;
-    SetSliderValue(sStep, RoundToInt(TuneStep / fmStep));
+    ShowStepOnSlider();
     SetStepCaption();
     UpdateStepMenus();
 }
 
+void tdMain::ShowStepOnSlider() {
+    if (RadioCard->Cap.FMStep > 0) {
+        SetSliderValue(sStep, RoundToInt(TuneStep / RadioCard->Cap.FMStep));
+    }
+}
+
 void tdMain::sStepChange(int value) {
     if (Refuses(Command::StepSlider)) {
+        ShowStepOnSlider(); // refused: the slider shows the step in force again
         return;
     }
     TuneStep = value * RadioCard->Cap.FMStep;

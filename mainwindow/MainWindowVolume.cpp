@@ -94,12 +94,16 @@ void tdMain::ShowMuteState() {
     if (windowIcon().cacheKey() != icon.cacheKey()) {
         setWindowIcon(icon);
     }
-    MenuItem("msMute")->setChecked(Muted);
-    MenuItem("tsmMute")->setChecked(Muted);
+    ShowChecksOf(&tdMain::Muted);
 }
 
 bool tdMain::MutesNowhere() const {
     return RadioCard->VolumeLine() == vlNone;
+}
+
+bool tdMain::ResetSilences() const {
+    // The card's zero volume moves the card's own volume only; a mixer line keeps playing.
+    return RadioCard->Cap.CanVolume && RadioCard->VolumeLine() == vlNative;
 }
 
 void tdMain::Volume_Mute() {
@@ -149,7 +153,7 @@ void tdMain::StepVolume(bool up) {
 }
 
 void tdMain::Volume_0() {
-    if (Refuses(Command::VolumeTo0) || !RadioCard->Cap.CanVolume) {
+    if (Refuses(Command::VolumeTo0) || !ResetSilences()) {
         return;
     }
     RadioCard->ZeroVolume();
@@ -228,8 +232,8 @@ void tdMain::SetVolumeControls() {
     btStr->setEnabled(RadioCard->Cap.HasStereo);
     MenuItem("msStereo")->setEnabled(RadioCard->Cap.HasStereo);
     MenuItem("tsmStereo")->setEnabled(RadioCard->Cap.HasStereo);
-    MenuItem("msVol0")->setEnabled(RadioCard->Cap.CanVolume);
-    MenuItem("tsmVol0")->setEnabled(RadioCard->Cap.CanVolume);
+    MenuItem("msVol0")->setEnabled(ResetSilences());
+    MenuItem("tsmVol0")->setEnabled(ResetSilences());
     if (!cap.CanVolume && !cap.CanMute && !sound) {
         SetVolumeGroupUsable(false);
         return;
@@ -243,25 +247,33 @@ void tdMain::SetVolumeControls() {
     MenuItem("msMixer")->setEnabled(sound);
     MenuItem("tsmMixer")->setEnabled(sound);
 
-    bool volumeUsable = false;
+    sVolume->setEnabled(VolumeSettable());
+    EnableVolumeSteps();
+}
+
+bool tdMain::VolumeSettable() const {
     switch (RadioCard->VolumeLine()) {
     case vlNative:
-        volumeUsable = RadioCard->Cap.CanVolume;
-        break;
+        return RadioCard->Cap.CanVolume;
     case vlLineIn:
     case vlMicIn:
     case vlCd:
-        volumeUsable = sound;
-        break;
+        return RadioCard->SoundCardPresent;
     case vlNone:
-        // No line sets a volume: a slider or step that would set nothing is not offered.
-        volumeUsable = false;
-        break;
+        break; // no line sets a volume: a slider or step that would set nothing is not offered
     }
-    sVolume->setEnabled(volumeUsable);
-    for (QAction* item : {msVolUp, tsmVolUp, msVolDown, tsmVolDown}) {
-        item->setEnabled(volumeUsable);
-    }
+    return false;
+}
+
+void tdMain::EnableVolumeSteps() {
+    // Up and Down step only a card with a volume of its own (also on a mixer line), and only
+    // where the volume has room.
+    const bool steps = VolumeSettable() && RadioCard->Cap.CanVolume;
+    const int volume = RadioCard->Volume();
+    msVolUp->setEnabled(steps && volume < RadioCard->MaxVolume);
+    tsmVolUp->setEnabled(steps && volume < RadioCard->MaxVolume);
+    msVolDown->setEnabled(steps && volume > 0);
+    tsmVolDown->setEnabled(steps && volume > 0);
 }
 
 } // namespace veltora

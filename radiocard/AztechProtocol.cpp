@@ -85,18 +85,22 @@ void Unmute(TRadioCard& card) {
 void SetVolume(TRadioCard& card, int v) {
     const int old = card.Volume();
     card.StoreVolume(card.Quantise(v));
+    card.OpenMuted = false;
+    // Only a change sent to the card unmutes it; at volume 0 it is silent all the same.
     if (card.Volume() != old) {
         Twice(card, Code(card));
+        card.Muted = card.Volume() == 0;
+    } else if (card.Volume() == 0) {
+        card.Muted = true;
     }
-    card.OpenMuted = false;
-    card.Muted = card.Volume() == 0;
 }
 
 void VolumeUp(TRadioCard& card) {
-    card.Muted = false;
     card.OpenMuted = false;
+    // At the maximum nothing is sent: a muted card stays muted.
     if (StepVolumeUp(card)) {
         Twice(card, Code(card));
+        card.Muted = false;
     }
 }
 

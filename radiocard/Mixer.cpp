@@ -147,6 +147,13 @@ int TMixer::ControlValue(int control, int channel) const {
     return controls_[control].value[channel];
 }
 
+int TMixer::ControlChannels(int control) const {
+    if (!ControlExists(control))
+        return 0;
+    const ControlState& c = controls_[control];
+    return c.info.uniform ? 1 : c.lineChannels;
+}
+
 void TMixer::SetControlValue(int control, int channel, int value) {
     if (!ValidControl(control) || channel < 0 || channel > 1)
         return;
@@ -257,7 +264,7 @@ void TMixer::ReadControl(int control) {
         c.value = {0, 0};
         return;
     }
-    const int channels = c.info.uniform ? 1 : c.lineChannels;
+    const int channels = ControlChannels(control);
     std::int32_t values[2] = {0, 0};
     const int code =
         device_ ? device_->GetControlDetails(c.info.controlId, channels, values) : kMMInvalidHandle;
@@ -270,7 +277,7 @@ void TMixer::WriteControl(int control) {
     ControlState& c = controls_[control];
     if (!c.exists)
         return;
-    const int channels = c.info.uniform ? 1 : c.lineChannels;
+    const int channels = ControlChannels(control);
     const std::int32_t values[2] = {c.value[0], c.value[1]};
     const int code =
         device_ ? device_->SetControlDetails(c.info.controlId, channels, values) : kMMInvalidHandle;

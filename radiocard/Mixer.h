@@ -87,6 +87,9 @@ public:
     int ControlMin(int control) const;
     int ControlMax(int control) const;
     int ControlValue(int control, int channel) const;
+    // The channels the control sets apart: 1 for a uniform control or a line of one channel,
+    // 2 otherwise; 0 for an unknown or absent control.
+    int ControlChannels(int control) const;
 
     // Sets one channel (0 left, 1 right) and writes the control, only when the value changes.
     void SetControlValue(int control, int channel, int value);

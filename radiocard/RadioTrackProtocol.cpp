@@ -71,19 +71,23 @@ void SetVolume(TRadioCard& card, int v) {
     const int old = card.Volume();
     card.StoreVolume(card.Quantise(v));
     const int now = card.Volume();
+    card.OpenMuted = false;
+    // Only a change sent to the card unmutes it; at volume 0 it is silent all the same.
     if (now != old && card.VolumeIncrement > 0) {
         const int steps = std::abs(old - now) / card.VolumeIncrement;
         Pulse(card, now > old, steps * kPulseStepMs);
+        card.Muted = card.Volume() == 0;
+    } else if (now == 0) {
+        card.Muted = true;
     }
-    card.OpenMuted = false;
-    card.Muted = card.Volume() == 0;
 }
 
 void VolumeUp(TRadioCard& card) {
-    card.Muted = false;
     card.OpenMuted = false;
+    // At the maximum nothing is sent: a muted card stays muted.
     if (StepVolumeUp(card)) {
         Pulse(card, true, kPulseStepMs);
+        card.Muted = false;
     }
 }
 

@@ -171,6 +171,17 @@ TEST_F(MixerDialogTest, WhatTheCardLacksIsDisabled) {
          [](tdMixer& d) {
              return std::vector<QWidget*>{d.LiVolume, d.LiPanning};
          }},
+        // One channel: a balance would only cut the volume.
+        {"a mono master", [](InMemoryMixer& m) { m.Line(kLineDstSpeakers).channels = 1; },
+         [](tdMixer& d) { return std::vector<QWidget*>{d.mPanning}; },
+         [](tdMixer& d) {
+             return std::vector<QWidget*>{d.mVolume, d.mMute, d.LiPanning};
+         }},
+        {"a mono line in", [](InMemoryMixer& m) { m.Line(kLineSrcLine).channels = 1; },
+         [](tdMixer& d) { return std::vector<QWidget*>{d.LiPanning}; },
+         [](tdMixer& d) {
+             return std::vector<QWidget*>{d.LiVolume, d.mPanning, d.CdPanning};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -336,6 +347,21 @@ TEST_F(MixerDialogTest, OverAlsaOpeningWritesNothingAndOutsideChangesAreFollowed
     QTRY_COMPARE(d.LiVolume->value(), 30);
     EXPECT_EQ(d.LiPanning->value(), 83); // 5 / 30
     QTRY_VERIFY(d.mMute->isChecked());
+}
+
+TEST_F(MixerDialogTest, OverAlsaAMonoMasterOffersNoBalanceAndTakesTheWholeVolume) {
+    if (!AlsaTestCard::PluginBuilt()) {
+        GTEST_SKIP() << "no test control plugin";
+    }
+    AlsaTestCard card("Master Playback Volume\tint\t0\t31\t-\t20\n"
+                      "Master Playback Switch\tbool\t0\t1\t-\t1\n");
+    auto w = MakeWindow(QStringLiteral("1"), AlsaMixerOpener());
+    tdMixer d(*w);
+    EXPECT_EQ(d.mVolume->value(), 20);
+    EXPECT_FALSE(d.mPanning->isEnabled());
+    EXPECT_EQ(d.mPanning->value(), 0);
+    d.mVolume->setValue(25);
+    EXPECT_EQ(card.State()["Master Playback Volume"], (QList<long>{25}));
 }
 
 const char* const kLineCard = "Master Playback Volume\tint\t0\t31\t-\t20\t20\n"

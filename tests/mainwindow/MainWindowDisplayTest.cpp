@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <functional>
 #include <map>
 
 using namespace veltora;
@@ -531,4 +534,71 @@ TEST_F(MainWindowDisplayTest, LampsIndicatorsAndChecksFollowTheStates) {
     EXPECT_EQ(w->btRadio[1]->property("Glyph").toString(), "BT2ON");
     EXPECT_EQ(w->btRadio[4]->property("Glyph").toString(), "BT0OFF");
     EXPECT_EQ(w->btRadio[0]->property("Glyph").toString(), "BT4OFF");
+}
+
+// A click on a checkable item flips its check before the command runs; after the command,
+// refused or not, every checkable item of both menus shows the window's state.
+TEST_F(MainWindowDisplayTest, EveryCheckMarkShowsTheWindowsStateAfterAClick) {
+    const auto expectChecksShowState = [](const tdMain& w, const std::string& what) {
+        const std::map<std::string, bool> states = {
+            {"Alarm", w.AlarmOn},
+            {"Sleep", w.SleepOn},
+            {"Scripting", w.ScriptOn},
+            {"Mute", w.Muted},
+            {"AlwaysOnTop", w.AlwaysOnTop},
+            {"Complete", w.DisplayType == 0},
+            {"Minimal", w.DisplayType == 1},
+            {"MinTuner", w.DisplayType == 2},
+            {"MinPresets", w.DisplayType == 3},
+            {"MinVolBtn", w.DisplayType == 4},
+            {"MinVolBtnPre", w.DisplayType == 5},
+        };
+        int checkable = 0;
+        for (const QAction* item : w.findChildren<QAction*>()) {
+            const std::string name = item->objectName().toStdString();
+            if (!item->isCheckable() || (name.size() == 3 && std::isdigit(name[1]))) {
+                continue; // the preset items ("f01", "m01") show the current preset
+            }
+            ++checkable;
+            const std::string stem = name.substr(name[0] == 't' ? 3 : 2);
+            ASSERT_TRUE(states.count(stem)) << name;
+            EXPECT_EQ(item->isChecked(), states.at(stem)) << what << ": " << name;
+        }
+        EXPECT_EQ(checkable, 22);
+    };
+    struct Case {
+        const char* what;
+        const char* item;
+        std::function<void(tdMain&)> before;
+    } const cases[] = {
+        {"alarm without a preset used", "msAlarm", [](tdMain&) {}},
+        {"alarm from the tray without a preset used", "tsmAlarm", [](tdMain&) {}},
+        {"armed alarm during a scan", "tsmAlarm",
+         [](tdMain& w) {
+             w.Favorites[1] = {QStringLiteral("One"), 98.5, bFM, false, true};
+             w.AlarmOn = true;
+             w.RefreshAlarm();
+             w.Busy = true;
+         }},
+        {"sleep during a scan", "msSleep", [](tdMain& w) { w.Busy = true; }},
+        {"scripting during a scan", "tsmScripting", [](tdMain& w) { w.Busy = true; }},
+        {"mute of a card at volume 0", "msMute", [](tdMain&) {}},
+        {"the display mode shown", "tsmComplete", [](tdMain&) {}},
+        {"always on top", "msAlwaysOnTop", [](tdMain&) {}},
+        {"alarm dialog cancelled", "msAlarm",
+         [](tdMain& w) {
+             w.Favorites[1] = {QStringLiteral("One"), 98.5, bFM, false, true};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowEnv env = EnvFor(mRadioTrack);
+        env.execDialog = [](QDialog&) { return int(QDialog::Rejected); };
+        WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\nVolumeLine=1\n"));
+        tdMain w(env);
+        c.before(w);
+        expectChecksShowState(w, "before");
+        Item(w, c.item)->trigger();
+        expectChecksShowState(w, "after");
+    }
 }

@@ -3,6 +3,8 @@
 #include "mainwindow/MainWindow.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
+#include "tunerdata/Script.h"
+#include "tunerdata/TunerTypes.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -15,6 +17,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 #include <functional>
 
@@ -414,6 +417,68 @@ TEST_F(MainWindowScanTest, OnAClosedCardAScanRunsUntilStoppedWithoutPeggingTheWi
     EXPECT_EQ(Frames(), frames);
     EXPECT_NEAR(w->RadioCard->Frequency(), 90.0, 1e-9);
     EXPECT_FALSE(w->Busy);
+}
+
+// A drag refused while a scan runs, of the step slider or of the detached frequency slider,
+// puts the slider back: to the step in force, and to the card's frequency once the scan ends.
+TEST_F(MainWindowScanTest, ARefusedDragDuringAScanPutsTheSliderBack) {
+    auto w = Make(mRadioTrack);
+    w->TuneTo(bFM, false, 90.0);
+    QTimer ticker;
+    int pauses = 0;
+    EachPause(ticker, [&] {
+        if (++pauses < 3) {
+            return true;
+        }
+        w->sStep->setValue(11); // 275 kHz
+        EXPECT_NEAR(w->TuneStep, 0.025, 1e-9);
+        EXPECT_EQ(w->sStep->value(), 1);
+        EXPECT_EQ(w->Step->text(), "25");
+        w->sFrequency->setValue(104000);
+        w->btStopScan->click();
+        return false;
+    });
+    w->Actions_ScanNext();
+    ASSERT_EQ(pauses, 3);
+    EXPECT_GT(w->RadioCard->Frequency(), 90.0);
+    EXPECT_LT(w->RadioCard->Frequency(), 91.0);
+    EXPECT_EQ(w->sFrequency->value(), std::lround(w->RadioCard->Frequency() * 1000));
+    EXPECT_EQ(w->sStep->value(), 1);
+}
+
+// A script action inside the scan loop that jumps to AM ends the scan there: the clean-up shows
+// what AM offers, as a tune to AM does, and AM offers no scan.
+TEST_F(MainWindowScanTest, AScanEndedOnAmByAScriptShowsWhatAmOffers) {
+    auto w = Make(mRadioMan);
+    auto jump = std::make_unique<zJumpTo>(TimeOfDay(7, 0), tCardStation{});
+    jump->Band = bAM;
+    jump->Frequency = 0.999;
+    jump->Stereo = false;
+    w->Script.Add(std::move(jump));
+    const auto expectNoScanOffered = [this, &w](const char* when) {
+        EXPECT_TRUE(w->btScanPrev->isHidden()) << when;
+        EXPECT_TRUE(w->btScanNext->isHidden()) << when;
+        EXPECT_TRUE(w->btStopScan->isHidden()) << when;
+        EXPECT_TRUE(w->LScan->isHidden()) << when;
+        for (const char* name : {"msScanLeft", "msScanRight", "tsmScanLeft", "tsmScanRight"}) {
+            EXPECT_FALSE(Item(*w, name)->isEnabled()) << when << " " << name;
+        }
+        EXPECT_TRUE(w->btTunePrev->isEnabled()) << when;
+    };
+    w->TuneTo(bAM, false, 0.999);
+    expectNoScanOffered("tuned to AM");
+
+    w->TuneTo(bFM, false, 90.0);
+    QTimer ticker;
+    EachPause(ticker, [&] {
+        w->ExecuteScriptAction(1);
+        return false;
+    });
+    w->Actions_ScanNext();
+    EXPECT_FALSE(w->Busy);
+    EXPECT_EQ(w->RadioCard->Band(), bAM);
+    EXPECT_NEAR(w->RadioCard->Frequency(), 0.999, 1e-9);
+    expectNoScanOffered("the scan ended on AM");
 }
 
 } // namespace

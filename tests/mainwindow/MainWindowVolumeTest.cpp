@@ -249,6 +249,137 @@ TEST_F(MainWindowVolumeTest, TheVolumeStepsOnTheCardAndTheirSliderAndHint) {
     EXPECT_FALSE(Item(*w, "msVolDown")->isEnabled());
 }
 
+// Reset drives the card's own volume to 0; on a mixer line it would silence nothing, so it is
+// not offered there, and its key does nothing.
+TEST_F(MainWindowVolumeTest, ResetIsOfferedOnlyWhereItSilencesTheCard) {
+    struct Case {
+        const char* what;
+        tModel model;
+        const char* line;
+        bool offered;
+    } const cases[] = {
+        {"RadioTrack on its own volume", mRadioTrack, "1", true},
+        {"RadioTrack on the line in", mRadioTrack, "2", false},
+        {"Aztech on the line in", mAztech, "2", false},
+        {"Zoltrix on the CD line", mZoltrix, "4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = MakeWithSoundCard(
+            c.model, QStringLiteral("VolumeLine=%1\n[Audio]\nVolume=168\n").arg(c.line));
+        const int volume = w->RadioCard->Volume();
+        ASSERT_GT(volume, 0);
+        EXPECT_EQ(Item(*w, "msVol0")->isEnabled(), c.offered);
+        EXPECT_EQ(Item(*w, "tsmVol0")->isEnabled(), c.offered);
+        soundCard.writes.clear();
+        w->Volume_0(); // its key
+        EXPECT_EQ(w->RadioCard->Volume(), c.offered ? 0 : volume);
+        EXPECT_EQ(w->sVolume->value(), c.offered ? 0 : volume);
+        EXPECT_EQ(w->Muted, c.offered);
+        ExpectShownMuted(*w, c.offered);
+        // What the indicators tell is what the radio does: silent on its own volume, playing
+        // on the untouched line.
+        EXPECT_FALSE(rig->Tuner().muted);
+        if (c.offered) {
+            EXPECT_EQ(rig->radioTrack.volumeSteps, 0);
+        }
+        EXPECT_TRUE(soundCard.writes.empty());
+    }
+}
+
+// After a mute, a volume move that sends the card nothing leaves it muted, and every indicator
+// says so; one press of MTE plays it again.
+TEST_F(MainWindowVolumeTest, AMoveThatSendsTheCardNothingLeavesAMutedRadioMuted) {
+    struct Case {
+        const char* what;
+        tModel model;
+        int volume;
+        std::function<void(tdMain&)> move;
+    } const cases[] = {
+        {"RadioTrack, the slider within a step", mRadioTrack, 128,
+         [](tdMain& w) { w.sVolume->setValue(w.sVolume->value() + 3); }},
+        {"Aztech, the slider within a step", mAztech, 168,
+         [](tdMain& w) { w.sVolume->setValue(w.sVolume->value() - 20); }},
+        {"RadioTrack, up at the maximum", mRadioTrack, 256,
+         [](tdMain& w) { Item(w, "tsmVolUp")->trigger(); }},
+        {"Aztech, up at the top step", mAztech, 252, [](tdMain& w) { w.Volume_Up(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = Make(c.model, QStringLiteral("VolumeLine=1\n[Audio]\nVolume=%1\n").arg(c.volume));
+        w->btMute->click();
+        ASSERT_TRUE(w->Muted);
+        ASSERT_TRUE(rig->Tuner().muted);
+        c.move(*w);
+        EXPECT_EQ(w->RadioCard->Volume(), c.volume) << "nothing was sent";
+        EXPECT_TRUE(rig->Tuner().muted);
+        EXPECT_TRUE(w->Muted);
+        ExpectShownMuted(*w, true);
+        EXPECT_TRUE(Item(*w, "msMute")->isChecked());
+        w->TuneTo(bFM, false, 98.5); // a tune carries the mute state to the card
+        EXPECT_TRUE(rig->Tuner().muted);
+        w->btMute->click();
+        EXPECT_FALSE(w->Muted);
+        EXPECT_FALSE(rig->Tuner().muted);
+        ExpectShownMuted(*w, false);
+    }
+}
+
+// Every painter of the MTE lamp asks the one rule: volume 0 on a line that sets a volume shows
+// muted, also when a dialog's aftermath redraws the function buttons.
+TEST_F(MainWindowVolumeTest, TheMuteLampKeepsTheOneRuleWhenTheButtonsAreRedrawn) {
+    const struct {
+        const char* what;
+        std::function<void(tdMain&)> redraw;
+    } cases[] = {
+        {"the buttons redrawn", [](tdMain& w) { w.RefreshButtonGlyphs(true); }},
+        {"the organiser closed", [](tdMain& w) { w.Stations_Organize(); }},
+        {"the presets editor closed",
+         [](tdMain& w) {
+             w.Favorites[1] = {QStringLiteral("One"), 98.5, bFM, false, true};
+             w.Stations_EditPresets();
+         }},
+    };
+    execDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = MakeWithSoundCard(mRadioTrack, QStringLiteral("VolumeLine=2\nHideMainForm=0\n"));
+        ASSERT_EQ(w->RadioCard->Volume(), 0);
+        ASSERT_FALSE(w->Muted);
+        ExpectShownMuted(*w, true);
+        c.redraw(*w);
+        ExpectShownMuted(*w, true);
+    }
+}
+
+// "Up" and "Down" are offered exactly where they step the volume, and stay so after a tune.
+TEST_F(MainWindowVolumeTest, UpAndDownAreOfferedOnlyWhereTheyStepTheVolume) {
+    struct Case {
+        const char* what;
+        tModel model;
+        bool sound;
+        const char* line;
+        bool offered;
+    } const cases[] = {
+        {"a card with its own volume", mRadioTrack, false, "1", true},
+        {"a card on the line in", mRadioTrack, true, "2", true},
+        {"a serial radio on the card", mWizard, false, "1", false},
+        {"a serial radio on the line in", mWizard, true, "2", false},
+        {"no volume line", mRadioTrack, false, "0", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = MakeAny(c.model, c.sound,
+                         QStringLiteral("VolumeLine=%1\n[Audio]\nVolume=128\n").arg(c.line));
+        for (const char* when : {"at start", "after a tune"}) {
+            for (const char* name : {"msVolUp", "tsmVolUp", "msVolDown", "tsmVolDown"}) {
+                EXPECT_EQ(Item(*w, name)->isEnabled(), c.offered) << when << " " << name;
+            }
+            w->TuneTo(bFM, false, 98.5);
+        }
+    }
+}
+
 // The slider's range and the group's controls by the card's abilities and its volume line.
 TEST_F(MainWindowVolumeTest, TheVolumeGroupOffersWhatTheCardAndTheLineCanDo) {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace veltora;
@@ -311,6 +312,34 @@ TEST_P(PortModel, StartMutedOpensTheCardMuted) {
     card->Unmute();
     EXPECT_FALSE(card->OpenMuted);
     EXPECT_EQ(rig.Tuner().errors, 0);
+}
+
+// A volume move after a mute, one that sends the card nothing (within one step of the card's
+// grid, or up at the maximum) or one that does: the card's mute state says what the card does,
+// also after the next tune, whose last byte carries it.
+TEST_P(PortModel, AfterAMuteTheMuteStateFollowsWhatAVolumeMoveSends) {
+    struct Case {
+        const char* what;
+        int volume;
+        std::function<void(TRadioCard&)> move;
+    } const cases[] = {
+        {"set within one step", 168, [](TRadioCard& c) { c.SetVolume(c.Volume() + 1); }},
+        {"set to the same", 168, [](TRadioCard& c) { c.SetVolume(c.Volume()); }},
+        {"up at the maximum", 256, [](TRadioCard& c) { c.VolumeUp(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmulatedRig rig(GetParam());
+        auto card = rig.OpenCard();
+        card->SetVolume(c.volume);
+        card->Mute();
+        ASSERT_TRUE(rig.Tuner().muted);
+        c.move(*card);
+        EXPECT_EQ(card->Muted, rig.Tuner().muted);
+        card->Tune(true, bFM, 98.5);
+        EXPECT_EQ(card->Muted, rig.Tuner().muted) << "after a tune";
+        EXPECT_EQ(rig.Tuner().errors, 0);
+    }
 }
 
 // A port-driven card whose volume lives on the line-in of an in-memory sound card.
