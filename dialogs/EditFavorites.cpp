@@ -923,7 +923,7 @@ bool tdEditFavorites::PresetsChanged() {
         }
         if (main.Used != work.Used || main.Band != work.Band ||
             TrimText(main.Name).compare(work.Name, Qt::CaseInsensitive) != 0 ||
-            FrequencyText(main.Frequency) != FrequencyText(work.Frequency)) {
+            !SameFrequency(main.Frequency, work.Frequency)) {
             return true;
         }
     }

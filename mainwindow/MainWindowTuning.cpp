@@ -6,7 +6,6 @@
 #include "controls/Tray95.h"
 #include "mainwindow/Glyphs.h"
 #include "platform/Locale.h"
-#include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>
@@ -160,7 +159,6 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
         RadioCard->SetBand(band);
         frequency = SnapToBand(band, RadioCard->Frequency());
     }
-    const QString text = FrequencyText(frequency);
 
     std::uint8_t status = 0;
     if (!skipLookup) {
@@ -168,7 +166,7 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
             const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
             // A preset SelectPreset would refuse tunes its band's lower limit instead, which
             // would move the card off the frequency asked for (or loop back here for ever).
-            if (preset.Used && FrequencyText(preset.Frequency) == text && PresetReceivable(n)) {
+            if (preset.Used && SameFrequency(preset.Frequency, frequency) && PresetReceivable(n)) {
                 SelectPreset(n, false);
                 status = RadioCard->TuneStatus(CheckIfTunedST);
                 ShowTuneStatus(status);

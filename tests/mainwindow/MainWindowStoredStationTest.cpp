@@ -1,0 +1,103 @@
+// What the window stores as a preset and how it recognises a stored station again: always by
+// what the readout shows.
+#include "mainwindow/AskName.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/CommPortDriver.h"
+#include "radiocard/FrequencyText.h"
+#include "support/MainWindowFixture.h"
+#include "support/QtPrinters.h"
+#include "support/RecordingSleeper.h"
+#include "tunerdata/PresetsFile.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace veltora;
+using namespace veltora::test;
+
+namespace {
+
+class MainWindowStoredStationTest : public MainWindowFixture {
+protected:
+    // The name prompt answers `name` with OK.
+    void AnswerPrompt(MainWindowEnv& env) {
+        env.execDialog = [this](QDialog& dialog) {
+            auto* prompt = qobject_cast<tdAskName*>(&dialog);
+            if (prompt == nullptr) {
+                ADD_FAILURE() << "a dialog other than the name prompt";
+                return int(QDialog::Rejected);
+            }
+            prompt->sName->setText(name);
+            return int(QDialog::Accepted);
+        };
+    }
+
+    std::unique_ptr<tdMain> Window(tModel model, const QString& ini = {}) {
+        MainWindowEnv env = EnvFor(model);
+        AnswerPrompt(env);
+        WriteIni(QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nLastStation=0\n")
+                     .arg(ModelToConfig(model)) +
+                 ini);
+        return std::make_unique<tdMain>(env);
+    }
+
+    // A serial radio whose port is missing: the start leaves the card closed. The ini is kept.
+    std::unique_ptr<tdMain> ClosedCardWindow() {
+        SetComPortDeviceMapForTesting(
+            [this](int n) { return dir.filePath(QStringLiteral("no-such-tty%1").arg(n)); });
+        MainWindowEnv env;
+        env.folder = dir.path();
+        env.card.sleeper = &sleeper;
+        env.card.waveOutDeviceCount = [] { return 0; };
+        env.card.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+        env.card.mixerOpener = soundCard.Opener();
+        AnswerPrompt(env);
+        return std::make_unique<tdMain>(env);
+    }
+
+    QString name;
+    RecordingSleeper sleeper;
+};
+
+// A frequency read from a file holds the value of its text; the card holds its grid value. On the
+// grid points where the two differ in the last bit, a preset read back is still the station.
+TEST_F(MainWindowStoredStationTest, APresetReadFromAFileIsTheTunedStationOnEveryGridPoint) {
+    struct Grid {
+        const char* name;
+        tModel model;
+        tBand band;
+        double low, high, step;
+    } grids[] = {
+        {"AM channels", mRadioMan, bAM, kAMLowerLimit, kAMUpperLimit, 0.009},
+        {"5 kHz FM steps", mZoltrix, bFM, kFMLowerLimit, kFMUpperLimit, 0.005},
+    };
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(g.name);
+        auto w = Window(g.model);
+        const int points = static_cast<int>(RoundHalfEven((g.high - g.low) / g.step));
+        int apart = 0;
+        for (int k = 0; k <= points; ++k) {
+            const double grid = SnapFrequency(g.low + k * g.step, g.step, g.low, g.high);
+            const double read = *ParseFrequencyText(FrequencyText(grid));
+            if (read == grid) {
+                continue; // the same Double: nothing to tell apart
+            }
+            ++apart;
+            w->Favorites[1] = {QStringLiteral("Read"), read, g.band, false, true};
+            w->TuneTo(g.band, false, read);
+            ASSERT_NE(w->RadioCard->Frequency(), read) << "the card holds its grid value";
+            EXPECT_EQ(w->CurrentPreset, 1) << FrequencyText(read).toStdString();
+            EXPECT_FALSE(w->msMemory->isEnabled()) << FrequencyText(read).toStdString();
+            w->Stations_Memory();
+            EXPECT_FALSE(w->MemoryMode) << FrequencyText(read).toStdString();
+            w->btMenuPopup(w->btRadio[0]);
+            EXPECT_FALSE(w->pmMemory->isEnabled()) << FrequencyText(read).toStdString();
+        }
+        EXPECT_GT(apart, 0);
+    }
+}
+
+} // namespace
