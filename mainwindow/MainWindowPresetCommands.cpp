@@ -129,8 +129,9 @@ void tdMain::StorePreset(int n) {
     if (!ValidPreset(n)) {
         return;
     }
-    // The station as the prompt opens: the timers and a script may retune while it is up.
-    const double frequency = RadioCard->Frequency();
+    // The station as the prompt opens (the timers and a script may retune while it is up), as
+    // the readout shows it: a card that stayed closed holds no frequency of its band.
+    const double frequency = ReadoutFrequency();
     const tBand band = RadioCard->Band();
     const tFavorite& before = Favorites[static_cast<std::size_t>(n)];
     QString name = before.Used ? before.Name : QString();

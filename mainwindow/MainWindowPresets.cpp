@@ -101,7 +101,7 @@ void tdMain::SetCurrentPreset(int n) {
 bool tdMain::FrequencyStored() const {
     for (int n = 1; n <= kPresetCount; ++n) {
         const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-        if (preset.Used && SameFrequency(preset.Frequency, RadioCard->Frequency()) &&
+        if (preset.Used && SameFrequency(preset.Frequency, ReadoutFrequency()) &&
             preset.Band == RadioCard->Band()) {
             return true;
         }

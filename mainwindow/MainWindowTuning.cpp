@@ -111,10 +111,13 @@ QString NamedStationText(const QString& name, const QString& text) {
     return name.isEmpty() ? text : name + QStringLiteral(" (") + text + QStringLiteral(")");
 }
 
+double tdMain::ReadoutFrequency() const {
+    // A card never tuned holds a frequency outside its band.
+    return qBound(RadioCard->BandMin(), RadioCard->Frequency(), RadioCard->BandMax());
+}
+
 QString tdMain::FrequencyHint() const {
-    // As the readout shows it: a card never tuned holds a frequency outside its band.
-    const double f = qBound(RadioCard->BandMin(), RadioCard->Frequency(), RadioCard->BandMax());
-    return BandFrequencyText(RadioCard->Band(), f);
+    return BandFrequencyText(RadioCard->Band(), ReadoutFrequency());
 }
 
 void tdMain::SetSliderValue(QSlider* slider, int value) {
@@ -345,7 +348,7 @@ void tdMain::ShowStation() {
 
     for (int n = 1; n <= kPresetCount; ++n) {
         tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-        if (!preset.Used || !SameFrequency(preset.Frequency, RadioCard->Frequency()) ||
+        if (!preset.Used || !SameFrequency(preset.Frequency, ReadoutFrequency()) ||
             preset.Band != RadioCard->Band()) {
             continue;
         }

@@ -62,6 +62,44 @@ protected:
     RecordingSleeper sleeper;
 };
 
+// The readout shows the band's lower limit while the card never tuned: that is what MEM stores,
+// what the caption names and what every file keeps.
+TEST_F(MainWindowStoredStationTest, WithTheCardClosedAPresetIsStoredAsTheReadoutShowsIt) {
+    WriteIni(
+        QStringLiteral("[Configuration]\nHardware=%1\nPort=3\n").arg(ModelToConfig(mRadioMan)));
+    auto w = ClosedCardWindow();
+    ASSERT_FALSE(w->RadioCard->Active);
+    ASSERT_EQ(Digits(*w), " 87000");
+    name = QStringLiteral("Kiss FM");
+    w->btMem->click();
+    ASSERT_TRUE(w->MemoryMode);
+    w->btRadio[2]->click(); // preset 3
+
+    const tFavorite& stored = w->Favorites[3];
+    ASSERT_TRUE(stored.Used);
+    EXPECT_EQ(FrequencyText(stored.Frequency), "087.000");
+    EXPECT_EQ(stored.Band, bFM);
+    EXPECT_EQ(w->windowTitle(), "Veltora - Kiss FM (87. MHz)");
+    EXPECT_FALSE(w->msMemory->isEnabled()) << "the station shown is stored now";
+    w->Stations_Memory();
+    EXPECT_FALSE(w->MemoryMode);
+
+    // The presets file and Veltora.ini read it back.
+    const QString path = dir.filePath(QStringLiteral("kiss.vtp"));
+    ASSERT_TRUE(SavePresetsFile(path, w->Favorites));
+    tFavorites file = EmptyFavorites();
+    ASSERT_EQ(LoadPresetsFile(path, file), kFileRead);
+    EXPECT_EQ(file[3].Name, "Kiss FM");
+    EXPECT_TRUE(SameFrequency(file[3].Frequency, 87.0));
+    w->SaveConfiguration();
+    w.reset();
+    auto again = ClosedCardWindow();
+    EXPECT_TRUE(again->Favorites[3].Used);
+    EXPECT_EQ(again->Favorites[3].Name, "Kiss FM");
+    EXPECT_TRUE(SameFrequency(again->Favorites[3].Frequency, 87.0));
+    EXPECT_EQ(again->windowTitle(), "Veltora - Kiss FM (87. MHz)");
+}
+
 // A frequency read from a file holds the value of its text; the card holds its grid value. On the
 // grid points where the two differ in the last bit, a preset read back is still the station.
 TEST_F(MainWindowStoredStationTest, APresetReadFromAFileIsTheTunedStationOnEveryGridPoint) {
