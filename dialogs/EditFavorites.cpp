@@ -863,8 +863,16 @@ bool tdEditFavorites::SavePresetsFile() {
     return true;
 }
 
+bool tdEditFavorites::Savable() {
+    const QString refusal = PresetsFileRefusal(WorkFavorites);
+    if (!refusal.isEmpty()) {
+        Tell(this, refusal); // nothing is written: the file keeps what it holds
+    }
+    return refusal.isEmpty();
+}
+
 void tdEditFavorites::btSaveClick() {
-    if (DuplicatesFound()) {
+    if (DuplicatesFound() || !Savable()) {
         return;
     }
     if (!NeedsFileName) {
@@ -875,7 +883,7 @@ void tdEditFavorites::btSaveClick() {
 }
 
 void tdEditFavorites::iSaveAsClick() {
-    if (DuplicatesFound()) {
+    if (DuplicatesFound() || !Savable()) {
         return;
     }
     const QString file = ChoosePresetsFile(true);

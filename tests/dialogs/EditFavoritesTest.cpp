@@ -1,10 +1,12 @@
 #include "dialogs/EditFavorites.h"
 #include "controls/Display.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/IniFile.h"
 #include "radiocard/FrequencyText.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
+#include "tunerdata/Configuration.h"
 #include "tunerdata/PresetsFile.h"
 
 #include <QAction>
@@ -524,6 +526,94 @@ TEST_F(EditFavoritesTest, SaveAndOpenRoundTrip) {
     EXPECT_EQ(d.CurrentPreset, 0);
     EXPECT_EQ(d.Selected(), 1);
     EXPECT_EQ(d.StationName->text(), QStringLiteral("Renamed"));
+}
+
+// Whatever is edited is saved so that the presets file and Veltora.ini read it back as it was
+// made; a table the file could not hold is refused with a message and nothing is written.
+TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(tdMain&)> window; // the window's table before the editor opens
+        std::function<void(tdEditFavorites&)> edit;
+        QString refusal; // empty: saved and read back
+    };
+    const Case cases[] = {
+        {"an AM channel on the slider",
+         {},
+         [](tdEditFavorites& d) {
+             Select(d, 2);
+             d.btAM->click();
+             d.Frequency->setValue(567);
+         },
+         {}},
+        {"every preset cleared",
+         {},
+         [](tdEditFavorites& d) { d.btNew->click(); },
+         kPresetsEmptyMessage},
+        {"a preset at 0 MHz in the window's table",
+         [](tdMain& w) {
+             w.Favorites[9] = {QStringLiteral("Zero"), 0, bFM, false, true};
+         },
+         {},
+         kPresetsUnreadableMessage},
+    };
+    const QByteArray kept = "001.087.500.FM.Kept\r\n";
+    const QString path = FilePath("edited.vtp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = Window();
+        if (c.window) {
+            c.window(*w);
+        }
+        w->PresetsFileName = path; // Save writes at once
+        tdEditFavorites d(*w);
+        if (c.edit) {
+            c.edit(d);
+        }
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(kept);
+        }
+        boxes->Clear();
+        chooser.Answer(FilePath("other.vtp"));
+        d.btSave->click();
+        d.iSaveAs->trigger();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(boxes->Texts(), QStringList({c.refusal, c.refusal}));
+            EXPECT_TRUE(chooser.requests.isEmpty()) << "refused before a file is chosen";
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), kept) << "nothing written";
+            EXPECT_EQ(d.FileName, path);
+            chooser.answers.clear();
+            continue;
+        }
+        EXPECT_TRUE(boxes->requests.isEmpty()) << boxes->Texts().join(' ').toStdString();
+        chooser.requests.clear();
+        tFavorites fromFile = EmptyFavorites();
+        ASSERT_EQ(LoadPresetsFile(path, fromFile), kFileRead);
+        d.btOkClick();
+        w->SaveConfiguration();
+        tFavorites fromIni = EmptyFavorites();
+        LoadPresetsFromIni(IniFile(dir.filePath(QStringLiteral("Veltora.ini"))), fromIni);
+        for (const tFavorites* read : {&fromFile, &fromIni}) {
+            for (int n = 1; n <= kPresetCount; ++n) {
+                const tFavorite& a = (*read)[static_cast<std::size_t>(n)];
+                const tFavorite& b = d.WorkFavorites[static_cast<std::size_t>(n)];
+                ASSERT_EQ(a.Used, b.Used) << n;
+                if (b.Used) {
+                    EXPECT_EQ(a.Name, b.Name) << n;
+                    EXPECT_EQ(a.Band, b.Band) << n;
+                    EXPECT_TRUE(SameFrequency(a.Frequency, b.Frequency)) << n;
+                }
+            }
+        }
+        // Opened again, the editor finds the table it handed back.
+        tdEditFavorites again(*w);
+        EXPECT_FALSE(again.ErrMsg->isVisibleTo(&again));
+        EXPECT_FALSE(again.PresetsChanged());
+    }
 }
 
 TEST_F(EditFavoritesTest, RefusedFilesAndFailedWritesLoseNothing) {
