@@ -163,8 +163,9 @@ private:
     tFineStep* fineStep_ = nullptr;
     tRowChoice* rowChoice_ = nullptr;
     bool duplicates_ = false;
-    bool asking_ = false; // the close question is open
-    bool closed_ = false; // QDialog::done has run
+    bool showingName_ = false; // ShowEntry puts a name into the field
+    bool asking_ = false;      // the close question is open
+    bool closed_ = false;      // QDialog::done has run
 };
 
 } // namespace veltora

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -531,13 +532,47 @@ TEST_F(EditFavoritesTest, SaveAndOpenRoundTrip) {
 // Whatever is edited is saved so that the presets file and Veltora.ini read it back as it was
 // made; a table the file could not hold is refused with a message and nothing is written.
 TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xBB"); // one character, two units
+    // Text from the keyboard or an input method arrives as one commit.
+    const auto type = [](tdEditFavorites& d, const QString& typed) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(d.StationName, &commit);
+    };
     struct Case {
         const char* name;
         std::function<void(tdMain&)> window; // the window's table before the editor opens
         std::function<void(tdEditFavorites&)> edit;
         QString refusal; // empty: saved and read back
+        QString name1;   // what entry 1 is named then, when it matters
     };
     const Case cases[] = {
+        {"an emoji typed as the 40th character",
+         {},
+         [&](tdEditFavorites& d) {
+             d.StationName->setText(QString(39, QChar('a')));
+             type(d, emoji);
+         },
+         {},
+         QString(39, QChar('a'))},
+        {"an emoji that fits",
+         {},
+         [&](tdEditFavorites& d) {
+             d.StationName->setText(QString(38, QChar('a')));
+             type(d, emoji);
+         },
+         {},
+         QString(38, QChar('a')) + emoji},
+        {"typing into a full name shown from the list",
+         [](tdMain& w) { w.Favorites[1].Name = QString(40, QChar('b')); },
+         [&](tdEditFavorites& d) {
+             Select(d, 3);
+             Select(d, 1);
+             d.StationName->setCursorPosition(5);
+             type(d, QStringLiteral("x"));
+         },
+         {},
+         QString(40, QChar('b'))},
         {"an AM channel on the slider",
          {},
          [](tdEditFavorites& d) {
@@ -545,17 +580,20 @@ TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
              d.btAM->click();
              d.Frequency->setValue(567);
          },
+         {},
          {}},
         {"every preset cleared",
          {},
          [](tdEditFavorites& d) { d.btNew->click(); },
-         kPresetsEmptyMessage},
+         kPresetsEmptyMessage,
+         {}},
         {"a preset at 0 MHz in the window's table",
          [](tdMain& w) {
              w.Favorites[9] = {QStringLiteral("Zero"), 0, bFM, false, true};
          },
          {},
-         kPresetsUnreadableMessage},
+         kPresetsUnreadableMessage,
+         {}},
     };
     const QByteArray kept = "001.087.500.FM.Kept\r\n";
     const QString path = FilePath("edited.vtp");
@@ -569,6 +607,10 @@ TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
         tdEditFavorites d(*w);
         if (c.edit) {
             c.edit(d);
+        }
+        if (!c.name1.isEmpty()) {
+            EXPECT_EQ(d.WorkFavorites[1].Name, c.name1);
+            EXPECT_EQ(d.StationName->text(), c.name1);
         }
         {
             QFile file(path);
