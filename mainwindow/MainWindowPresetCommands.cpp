@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/FileChooser.h"
+#include "controls/FormParts.h"
 #include "controls/MessageBox.h"
 #include "mainwindow/AskName.h"
 #include "tunerdata/PresetsFile.h"
@@ -116,7 +117,7 @@ void tdMain::ShowEmptyPresetButton(int n) {
 
 void tdMain::RenamePresetItems(int n) {
     const QString number = PresetNumberText(n);
-    const QString& name = Favorites[static_cast<std::size_t>(n)].Name;
+    const QString name = LiteralCaption(Favorites[static_cast<std::size_t>(n)].Name);
     if (QAction* f = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
         f->setText(name);
     }

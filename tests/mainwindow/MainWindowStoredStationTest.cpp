@@ -10,6 +10,8 @@
 #include "tunerdata/PresetsFile.h"
 
 #include <QAction>
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -136,6 +138,38 @@ TEST_F(MainWindowStoredStationTest, APresetReadFromAFileIsTheTunedStationOnEvery
         }
         EXPECT_GT(apart, 0);
     }
+}
+
+// Qt reads "&" in a menu item as the mark of its mnemonic; a preset's name reads as typed in
+// both preset menus after it is loaded, stored and renamed.
+TEST_F(MainWindowStoredStationTest, PresetNamesReadAsTypedInThePresetMenus) {
+    auto w = Window(mRadioTrack, QStringLiteral("[Presets]\nList=1,2,\n"
+                                                "Station01=M 095.000 Rock & Roll\n"
+                                                "Station02=M 098.500 AT&T Radio &&\n"));
+    const auto shown = [&w](QMenu* menu) {
+        QStringList items;
+        for (const QAction* item : menu->actions()) {
+            // What the menu draws: the text without its mnemonic marks, and no mnemonic.
+            EXPECT_TRUE(QKeySequence::mnemonic(item->text()).isEmpty())
+                << item->text().toStdString();
+            items << item->iconText();
+        }
+        return items;
+    };
+    for (QMenu* menu : {w->tmPresets, w->msPresets}) {
+        EXPECT_EQ(shown(menu), (QStringList{"Rock & Roll", "AT&T Radio &&"}));
+    }
+    w->TuneTo(bFM, false, 101.3);
+    name = QStringLiteral("Drum & Bass");
+    w->btMenuPopup(w->btRadio[2]);
+    w->pmMemory->trigger(); // preset 3
+    name = QStringLiteral("R&B");
+    w->Stations_Rename(); // the current preset, 3
+    for (QMenu* menu : {w->tmPresets, w->msPresets}) {
+        EXPECT_EQ(shown(menu), (QStringList{"Rock & Roll", "AT&T Radio &&", "R&B"}));
+    }
+    EXPECT_EQ(w->Favorites[3].Name, "R&B") << "the name itself is kept as typed";
+    EXPECT_EQ(w->Station->text(), "R&B");
 }
 
 } // namespace
