@@ -760,7 +760,8 @@ void tdEditFavorites::btInsertClick() {
         return;
     }
     if (CurrentPreset >= n) {
-        ++CurrentPreset;
+        // The marked entry moves down with the others; entry 100 (empty) leaves the table.
+        CurrentPreset = CurrentPreset < kPresetCount ? CurrentPreset + 1 : 0;
     }
     for (int i = kPresetCount; i > n; --i) {
         Entry(WorkFavorites, i) = Entry(WorkFavorites, i - 1);

@@ -813,6 +813,32 @@ TEST_F(EditFavoritesTest, OkHandsTheCopyBackAndTheWindowSelectsTheCurrentPreset)
     EXPECT_EQ(w->CurrentPreset, 6);
 }
 
+// The marker stays on an entry of the table: one pushed past entry 100 takes the marker along.
+TEST_F(EditFavoritesTest, TheCurrentMarkerNeverLeavesTheTable) {
+    auto w = Window(mRadioTrack, QStringLiteral("[Presets]\nList=1,99,\nStation01=M 098.500 One\n"
+                                                "Station99=M 101.300 Ninety-nine\n"));
+    w->SelectPreset(99, true);
+    ASSERT_EQ(w->CurrentPreset, 99);
+    drive = [&](tdEditFavorites& d) {
+        Select(d, 99);
+        d.btMoveDown->click();
+        EXPECT_EQ(d.CurrentPreset, 100);
+        d.btUndo->click(); // entry 100 is empty again; the marker stays on it
+        EXPECT_EQ(d.CurrentPreset, 100);
+        Select(d, 1);
+        EXPECT_TRUE(d.btInsert->isEnabled());
+        d.btInsert->click();
+        EXPECT_EQ(d.CurrentPreset, 0);
+        EXPECT_EQ(Row(d, 2), QStringLiteral("098.500 FM One"));
+        d.btOk->click();
+        return d.result();
+    };
+    w->Stations_EditPresets();
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(w->CurrentPreset, 0);
+    EXPECT_EQ(w->StationNum->text(), QStringLiteral("??"));
+}
+
 TEST_F(EditFavoritesTest, TheEditorDoesNotOpenWithoutPresetsOrDuringAScan) {
     auto w = Window(mRadioTrack, "[Presets]\nList=\n");
     drive = [](tdEditFavorites& d) { return d.result(); };
