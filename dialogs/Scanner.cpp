@@ -94,6 +94,10 @@ QMimeData* TFoundList::mimeData(const QList<QTreeWidgetItem*>& items) const {
     return data;
 }
 
+void TFoundList::startDrag(Qt::DropActions) {
+    QTreeWidget::startDrag(Qt::CopyAction);
+}
+
 QMimeData* TFoundList::RowMimeData() const {
     QTreeWidgetItem* row = currentItem();
     return row ? mimeData({row}) : nullptr;
@@ -207,6 +211,7 @@ void tdScanner::BuildForm() {
     Found->setSelectionMode(QAbstractItemView::SingleSelection);
     Found->setDragEnabled(true);
     Found->setDragDropMode(QAbstractItemView::DragOnly);
+    Found->setDefaultDropAction(Qt::CopyAction);
     Found->header()->setSectionsClickable(false);
     Found->header()->setStretchLastSection(true);
     Found->setColumnWidth(0, 64);
