@@ -61,6 +61,10 @@ void SetSliderIncrement(QSlider* slider, int increment) {
     }
 }
 
+QString LiteralCaption(QString text) {
+    return text.replace(QChar('&'), QStringLiteral("&&"));
+}
+
 void ShowReadout(const std::array<TDisplay*, 6>& digits, QWidget* point, QString text) {
     if (text.size() < 7) {
         text = text.rightJustified(7, QChar('0'));

@@ -30,6 +30,10 @@ QToolButton* MakeArrowButton(QWidget* parent, const char* name, Qt::ArrowType ar
 void SetSliderMaximum(QSlider* slider, int maximum);
 void SetSliderIncrement(QSlider* slider, int increment);
 
+// A user's text as a caption that reads "&" as a mnemonic mark (a menu item) shows it: every
+// "&" doubled, so that "Rock & Roll" reads as typed.
+QString LiteralCaption(QString text);
+
 // Where the slider's style draws the centre of the handle for the value, as an x in the
 // slider's parent: the place a scale label for that value belongs.
 double SliderHandleCentre(const QSlider& slider, int value);

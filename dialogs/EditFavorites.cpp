@@ -5,6 +5,7 @@
 #include "controls/FormParts.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
+#include "controls/WholeCharacterEdit.h"
 #include "dialogs/StationDialogs.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
@@ -241,7 +242,8 @@ void tdEditFavorites::BuildForm() {
     StationName = new QLineEdit(client);
     StationName->setObjectName(QStringLiteral("StationName"));
     StationName->setGeometry(150, 277, 258, 20);
-    StationName->setMaxLength(kPresetNameMax);
+    // Whole characters, as the presets file keeps them and as the name prompt takes them.
+    LimitToWholeCharacters(StationName, kPresetNameMax);
     Label3->setBuddy(StationName);
 
     // The tuner panel.
@@ -449,8 +451,10 @@ void tdEditFavorites::ShowEntry(int n) {
     const tFavorite& e = Entry(WorkFavorites, n);
     const QString name = e.Used ? e.Name : QString();
     if (StationName->text() != name) {
-        const QSignalBlocker quiet(StationName);
+        // Shown, not typed: the limit follows the text, the entry stays as it is.
+        showingName_ = true;
         StationName->setText(name);
+        showingName_ = false;
     }
     if (e.Used) {
         // Looking at an entry leaves it as it is: only an edit snaps it onto the card's grid.
@@ -591,6 +595,10 @@ void tdEditFavorites::btTuneNextClick() {
 }
 
 void tdEditFavorites::StationNameChange(const QString& text) {
+    // A text cut to the limit has been handled already, inside this change.
+    if (showingName_ || text != StationName->text()) {
+        return;
+    }
     const int n = Selected();
     tFavorite& e = Entry(WorkFavorites, n);
     if (!e.Used && !text.isEmpty()) {
@@ -752,7 +760,8 @@ void tdEditFavorites::btInsertClick() {
         return;
     }
     if (CurrentPreset >= n) {
-        ++CurrentPreset;
+        // The marked entry moves down with the others; entry 100 (empty) leaves the table.
+        CurrentPreset = CurrentPreset < kPresetCount ? CurrentPreset + 1 : 0;
     }
     for (int i = kPresetCount; i > n; --i) {
         Entry(WorkFavorites, i) = Entry(WorkFavorites, i - 1);
@@ -863,8 +872,16 @@ bool tdEditFavorites::SavePresetsFile() {
     return true;
 }
 
+bool tdEditFavorites::Savable() {
+    const QString refusal = PresetsFileRefusal(WorkFavorites);
+    if (!refusal.isEmpty()) {
+        Tell(this, refusal); // nothing is written: the file keeps what it holds
+    }
+    return refusal.isEmpty();
+}
+
 void tdEditFavorites::btSaveClick() {
-    if (DuplicatesFound()) {
+    if (DuplicatesFound() || !Savable()) {
         return;
     }
     if (!NeedsFileName) {
@@ -875,7 +892,7 @@ void tdEditFavorites::btSaveClick() {
 }
 
 void tdEditFavorites::iSaveAsClick() {
-    if (DuplicatesFound()) {
+    if (DuplicatesFound() || !Savable()) {
         return;
     }
     const QString file = ChoosePresetsFile(true);
@@ -923,7 +940,7 @@ bool tdEditFavorites::PresetsChanged() {
         }
         if (main.Used != work.Used || main.Band != work.Band ||
             TrimText(main.Name).compare(work.Name, Qt::CaseInsensitive) != 0 ||
-            FrequencyText(main.Frequency) != FrequencyText(work.Frequency)) {
+            !SameFrequency(main.Frequency, work.Frequency)) {
             return true;
         }
     }

@@ -70,8 +70,11 @@ public:
     void SwapEntries(int a, int b);
     void ClearEntry(int n);
     void RefreshList();
-    // Writes the used entries to FileName; false (the file erased, the user told) on failure.
+    // Writes the used entries to FileName; false (the user told why) when the table would not
+    // read back or the write failed.
     bool SavePresetsFile();
+    // The table can be written so that it reads back; otherwise the user is told why.
+    bool Savable();
     // True when the working copy differs from the main window's table; normalises the copy.
     bool PresetsChanged();
     // The entry can be heard on this card: its band exists and the frequency is inside it.
@@ -160,8 +163,9 @@ private:
     tFineStep* fineStep_ = nullptr;
     tRowChoice* rowChoice_ = nullptr;
     bool duplicates_ = false;
-    bool asking_ = false; // the close question is open
-    bool closed_ = false; // QDialog::done has run
+    bool showingName_ = false; // ShowEntry puts a name into the field
+    bool asking_ = false;      // the close question is open
+    bool closed_ = false;      // QDialog::done has run
 };
 
 } // namespace veltora

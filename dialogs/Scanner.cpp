@@ -94,6 +94,10 @@ QMimeData* TFoundList::mimeData(const QList<QTreeWidgetItem*>& items) const {
     return data;
 }
 
+void TFoundList::startDrag(Qt::DropActions) {
+    QTreeWidget::startDrag(Qt::CopyAction);
+}
+
 QMimeData* TFoundList::RowMimeData() const {
     QTreeWidgetItem* row = currentItem();
     return row ? mimeData({row}) : nullptr;
@@ -207,6 +211,7 @@ void tdScanner::BuildForm() {
     Found->setSelectionMode(QAbstractItemView::SingleSelection);
     Found->setDragEnabled(true);
     Found->setDragDropMode(QAbstractItemView::DragOnly);
+    Found->setDefaultDropAction(Qt::CopyAction);
     Found->header()->setSectionsClickable(false);
     Found->header()->setStretchLastSection(true);
     Found->setColumnWidth(0, 64);
@@ -315,10 +320,9 @@ void tdScanner::btStopClick() {
 
 QString tdScanner::DescriptionOf(double f) const {
     const tBand band = owner_.RadioCard->Band();
-    const QString text = FrequencyText(f);
     for (int n = 1; n <= kPresetCount; ++n) {
         const tFavorite& preset = WorkFavorites[static_cast<std::size_t>(n)];
-        if (preset.Used && preset.Band == band && FrequencyText(preset.Frequency) == text) {
+        if (preset.Used && preset.Band == band && SameFrequency(preset.Frequency, f)) {
             return preset.Name;
         }
     }
@@ -441,9 +445,8 @@ void tdScanner::SpectrumMouseDown(const QPoint& point) {
     if (!FrequencyAt(point, f) || Found->topLevelItemCount() == 0) {
         return;
     }
-    const QString text = FrequencyText(f);
     for (int row = 0; row < Found->topLevelItemCount(); ++row) {
-        if (Found->topLevelItem(row)->text(0) == text) {
+        if (SameFrequency(RowFrequency(row), f)) {
             Found->setFocus();
             rowChoice_->SetCurrentRowQuietly(row); // shown, not tuned
             UpdateFineButtons();

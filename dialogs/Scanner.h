@@ -64,6 +64,8 @@ public:
 protected:
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override;
+    // A found station is only ever copied: a move would take its row out of the list.
+    void startDrag(Qt::DropActions supportedActions) override;
 };
 
 // The scanner: sweeps the card's FM band step by step, lists and draws the stations found and

@@ -119,6 +119,9 @@ public:
     void UpdateStepMenus();
     int ScaleX(int x) const;
     QString FrequencyHint() const; // the card's band and frequency as "98.5 MHz" or "531 kHz"
+    // The card's frequency as the readout shows it: inside the band also while the card was
+    // never tuned (it stayed closed). What is stored and compared as the station tuned.
+    double ReadoutFrequency() const;
 
     // Presets as the tuning panel shows them.
     void RefreshRow(int r);

@@ -2,6 +2,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/FileChooser.h"
+#include "controls/FormParts.h"
 #include "controls/MessageBox.h"
 #include "mainwindow/AskName.h"
 #include "tunerdata/PresetsFile.h"
@@ -116,7 +117,7 @@ void tdMain::ShowEmptyPresetButton(int n) {
 
 void tdMain::RenamePresetItems(int n) {
     const QString number = PresetNumberText(n);
-    const QString& name = Favorites[static_cast<std::size_t>(n)].Name;
+    const QString name = LiteralCaption(Favorites[static_cast<std::size_t>(n)].Name);
     if (QAction* f = FindPresetItem(tmPresets, QStringLiteral("f") + number)) {
         f->setText(name);
     }
@@ -129,8 +130,9 @@ void tdMain::StorePreset(int n) {
     if (!ValidPreset(n)) {
         return;
     }
-    // The station as the prompt opens: the timers and a script may retune while it is up.
-    const double frequency = RadioCard->Frequency();
+    // The station as the prompt opens (the timers and a script may retune while it is up), as
+    // the readout shows it: a card that stayed closed holds no frequency of its band.
+    const double frequency = ReadoutFrequency();
     const tBand band = RadioCard->Band();
     const tFavorite& before = Favorites[static_cast<std::size_t>(n)];
     QString name = before.Used ? before.Name : QString();

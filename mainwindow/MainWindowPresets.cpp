@@ -1,6 +1,7 @@
 // The preset table as the buttons, menus, labels and caption show it.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/FormParts.h"
 #include "controls/Tray95.h"
 #include "mainwindow/Glyphs.h"
 #include "radiocard/FrequencyText.h"
@@ -101,7 +102,7 @@ void tdMain::SetCurrentPreset(int n) {
 bool tdMain::FrequencyStored() const {
     for (int n = 1; n <= kPresetCount; ++n) {
         const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-        if (preset.Used && preset.Frequency == RadioCard->Frequency() &&
+        if (preset.Used && SameFrequency(preset.Frequency, ReadoutFrequency()) &&
             preset.Band == RadioCard->Band()) {
             return true;
         }
@@ -213,7 +214,7 @@ QAction* tdMain::FindPresetItem(QMenu* menu, const QString& name) const {
 
 void tdMain::AddPresetMenuItems(int n) {
     const QString number = PresetNumberText(n);
-    const QString caption = Favorites[static_cast<std::size_t>(n)].Name;
+    const QString caption = LiteralCaption(Favorites[static_cast<std::size_t>(n)].Name);
     for (QMenu* menu : {tmPresets, msPresets}) {
         QAction* item = new QAction(caption, this);
         item->setObjectName((menu == tmPresets ? QStringLiteral("f") : QStringLiteral("m")) +

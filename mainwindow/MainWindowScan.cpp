@@ -2,7 +2,6 @@
 #include "mainwindow/MainWindow.h"
 
 #include "mainwindow/Glyphs.h"
-#include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>
@@ -134,11 +133,11 @@ void tdMain::ConnectScanning() {
 }
 
 bool tdMain::AtLowerLimit() const {
-    return FrequencyText(RadioCard->BandMin()) == FrequencyText(RadioCard->Frequency());
+    return SameFrequency(RadioCard->BandMin(), RadioCard->Frequency());
 }
 
 bool tdMain::AtUpperLimit() const {
-    return FrequencyText(RadioCard->BandMax()) == FrequencyText(RadioCard->Frequency());
+    return SameFrequency(RadioCard->BandMax(), RadioCard->Frequency());
 }
 
 void tdMain::Actions_ScanPrev() {
@@ -246,7 +245,7 @@ void tdMain::Scan(int direction) {
         if (IsStation(status)) {
             break;
         }
-        idle = RadioCard->Frequency() == before;
+        idle = SameFrequency(RadioCard->Frequency(), before);
     }
 }
 

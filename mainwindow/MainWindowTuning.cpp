@@ -6,7 +6,6 @@
 #include "controls/Tray95.h"
 #include "mainwindow/Glyphs.h"
 #include "platform/Locale.h"
-#include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>
@@ -112,10 +111,13 @@ QString NamedStationText(const QString& name, const QString& text) {
     return name.isEmpty() ? text : name + QStringLiteral(" (") + text + QStringLiteral(")");
 }
 
+double tdMain::ReadoutFrequency() const {
+    // A card never tuned holds a frequency outside its band.
+    return qBound(RadioCard->BandMin(), RadioCard->Frequency(), RadioCard->BandMax());
+}
+
 QString tdMain::FrequencyHint() const {
-    // As the readout shows it: a card never tuned holds a frequency outside its band.
-    const double f = qBound(RadioCard->BandMin(), RadioCard->Frequency(), RadioCard->BandMax());
-    return BandFrequencyText(RadioCard->Band(), f);
+    return BandFrequencyText(RadioCard->Band(), ReadoutFrequency());
 }
 
 void tdMain::SetSliderValue(QSlider* slider, int value) {
@@ -160,7 +162,6 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
         RadioCard->SetBand(band);
         frequency = SnapToBand(band, RadioCard->Frequency());
     }
-    const QString text = FrequencyText(frequency);
 
     std::uint8_t status = 0;
     if (!skipLookup) {
@@ -168,7 +169,7 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
             const tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
             // A preset SelectPreset would refuse tunes its band's lower limit instead, which
             // would move the card off the frequency asked for (or loop back here for ever).
-            if (preset.Used && FrequencyText(preset.Frequency) == text && PresetReceivable(n)) {
+            if (preset.Used && SameFrequency(preset.Frequency, frequency) && PresetReceivable(n)) {
                 SelectPreset(n, false);
                 status = RadioCard->TuneStatus(CheckIfTunedST);
                 ShowTuneStatus(status);
@@ -347,7 +348,7 @@ void tdMain::ShowStation() {
 
     for (int n = 1; n <= kPresetCount; ++n) {
         tFavorite& preset = Favorites[static_cast<std::size_t>(n)];
-        if (!preset.Used || !SameFrequency(preset.Frequency, RadioCard->Frequency()) ||
+        if (!preset.Used || !SameFrequency(preset.Frequency, ReadoutFrequency()) ||
             preset.Band != RadioCard->Band()) {
             continue;
         }

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace veltora {
 
@@ -85,6 +88,36 @@ QString IniPresetName(const QString& text) {
         name = TrimText(name);
     }
     return name;
+}
+
+// The preset a StationNN value holds: band letter, blank, frequency text, blank, name. Empty
+// for a value without a blank after its letter, or whose frequency does not convert or reads
+// as 000.000.
+std::optional<tFavorite> ParseIniPreset(QString text) {
+    text = TrimText(text);
+    const qsizetype first = text.indexOf(QChar(' '));
+    if (first < 0) {
+        return std::nullopt;
+    }
+    const tBand band = LetterToBand(text.left(first));
+    text.remove(0, first + 1);
+    const qsizetype second = text.indexOf(QChar(' '));
+    const std::optional<double> f = ParseFrequencyText(second < 0 ? text : text.left(second));
+    // 000.000 is the frequency of an empty entry.
+    if (!f || SameFrequency(*f, 0)) {
+        return std::nullopt;
+    }
+    tFavorite entry;
+    entry.Name = second < 0 ? QString() : IniPresetName(text.mid(second + 1));
+    entry.Used = true;
+    entry.Band = band;
+    entry.Frequency = *f;
+    return entry;
+}
+
+QString IniPresetValue(const tFavorite& entry) {
+    return BandLetter(entry.Band) + QChar(' ') + FrequencyText(entry.Frequency) + QChar(' ') +
+           IniPresetName(entry.Name);
 }
 
 } // namespace
@@ -227,24 +260,16 @@ void LoadPresetsFromIni(const IniFile& ini, tFavorites& favorites) {
         if (n < 1 || n > kPresetCount) {
             continue;
         }
-        QString text = TrimText(ini.ReadString(kPresets, StationKey(n), QString()));
-        const qsizetype first = text.indexOf(QChar(' '));
-        if (first < 0) {
-            continue;
-        }
-        const tBand band = LetterToBand(text.left(first));
-        text.remove(0, first + 1);
-        const qsizetype second = text.indexOf(QChar(' '));
-        const std::optional<double> f = ParseFrequencyText(second < 0 ? text : text.left(second));
-        // A frequency written as 000.000 would be skipped at the next start.
-        if (!f || SameFrequency(*f, 0)) {
+        const std::optional<tFavorite> read =
+            ParseIniPreset(ini.ReadString(kPresets, StationKey(n), QString()));
+        if (!read) {
             continue;
         }
         tFavorite& entry = favorites[static_cast<std::size_t>(n)];
-        entry.Name = second < 0 ? QString() : IniPresetName(text.mid(second + 1));
+        entry.Name = read->Name;
         entry.Used = true;
-        entry.Band = band;
-        entry.Frequency = *f;
+        entry.Band = read->Band;
+        entry.Frequency = read->Frequency;
     }
 }
 
@@ -310,20 +335,23 @@ void SaveConfiguration(IniFile& ini, const MainSettings& s, const WindowPosition
 
     ini.EraseSection(kPresets);
     ini.WriteInteger(kPresets, QStringLiteral("Current"), s.CurrentPreset);
+    // Only presets the reader takes back: the list never names one it would skip.
+    std::vector<std::pair<int, QString>> stations;
     QString list;
     for (int n = 1; n <= kPresetCount; ++n) {
-        if (s.Favorites[static_cast<std::size_t>(n)].Used) {
+        const tFavorite& entry = s.Favorites[static_cast<std::size_t>(n)];
+        if (!entry.Used) {
+            continue;
+        }
+        const QString value = IniPresetValue(entry);
+        if (ParseIniPreset(value)) {
             list += QString::number(n) + QChar(',');
+            stations.emplace_back(n, value);
         }
     }
     ini.WriteString(kPresets, QStringLiteral("List"), list);
-    for (int n = 1; n <= kPresetCount; ++n) {
-        const tFavorite& entry = s.Favorites[static_cast<std::size_t>(n)];
-        if (entry.Used) {
-            ini.WriteString(kPresets, StationKey(n),
-                            BandLetter(entry.Band) + QChar(' ') + FrequencyText(entry.Frequency) +
-                                QChar(' ') + TrimText(entry.Name));
-        }
+    for (const auto& [n, value] : stations) {
+        ini.WriteString(kPresets, StationKey(n), value);
     }
 
     ini.UpdateFile();

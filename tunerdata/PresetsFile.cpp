@@ -83,7 +83,9 @@ QString PresetsFileLine(int n, const tFavorite& preset) {
            QChar('.') + PaddedName(preset.Name);
 }
 
-bool SavePresetsFile(const QString& fileName, const tFavorites& table, QString* errorMessage) {
+namespace {
+
+QStringList PresetsFileLines(const tFavorites& table) {
     QStringList lines;
     for (int n = 1; n <= kPresetCount; ++n) {
         const tFavorite& preset = table[static_cast<std::size_t>(n)];
@@ -91,11 +93,30 @@ bool SavePresetsFile(const QString& fileName, const tFavorites& table, QString* 
             lines.append(PresetsFileLine(n, preset));
         }
     }
-    if (WriteTextLines(fileName, lines)) {
-        return true;
+    return lines;
+}
+
+} // namespace
+
+QString PresetsFileRefusal(const tFavorites& table) {
+    const QStringList lines = PresetsFileLines(table);
+    if (lines.isEmpty()) {
+        return kPresetsEmptyMessage;
+    }
+    tFavorites readBack = EmptyFavorites();
+    return ParsePresetsLines(lines, readBack) ? QString() : kPresetsUnreadableMessage;
+}
+
+bool SavePresetsFile(const QString& fileName, const tFavorites& table, QString* errorMessage) {
+    QString error = PresetsFileRefusal(table);
+    if (error.isEmpty()) {
+        if (WriteTextLines(fileName, PresetsFileLines(table))) {
+            return true;
+        }
+        error = kPresetsWriteErrorMessage;
     }
     if (errorMessage) {
-        *errorMessage = kPresetsWriteErrorMessage;
+        *errorMessage = error;
     }
     return false;
 }

@@ -11,12 +11,21 @@ namespace veltora {
 
 inline const QString kPresetsCorruptMessage = QStringLiteral("The presets files is corrupt");
 inline const QString kPresetsWriteErrorMessage = QStringLiteral("Presets write error");
+inline const QString kPresetsEmptyMessage = QStringLiteral("There are no presets to save");
+inline const QString kPresetsUnreadableMessage =
+    QStringLiteral("These presets cannot be saved: a frequency is missing, out of range or used "
+                   "twice");
 
 // One line of a presets file: number, frequency text, band and the name padded to 40.
 QString PresetsFileLine(int n, const tFavorite& preset);
 
-// Writes every used preset 1..100 in rising order. On failure the file is erased and the
-// message to show is left in errorMessage.
+// Why a file of the table's used presets would not read back (no preset at all, a frequency
+// text 000.000, one the field cannot hold, two alike); empty when it would.
+QString PresetsFileRefusal(const tFavorites& table);
+
+// Writes every used preset 1..100 in rising order. A table the reader would refuse is not
+// written (the file stays as it was); a failed write erases the file. Either way the result is
+// false and the message to show is left in errorMessage.
 bool SavePresetsFile(const QString& fileName, const tFavorites& table,
                      QString* errorMessage = nullptr);
 

@@ -48,7 +48,7 @@ zJumpTo::zJumpTo(tDateTime time, const tCardStation& card)
 
 bool zJumpTo::SameParameters(const zAction& other) const {
     const auto& o = Same<zJumpTo>(other);
-    return Frequency == o.Frequency && Band == o.Band && Stereo == o.Stereo;
+    return SameFrequency(Frequency, o.Frequency) && Band == o.Band && Stereo == o.Stereo;
 }
 
 bool zPreset::SameParameters(const zAction& other) const {

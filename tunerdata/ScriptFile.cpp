@@ -214,11 +214,16 @@ QStringList ScriptFileLines(const tScript& script, const tFavorites& presets) {
 
 bool SaveScriptFile(const QString& fileName, const tScript& script, const tFavorites& presets,
                     QString* errorMessage) {
-    if (WriteTextLines(fileName, ScriptFileLines(script, presets))) {
-        return true;
+    const QStringList lines = ScriptFileLines(script, presets);
+    QString error = kScriptUnreadableMessage;
+    if (ValidateScriptLines(lines)) {
+        if (WriteTextLines(fileName, lines)) {
+            return true;
+        }
+        error = kScriptWriteErrorMessage;
     }
     if (errorMessage) {
-        *errorMessage = kScriptWriteErrorMessage;
+        *errorMessage = error;
     }
     return false;
 }

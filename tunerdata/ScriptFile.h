@@ -13,12 +13,16 @@ namespace veltora {
 
 inline const QString kScriptCorruptMessage = QStringLiteral("The script files is corrupt");
 inline const QString kScriptWriteErrorMessage = QStringLiteral("Script write error");
+inline const QString kScriptUnreadableMessage =
+    QStringLiteral("This script cannot be saved: it needs an action, each within its limits");
 
 // The file's lines: ";" and the trimmed title, then one line per action in list order.
 // presets tells whether a "Preset" action's preset is on AM (written mono).
 QStringList ScriptFileLines(const tScript& script, const tFavorites& presets);
 
-// On failure the file is erased and the message to show is left in errorMessage.
+// A script the reader would refuse (no action, a value beyond its field's limits) is not written
+// (the file stays as it was); a failed write erases the file. Either way the result is false and
+// the message to show is left in errorMessage.
 bool SaveScriptFile(const QString& fileName, const tScript& script, const tFavorites& presets,
                     QString* errorMessage = nullptr);
 

@@ -80,7 +80,9 @@ QString RepeatChar(QChar ch, int n);
 // The four sentences of the settings dialog about the card's volume and mute abilities.
 QString CardCapabilityText(bool canVolume, bool canMute, bool soundCardPresent);
 
-// Equal when their "000.000" texts are equal.
+// The one test of two frequencies for equality: their "000.000" texts are equal, as the readout
+// shows them. Never compare the Doubles: a value read from a file (0.567) and the card's grid
+// value (0.531 + 4 x 0.009) differ in the last bit.
 bool SameFrequency(double a, double b);
 
 tDateTime TimeOfDay(int hour, int minute, int second = 0);

@@ -1,10 +1,12 @@
 #include "dialogs/EditFavorites.h"
 #include "controls/Display.h"
 #include "mainwindow/MainWindow.h"
+#include "platform/IniFile.h"
 #include "radiocard/FrequencyText.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
+#include "tunerdata/Configuration.h"
 #include "tunerdata/PresetsFile.h"
 
 #include <QAction>
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -526,6 +529,135 @@ TEST_F(EditFavoritesTest, SaveAndOpenRoundTrip) {
     EXPECT_EQ(d.StationName->text(), QStringLiteral("Renamed"));
 }
 
+// Whatever is edited is saved so that the presets file and Veltora.ini read it back as it was
+// made; a table the file could not hold is refused with a message and nothing is written.
+TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x93\xBB"); // one character, two units
+    // Text from the keyboard or an input method arrives as one commit.
+    const auto type = [](tdEditFavorites& d, const QString& typed) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(d.StationName, &commit);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(tdMain&)> window; // the window's table before the editor opens
+        std::function<void(tdEditFavorites&)> edit;
+        QString refusal; // empty: saved and read back
+        QString name1;   // what entry 1 is named then, when it matters
+    };
+    const Case cases[] = {
+        {"an emoji typed as the 40th character",
+         {},
+         [&](tdEditFavorites& d) {
+             d.StationName->setText(QString(39, QChar('a')));
+             type(d, emoji);
+         },
+         {},
+         QString(39, QChar('a'))},
+        {"an emoji that fits",
+         {},
+         [&](tdEditFavorites& d) {
+             d.StationName->setText(QString(38, QChar('a')));
+             type(d, emoji);
+         },
+         {},
+         QString(38, QChar('a')) + emoji},
+        {"typing into a full name shown from the list",
+         [](tdMain& w) { w.Favorites[1].Name = QString(40, QChar('b')); },
+         [&](tdEditFavorites& d) {
+             Select(d, 3);
+             Select(d, 1);
+             d.StationName->setCursorPosition(5);
+             type(d, QStringLiteral("x"));
+         },
+         {},
+         QString(40, QChar('b'))},
+        {"an AM channel on the slider",
+         {},
+         [](tdEditFavorites& d) {
+             Select(d, 2);
+             d.btAM->click();
+             d.Frequency->setValue(567);
+         },
+         {},
+         {}},
+        {"every preset cleared",
+         {},
+         [](tdEditFavorites& d) { d.btNew->click(); },
+         kPresetsEmptyMessage,
+         {}},
+        {"a preset at 0 MHz in the window's table",
+         [](tdMain& w) {
+             w.Favorites[9] = {QStringLiteral("Zero"), 0, bFM, false, true};
+         },
+         {},
+         kPresetsUnreadableMessage,
+         {}},
+    };
+    const QByteArray kept = "001.087.500.FM.Kept\r\n";
+    const QString path = FilePath("edited.vtp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = Window();
+        if (c.window) {
+            c.window(*w);
+        }
+        w->PresetsFileName = path; // Save writes at once
+        tdEditFavorites d(*w);
+        if (c.edit) {
+            c.edit(d);
+        }
+        if (!c.name1.isEmpty()) {
+            EXPECT_EQ(d.WorkFavorites[1].Name, c.name1);
+            EXPECT_EQ(d.StationName->text(), c.name1);
+        }
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(kept);
+        }
+        boxes->Clear();
+        chooser.Answer(FilePath("other.vtp"));
+        d.btSave->click();
+        d.iSaveAs->trigger();
+        if (!c.refusal.isEmpty()) {
+            EXPECT_EQ(boxes->Texts(), QStringList({c.refusal, c.refusal}));
+            EXPECT_TRUE(chooser.requests.isEmpty()) << "refused before a file is chosen";
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), kept) << "nothing written";
+            EXPECT_EQ(d.FileName, path);
+            chooser.answers.clear();
+            continue;
+        }
+        EXPECT_TRUE(boxes->requests.isEmpty()) << boxes->Texts().join(' ').toStdString();
+        chooser.requests.clear();
+        tFavorites fromFile = EmptyFavorites();
+        ASSERT_EQ(LoadPresetsFile(path, fromFile), kFileRead);
+        d.btOkClick();
+        w->SaveConfiguration();
+        tFavorites fromIni = EmptyFavorites();
+        LoadPresetsFromIni(IniFile(dir.filePath(QStringLiteral("Veltora.ini"))), fromIni);
+        for (const tFavorites* read : {&fromFile, &fromIni}) {
+            for (int n = 1; n <= kPresetCount; ++n) {
+                const tFavorite& a = (*read)[static_cast<std::size_t>(n)];
+                const tFavorite& b = d.WorkFavorites[static_cast<std::size_t>(n)];
+                ASSERT_EQ(a.Used, b.Used) << n;
+                if (b.Used) {
+                    EXPECT_EQ(a.Name, b.Name) << n;
+                    EXPECT_EQ(a.Band, b.Band) << n;
+                    EXPECT_TRUE(SameFrequency(a.Frequency, b.Frequency)) << n;
+                }
+            }
+        }
+        // Opened again, the editor finds the table it handed back.
+        tdEditFavorites again(*w);
+        EXPECT_FALSE(again.ErrMsg->isVisibleTo(&again));
+        EXPECT_FALSE(again.PresetsChanged());
+    }
+}
+
 TEST_F(EditFavoritesTest, RefusedFilesAndFailedWritesLoseNothing) {
     auto w = Window();
     w->PresetsFileName = FilePath("known.vtp");
@@ -679,6 +811,32 @@ TEST_F(EditFavoritesTest, OkHandsTheCopyBackAndTheWindowSelectsTheCurrentPreset)
                   kept[static_cast<std::size_t>(n)].Used);
     }
     EXPECT_EQ(w->CurrentPreset, 6);
+}
+
+// The marker stays on an entry of the table: one pushed past entry 100 takes the marker along.
+TEST_F(EditFavoritesTest, TheCurrentMarkerNeverLeavesTheTable) {
+    auto w = Window(mRadioTrack, QStringLiteral("[Presets]\nList=1,99,\nStation01=M 098.500 One\n"
+                                                "Station99=M 101.300 Ninety-nine\n"));
+    w->SelectPreset(99, true);
+    ASSERT_EQ(w->CurrentPreset, 99);
+    drive = [&](tdEditFavorites& d) {
+        Select(d, 99);
+        d.btMoveDown->click();
+        EXPECT_EQ(d.CurrentPreset, 100);
+        d.btUndo->click(); // entry 100 is empty again; the marker stays on it
+        EXPECT_EQ(d.CurrentPreset, 100);
+        Select(d, 1);
+        EXPECT_TRUE(d.btInsert->isEnabled());
+        d.btInsert->click();
+        EXPECT_EQ(d.CurrentPreset, 0);
+        EXPECT_EQ(Row(d, 2), QStringLiteral("098.500 FM One"));
+        d.btOk->click();
+        return d.result();
+    };
+    w->Stations_EditPresets();
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(w->CurrentPreset, 0);
+    EXPECT_EQ(w->StationNum->text(), QStringLiteral("??"));
 }
 
 TEST_F(EditFavoritesTest, TheEditorDoesNotOpenWithoutPresetsOrDuringAScan) {

@@ -800,6 +800,56 @@ TEST_F(ProgrTest, WhatTheEditorSavesLoadsAgainInEveryLocale) {
     }
 }
 
+// The editor stores "Jump to" frequencies on the band's grid, the file holds their text and reads
+// back the text's value; on the grid points where the two differ in the last bit, the script
+// loaded back is the one handed to the window, also after storing its actions unchanged.
+TEST_F(ProgrTest, AScriptSavedAndLoadedBackIsUnchangedOnEveryGridPoint) {
+    struct Grid {
+        bool fm;
+        double low, high, step;
+    } grids[] = {{false, kAMLowerLimit, kAMUpperLimit, kDialogAMStep},
+                 {true, kJapaneseFMLowerLimit, kFMUpperLimit, 0.005}};
+    auto w = Window(mZoltrix); // FM in 5 kHz steps
+    auto d = Editor(*w);
+    d->Title->setText(QStringLiteral("Grid"));
+    for (const Grid& g : grids) {
+        const int points = static_cast<int>(RoundHalfEven((g.high - g.low) / g.step));
+        for (int k = 0; k <= points; ++k) {
+            const double grid = SnapFrequency(g.low + k * g.step, g.step, g.low, g.high);
+            if (*ParseFrequencyText(FrequencyText(grid)) == grid) {
+                continue;
+            }
+            AddFromPalette(*d, QStringLiteral("Jump to"));
+            (g.fm ? d->btFM : d->btAM)->click();
+            d->Freq->SetValue(grid);
+            d->Save->click();
+        }
+    }
+    ASSERT_GT(d->ActionCount(), 2);
+    const QString path = FilePath(QStringLiteral("grid.vts"));
+    chooser.Answer(path);
+    d->btSave->click();
+    d->btOkClick();
+    ASSERT_EQ(w->Script.Count(), d->ActionCount());
+
+    auto again = Editor(*w);
+    chooser.Answer(path);
+    again->btLoad->click();
+    ASSERT_EQ(again->ActionCount(), w->Script.Count());
+    EXPECT_TRUE(again->ScriptUnchanged()) << "loaded back";
+    for (int i = 0; i < again->ActionCount(); ++i) {
+        again->SelectAction(i);
+        again->Save->click();
+        ASSERT_TRUE(again->ScriptUnchanged())
+            << "stored unchanged: "
+            << FrequencyText(static_cast<const zJumpTo*>(again->Action(i))->Frequency)
+                   .toStdString();
+    }
+    boxes->requests.clear();
+    again->btCancel->click();
+    EXPECT_TRUE(boxes->requests.isEmpty()) << boxes->Texts().join(' ').toStdString();
+}
+
 TEST_F(ProgrTest, TheFirstSaveOfAScriptWithoutFileAsksForAName) {
     auto w = Window();
     auto d = Editor(*w);

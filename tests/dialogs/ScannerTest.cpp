@@ -4,6 +4,7 @@
 #include "radiocard/FrequencyText.h"
 #include "support/DragEvents.h"
 #include "support/MainWindowFixture.h"
+#include "support/OwnDisplay.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
 
@@ -18,8 +19,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -431,6 +434,65 @@ TEST_F(ScannerTest, ARowDroppedOnAPresetButtonIsStoredInTheCopy) {
     EXPECT_FALSE(w->Favorites[5].Used);
     EXPECT_TRUE(w->Favorites[1].Used);
     EXPECT_EQ(w->CurrentPreset, 3);
+}
+
+constexpr char kRealDragChild[] = "VELTORA_SCANNER_DRAG_CHILD";
+
+// Runs on the display that ScannerTest.AFoundRowIsOnlyEverCopied starts; skipped elsewhere. The
+// window system's own drag: a row pressed and moved onto a preset button with Shift held, which
+// asks for a move where one is offered.
+TEST_F(ScannerTest, AFoundRowIsOnlyEverCopiedOnARealDisplay) {
+    if (!qEnvironmentVariableIsSet(kRealDragChild)) {
+        GTEST_SKIP() << "part of ScannerTest.AFoundRowIsOnlyEverCopied, which starts it";
+    }
+    auto w = Window(mRadioTrack);
+    tdScanner d(*w);
+    d.move(0, 0);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.btScan->click();
+    ASSERT_EQ(Rows(d), (QStringList{QStringLiteral("088.100 S"), QStringLiteral("095.000 M")}));
+    ChooseRow(d, 0);
+    const QPoint from = d.Found->viewport()->mapToGlobal(
+        d.Found->visualItemRect(d.Found->topLevelItem(0)).center());
+    const QPoint to = d.Presets->Button(5)->mapToGlobal(d.Presets->Button(5)->rect().center());
+    QStringList input{
+        "keydown",   "shift", "mousemove", QString::number(from.x()), QString::number(from.y()),
+        "mousedown", "1"};
+    for (int i = 1; i <= 8; ++i) {
+        const QPoint p = from + (to - from) * i / 8;
+        input << "sleep"
+              << "0.1"
+              << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+    }
+    input << "sleep"
+          << "0.3"
+          << "mouseup"
+          << "1"
+          << "keyup"
+          << "shift";
+    // The drag runs its own loop: the input goes on meanwhile, while events are processed.
+    QProcess xdotool;
+    xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), input);
+    ASSERT_TRUE(WaitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    WaitUntil([&] { return d.WorkFavorites[5].Used; }, 3000);
+
+    EXPECT_TRUE(d.WorkFavorites[5].Used) << "the drop stores the row";
+    EXPECT_EQ(FrequencyText(d.WorkFavorites[5].Frequency), QStringLiteral("088.100"));
+    EXPECT_EQ(Rows(d), (QStringList{QStringLiteral("088.100 S"), QStringLiteral("095.000 M")}))
+        << "the row stays in the list";
+}
+
+TEST_F(ScannerTest, AFoundRowIsOnlyEverCopied) {
+    const OwnDisplayRun run = RunOnOwnDisplay(
+        QStringLiteral("ScannerTest.AFoundRowIsOnlyEverCopiedOnARealDisplay"), kRealDragChild);
+    if (!run.missing.isEmpty()) {
+        GTEST_SKIP() << "needs " << run.missing.toStdString();
+    }
+    ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    ASSERT_TRUE(run.finished) << "the dragging program did not finish:\n"
+                              << run.output.toStdString();
+    EXPECT_TRUE(run.passed) << run.output.toStdString();
 }
 
 TEST_F(ScannerTest, DuringASweepNoPresetChanges) {

@@ -488,6 +488,29 @@ TEST_F(ConfigurationTest, PresetsThatCannotBeReadAreSkipped) {
     EXPECT_EQ(table[8].Name, "Last without comma");
 }
 
+// The list names only presets whose keys read back; what the reader would skip is not written.
+TEST_F(ConfigurationTest, PresetsTheReaderWouldSkipAreNotWritten) {
+    ScopedLocaleSeparators point(QChar('.'));
+    MainSettings s;
+    s.Favorites[1] = Preset("One", 98.5, bFM);
+    s.Favorites[2] = Preset("Zero", 0, bFM);
+    s.Favorites[3] = Preset("Tiny", 0.0004, bAM);
+    s.Favorites[4] = Preset("Far", 1000, bFM);
+    s.Favorites[5] = Preset("Talk", 0.999, bAM);
+    IniFile ini(Path());
+    SaveConfiguration(ini, s, {}, {0, bFM, 87.5, 0.05});
+    const QByteArray file = ReadBytes(Path());
+    EXPECT_TRUE(file.contains("List=1,5,\nStation01=M 098.500 One\nStation05=K 000.999 Talk\n"))
+        << file.toStdString();
+    for (const char* key : {"Station02", "Station03", "Station04"}) {
+        EXPECT_FALSE(file.contains(key)) << key;
+    }
+    const MainSettings back = ReadAll();
+    for (int n = 1; n <= kPresetCount; ++n) {
+        EXPECT_EQ(back.Favorites[static_cast<std::size_t>(n)].Used, n == 1 || n == 5) << n;
+    }
+}
+
 TEST_F(ConfigurationTest, APresetWithAnEmptyNameComesBackAsUsed) {
     ScopedLocaleSeparators point(QChar('.'));
     MainSettings s;

@@ -237,6 +237,43 @@ TEST_F(PresetsFileTest, FailedWriteErasesTheFileAndSaysSo) {
     EXPECT_FALSE(QFile::exists(Path()));
 }
 
+// The writer writes only what its reader takes back: a refused table leaves the file as it was.
+TEST_F(PresetsFileTest, ATableTheReaderWouldRefuseIsNotWritten) {
+    ScopedLocaleSeparators point(QChar('.'));
+    const QByteArray kept = "001.087.500.FM.Kept\r\n";
+    const auto with = [](std::initializer_list<std::pair<int, tFavorite>> presets) {
+        tFavorites table = EmptyFavorites();
+        table[9] = Preset("Plain", 98.5, bFM);
+        for (const auto& [n, preset] : presets) {
+            table[static_cast<std::size_t>(n)] = preset;
+        }
+        return table;
+    };
+    struct Case {
+        const char* why;
+        tFavorites table;
+        QString message;
+    } cases[] = {
+        {"no preset at all", EmptyFavorites(), kPresetsEmptyMessage},
+        {"a preset at 0 MHz", with({{3, Preset("Kiss FM", 0, bFM)}}), kPresetsUnreadableMessage},
+        {"a frequency below half a kHz", with({{3, Preset("Tiny", 0.0004, bFM)}}),
+         kPresetsUnreadableMessage},
+        {"two presets on one frequency text", with({{3, Preset("Near", 98.5004, bFM)}}),
+         kPresetsUnreadableMessage},
+        {"a frequency the field cannot hold", with({{3, Preset("Far", 1000, bFM)}}),
+         kPresetsUnreadableMessage},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path(), kept);
+        QString message;
+        EXPECT_FALSE(SavePresetsFile(Path(), c.table, &message)) << c.why;
+        EXPECT_EQ(message, c.message) << c.why;
+        EXPECT_EQ(PresetsFileRefusal(c.table), c.message) << c.why;
+        EXPECT_EQ(ReadBytes(Path()), kept) << c.why;
+    }
+    EXPECT_EQ(PresetsFileRefusal(SampleTable()), QString());
+}
+
 TEST(PresetFrequencyUsed, LooksAtEveryOtherEntry) {
     ScopedLocaleSeparators point(QChar('.'));
     tFavorites table = EmptyFavorites();

@@ -4,6 +4,7 @@
 #include "platform/Locale.h"
 
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace veltora;
@@ -256,6 +257,36 @@ TEST_F(ScriptFileTest, EveryScriptTheEditorCanMakeLoadsAgain) {
     std::unique_ptr<tScript> loaded;
     ASSERT_EQ(LoadScriptFile(Path(), loaded), kFileRead);
     EXPECT_EQ(loaded->Count(), kMinutesPerDay);
+}
+
+// The writer writes only what its reader takes back: a refused script leaves the file as it was.
+TEST_F(ScriptFileTest, AScriptTheReaderWouldRefuseIsNotWritten) {
+    ScopedLocaleSeparators point(QChar('.'));
+    const QByteArray kept = ";Kept\r\nOff.0700\r\n";
+    struct Case {
+        const char* why;
+        std::function<void(tScript&)> make;
+    } cases[] = {
+        {"a title and no action", [](tScript&) {}},
+        {"a preset action without its preset",
+         [](tScript& s) { Append<zPreset>(s, TimeOfDay(6, 0), tCardStation{}); }},
+        {"a volume above 20", [](tScript& s) { Append<zVolume>(s, TimeOfDay(6, 0)).Volume = 21; }},
+        {"no beep at all", [](tScript& s) { Append<zBeep>(s, TimeOfDay(6, 0)).Count = 0; }},
+        {"a jump beyond what the field holds",
+         [](tScript& s) {
+             Append<zJumpTo>(s, TimeOfDay(6, 0), tCardStation{bFM, true}).Frequency = 1000;
+         }},
+    };
+    for (const Case& c : cases) {
+        tScript script;
+        script.Title = "Refused";
+        c.make(script);
+        WriteBytes(Path(), kept);
+        QString message;
+        EXPECT_FALSE(SaveScriptFile(Path(), script, EmptyFavorites(), &message)) << c.why;
+        EXPECT_EQ(message, kScriptUnreadableMessage) << c.why;
+        EXPECT_EQ(ReadBytes(Path()), kept) << c.why;
+    }
 }
 
 TEST_F(ScriptFileTest, UnreadableFileGivesNoScript) {
