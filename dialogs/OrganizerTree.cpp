@@ -2,6 +2,7 @@
 
 #include "controls/PresetButtons.h"
 #include "controls/WholeCharacterEdit.h"
+#include "tunerdata/PresetsFile.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -154,7 +155,9 @@ std::optional<tFavorite> PresetFromNode(bool scanning, bool fromTree, const QTre
         return std::nullopt;
     }
     const auto& station = static_cast<const tStation&>(*NodeData(node));
-    if (TPresetButtons::StationStored(table, station.Frequency, station.Band)) {
+    // A station the presets file could not hold (000.000 in a hand-made archive) is no preset.
+    if (!PresetFrequencyWritable(station.Frequency) ||
+        TPresetButtons::StationStored(table, station.Frequency, station.Band)) {
         return std::nullopt;
     }
     tFavorite preset;

@@ -147,6 +147,10 @@ bool ParsePresetsLines(const QStringList& lines, tFavorites& table) {
     return true;
 }
 
+bool PresetFrequencyWritable(double f) {
+    return ParseFrequencyText(FrequencyText(f)).has_value() && !SameFrequency(f, 0.0);
+}
+
 bool PresetFrequencyUsed(int n, double f, const tFavorites& table) {
     for (int i = 1; i <= kPresetCount; ++i) {
         if (i != n && SameFrequency(table[static_cast<std::size_t>(i)].Frequency, f)) {

@@ -37,6 +37,10 @@ std::uint8_t LoadPresetsFile(const QString& fileName, tFavorites& table);
 // first line that fails or after 100 lines.
 bool ParsePresetsLines(const QStringList& lines, tFavorites& table);
 
+// A preset at f reads back from a presets file: its text fits the field and is not 000.000,
+// the frequency of every empty entry.
+bool PresetFrequencyWritable(double f);
+
 // Some entry 1..100 other than n has the same frequency text as f, used or not.
 bool PresetFrequencyUsed(int n, double f, const tFavorites& table);
 

@@ -359,6 +359,7 @@ TEST_F(OrganizerTest, PresetDropRules) {
     tOrganizerNode fm(std::make_unique<tStation>(0, 2, bFM, 95.0), QString(45, QChar('n')));
     tOrganizerNode same(std::make_unique<tStation>(0, 3, bFM, 98.5004), "Same");
     tOrganizerNode otherBand(std::make_unique<tStation>(0, 4, bAM, 98.5), "Other band");
+    tOrganizerNode zero(std::make_unique<tStation>(0, 5, bFM, 0.0), "Zero");
     struct Case {
         bool scanning, fromTree;
         const QTreeWidgetItem* node;
@@ -366,7 +367,7 @@ TEST_F(OrganizerTest, PresetDropRules) {
     } cases[] = {
         {false, true, &fm, true},        {true, true, &fm, false},      {false, false, &fm, false},
         {false, true, &folder, false},   {false, true, nullptr, false}, {false, true, &same, false},
-        {false, true, &otherBand, true},
+        {false, true, &otherBand, true}, {false, true, &zero, false},
     };
     for (const Case& c : cases) {
         const std::optional<tFavorite> preset =
