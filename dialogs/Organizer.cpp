@@ -1,10 +1,10 @@
 // The station organiser's form, its tree of folders and stations, and the archive.
 #include "dialogs/Organizer.h"
 
+#include "controls/Glyphs.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
 #include "controls/PresetButtons.h"
-#include "mainwindow/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
 #include "tunerdata/TextFile.h"

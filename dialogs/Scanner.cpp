@@ -1,10 +1,10 @@
 #include "dialogs/Scanner.h"
 
 #include "controls/FormParts.h"
+#include "controls/Glyphs.h"
 #include "controls/Help.h"
 #include "controls/PresetButtons.h"
 #include "dialogs/StationDialogs.h"
-#include "mainwindow/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
 

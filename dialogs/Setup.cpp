@@ -6,9 +6,9 @@
 #include "controls/Help.h"
 #include "dialogs/SetupControls.h"
 #include "mainwindow/MainWindow.h"
-#include "mainwindow/Startup.h"
 #include "radiocard/ComPorts.h"
 #include "radiocard/Mixer.h"
+#include "tunerdata/StartupFlags.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QCheckBox>

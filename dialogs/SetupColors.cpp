@@ -4,9 +4,9 @@
 
 #include "controls/ColorGrid.h"
 #include "controls/Display.h"
+#include "controls/DisplayPanel.h"
+#include "controls/Glyphs.h"
 #include "dialogs/SetupControls.h"
-#include "mainwindow/DisplayPanel.h"
-#include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QButtonGroup>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/SpinButton.h"
+#include "dialogs/DialogHost.h"
 #include "radiocard/RadioCard.h"
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
@@ -34,18 +36,6 @@ class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
 class tdSetup;
-
-// Up and down arrows in one control; the top and bottom halves have their own click.
-class TSpinButton : public QWidget {
-    Q_OBJECT
-public:
-    explicit TSpinButton(QWidget* parent = nullptr);
-    QToolButton* Top = nullptr;
-    QToolButton* Bottom = nullptr;
-signals:
-    void TopClick();
-    void BottomClick();
-};
 
 // What the main window needs of its surroundings. The program takes the defaults; tests give
 // their own card environment, program folder and command line.
@@ -166,6 +156,8 @@ public:
     // A close or a session end is waiting for the nested loops (dialogs, scans) to unwind.
     // A loop of a dialog ends at its next step when this is set, and its dialog then closes.
     bool ClosePending() const { return ClosePending_; }
+    // What the station dialogs and editors reach of the window while they run.
+    tDialogHost& DialogHost() { return Host_; }
     // Bracket a nested event loop of the window (the scan); a pending close completes when the
     // last one has ended.
     void EnterNestedLoop();
@@ -464,6 +456,23 @@ private:
     void ApplySettings(const tdSetup& dSetup, int volumeAtOpen);
     // The dialog's fields that the first start and the settings sequence both take.
     void TakeSetupFields(const tdSetup& dSetup);
+
+    // The window as its dialogs see it.
+    class Host final : public tDialogHost {
+    public:
+        explicit Host(tdMain& window)
+            : window_(window) {}
+        TRadioCard& RadioCard() override;
+        bool StopRequest() const override;
+        void SetStopRequest(bool on) override;
+        bool ClosePending() const override;
+        bool SessionEnding() const override;
+        std::uint8_t& CurrentPreset() override;
+
+    private:
+        tdMain& window_;
+    };
+    Host Host_{*this};
 
     bool ClosePending_ = false;
     bool CloseScheduled_ = false;

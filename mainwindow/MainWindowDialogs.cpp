@@ -36,6 +36,30 @@ private:
 
 } // namespace
 
+TRadioCard& tdMain::Host::RadioCard() {
+    return *window_.RadioCard;
+}
+
+bool tdMain::Host::StopRequest() const {
+    return window_.StopRequest;
+}
+
+void tdMain::Host::SetStopRequest(bool on) {
+    window_.StopRequest = on;
+}
+
+bool tdMain::Host::ClosePending() const {
+    return window_.ClosePending_;
+}
+
+bool tdMain::Host::SessionEnding() const {
+    return window_.SessionEnding;
+}
+
+std::uint8_t& tdMain::Host::CurrentPreset() {
+    return window_.CurrentPreset;
+}
+
 void tdMain::SuspendTimers() {
     const std::array<QTimer*, 4> timers{Clock, Test, Beeper, TSleep};
     for (std::size_t i = 0; i < timers.size(); ++i) {

@@ -2,9 +2,9 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/Display.h"
-#include "mainwindow/DisplayPanel.h"
+#include "controls/DisplayPanel.h"
+#include "controls/Glyphs.h"
 #include "mainwindow/DisplayTemplates.h"
-#include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>

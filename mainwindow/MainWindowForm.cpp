@@ -2,11 +2,11 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/Display.h"
+#include "controls/DisplayPanel.h"
 #include "controls/FormParts.h"
+#include "controls/Glyphs.h"
 #include "controls/Tray95.h"
-#include "mainwindow/DisplayPanel.h"
 #include "mainwindow/DisplayTemplates.h"
-#include "mainwindow/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QButtonGroup>
@@ -118,24 +118,6 @@ void AddCommandItems(tdMain& window, QMenu* menu, const CommandItem (&items)[N],
 }
 
 } // namespace
-
-TSpinButton::TSpinButton(QWidget* parent)
-    : QWidget(parent) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    Top = new QToolButton(this);
-    Top->setArrowType(Qt::UpArrow);
-    Bottom = new QToolButton(this);
-    Bottom->setArrowType(Qt::DownArrow);
-    for (QToolButton* b : {Top, Bottom}) {
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        b->setAutoRaise(false);
-        layout->addWidget(b);
-    }
-    connect(Top, &QToolButton::clicked, this, &TSpinButton::TopClick);
-    connect(Bottom, &QToolButton::clicked, this, &TSpinButton::BottomClick);
-}
 
 void tdMain::BuildForm() {
     setObjectName(QStringLiteral("dMain"));

@@ -2,8 +2,8 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/FormParts.h"
+#include "controls/Glyphs.h"
 #include "controls/Tray95.h"
-#include "mainwindow/Glyphs.h"
 #include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 

@@ -1,7 +1,7 @@
 // Scanning the FM band for the next station, and what refuses while a scan runs.
 #include "mainwindow/MainWindow.h"
 
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>

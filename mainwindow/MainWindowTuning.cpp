@@ -3,8 +3,8 @@
 
 #include "controls/Display.h"
 #include "controls/FormParts.h"
+#include "controls/Glyphs.h"
 #include "controls/Tray95.h"
-#include "mainwindow/Glyphs.h"
 #include "platform/Locale.h"
 #include "tunerdata/TunerTypes.h"
 

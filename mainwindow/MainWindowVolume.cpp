@@ -2,10 +2,10 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/FormParts.h"
+#include "controls/Glyphs.h"
 #include "controls/MessageBox.h"
 #include "controls/Tray95.h"
 #include "dialogs/Mixer.h"
-#include "mainwindow/Glyphs.h"
 #include "radiocard/Mixer.h"
 #include "tunerdata/TunerTypes.h"
 

@@ -11,10 +11,6 @@ namespace veltora {
 
 const QString ProductIdentifier = QStringLiteral("Veltora-Tuner-5C1E9A07-Instance");
 
-bool IsWinNT = false;
-bool IsWin95 = false;
-bool GiveIOPresent = false;
-
 bool EnsureSingleInstance() {
     static SingleInstanceLock lock;
     return lock.Acquire(ProductIdentifier);

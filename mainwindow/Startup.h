@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tunerdata/StartupFlags.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
@@ -12,11 +14,6 @@ namespace veltora {
 
 // Names the single-instance lock; the same in every copy of the program.
 extern const QString ProductIdentifier;
-
-// Set at start, read by the settings dialog.
-extern bool IsWinNT;
-extern bool IsWin95;
-extern bool GiveIOPresent;
 
 // Thrown to end the program from inside the main window's creation (first start cancelled):
 // no window is left and nothing is saved.

@@ -3,7 +3,7 @@
 #include "controls/ColorGrid.h"
 #include "controls/ComPortCombo.h"
 #include "controls/Display.h"
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "support/MainWindowFixture.h"

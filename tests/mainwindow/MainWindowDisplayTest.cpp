@@ -1,6 +1,6 @@
 // Display modes, always on top, colours, and the glyphs of the buttons and indicators.
 #include "controls/Display.h"
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"

@@ -3,7 +3,7 @@
 #include "controls/Display.h"
 #include "controls/Tray95.h"
 #include "dialogs/Setup.h"
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
 #include "platform/Sleeper.h"

@@ -6,7 +6,7 @@
 #include "controls/Tray95.h"
 #include "dialogs/Setup.h"
 #include "mainwindow/Exit.h"
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 #include "mainwindow/Startup.h"
 #include "platform/CommPortDriver.h"
 #include "platform/Locale.h"

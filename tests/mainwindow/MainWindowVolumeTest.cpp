@@ -2,7 +2,7 @@
 // card, on the card itself and on a sound-card mixer line (in memory, and over ALSA through the
 // control plugin the tests build).
 #include "dialogs/Mixer.h"
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/AlsaMixerDevice.h"
 #include "radiocard/Mixer.h"

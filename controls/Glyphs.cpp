@@ -1,4 +1,4 @@
-#include "mainwindow/Glyphs.h"
+#include "controls/Glyphs.h"
 
 #include "controls/DisplayGlyphs.h"
 #include "tunerdata/TunerTypes.h"

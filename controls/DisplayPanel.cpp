@@ -1,8 +1,8 @@
-#include "mainwindow/DisplayPanel.h"
+#include "controls/DisplayPanel.h"
 
 #include "controls/FormParts.h"
+#include "controls/Glyphs.h"
 #include "controls/GradientBand.h"
-#include "mainwindow/Glyphs.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+namespace veltora {
+
+class TRadioCard;
+
+// What the station dialogs and the editors need of the running main window while they are open;
+// the main window implements it. Everything else a dialog reads comes through its constructor.
+class tDialogHost {
+public:
+    // The program's one radio card, which the dialog plays.
+    virtual TRadioCard& RadioCard() = 0;
+    // The window's stop request: its stop command, and a close, set it; a dialog's scan ends at
+    // its next step. A dialog that has ended its scan clears it.
+    virtual bool StopRequest() const = 0;
+    virtual void SetStopRequest(bool on) = 0;
+    // A close or a session end waits for the dialog to unwind: its loop ends, it closes.
+    virtual bool ClosePending() const = 0;
+    // The session is ending: the dialog closes without asking.
+    virtual bool SessionEnding() const = 0;
+    // The window's current preset (0 = none), which the organiser's drops change at once.
+    virtual std::uint8_t& CurrentPreset() = 0;
+
+protected:
+    ~tDialogHost() = default;
+};
+
+} // namespace veltora
