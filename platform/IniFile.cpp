@@ -27,6 +27,9 @@ QString IndexKey(const QString& name) {
     return name.toCaseFolded();
 }
 
+// Sections of fewer lines find their keys by walking them.
+constexpr std::size_t kKeyIndexFrom = 16;
+
 QString OneLine(QString text) {
     text.replace(QChar('\r'), QChar(' '));
     text.replace(QChar('\n'), QChar(' '));
@@ -251,7 +254,7 @@ IniFile::Section* IniFile::FindSection(const QString& name) {
 
 IniFile::Section& IniFile::AddSection(const QString& name) {
     sectionIndex_.insert(IndexKey(name), sections_.size());
-    sections_.push_back(Section{name, {}, {}});
+    sections_.push_back(Section{name, {}, {}, false});
     return sections_.back();
 }
 
@@ -260,12 +263,28 @@ const IniFile::Section* IniFile::FindSection(const QString& name) const {
 }
 
 const IniFile::Line* IniFile::FindEntry(const Section& section, const QString& key) {
+    if (!section.indexed) {
+        const QString folded = IndexKey(key);
+        for (const Line& line : section.lines) {
+            if (line.isEntry && IndexKey(line.key) == folded) {
+                return &line;
+            }
+        }
+        return nullptr;
+    }
     const auto it = section.keyIndex.constFind(IndexKey(key));
     return it == section.keyIndex.cend() ? nullptr : &section.lines[*it];
 }
 
 // A key that occurs twice is found at its first entry, as the walk of the file would find it.
 void IniFile::AddLine(Section& section, Line line) {
+    if (!section.indexed) {
+        section.lines.push_back(std::move(line));
+        if (section.lines.size() >= kKeyIndexFrom) {
+            IndexKeys(section);
+        }
+        return;
+    }
     if (line.isEntry) {
         const QString key = IndexKey(line.key);
         if (!section.keyIndex.contains(key)) {
@@ -277,6 +296,10 @@ void IniFile::AddLine(Section& section, Line line) {
 
 void IniFile::IndexKeys(Section& section) {
     section.keyIndex.clear();
+    section.indexed = section.lines.size() >= kKeyIndexFrom;
+    if (!section.indexed) {
+        return;
+    }
     for (std::size_t i = 0; i < section.lines.size(); ++i) {
         const QString key = IndexKey(section.lines[i].key);
         if (section.lines[i].isEntry && !section.keyIndex.contains(key)) {

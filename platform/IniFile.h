@@ -81,8 +81,10 @@ private:
         QString name;
         std::vector<Line> lines;
         // Case-folded key to the place of its first entry in lines: a section of many keys is
-        // read and written without walking it for each one.
+        // read and written without walking it for each one. A short section is walked instead,
+        // which costs less than an index for each of many small sections.
         QHash<QString, std::size_t> keyIndex;
+        bool indexed = false;
     };
 
     void Parse(const QByteArray& bytes);
