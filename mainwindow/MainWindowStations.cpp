@@ -68,8 +68,20 @@ void tdMain::Stations_Scanner() {
         return;
     }
     RunDialog(DialogKind::Scanner, [this] {
-        tdScanner dialog(*this);
-        return ExecDialog(dialog) == QDialog::Accepted;
+        const tScannerSettings settings{
+            .TuneStep = TuneStep,
+            .CheckIfTunedST = CheckIfTunedST,
+            .Colours = {ColorFavAssButtonFM, ColorFavAssButtonAM, ColorFavNotAssButton},
+            .StepMinimum = sStep->minimum(),
+            .StepMaximum = sStep->maximum(),
+        };
+        tdScanner dialog(DialogHost(), Favorites, settings, this);
+        if (ExecDialog(dialog) != QDialog::Accepted) {
+            return false;
+        }
+        Favorites = dialog.WorkFavorites;
+        CurrentPreset = dialog.CurrentPreset;
+        return true;
     });
 }
 
