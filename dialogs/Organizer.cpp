@@ -5,13 +5,12 @@
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
 #include "controls/PresetButtons.h"
-#include "mainwindow/MainWindow.h"
-#include "platform/IniFile.h"
+#include "dialogs/DialogHost.h"
+#include "radiocard/RadioCard.h"
 #include "tunerdata/TextFile.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -52,9 +51,12 @@ int RoundScaled(int v, int size, int design) {
 
 } // namespace
 
-tdOrganizer::tdOrganizer(tdMain& owner)
-    : QDialog(&owner)
-    , main_(owner) {
+tdOrganizer::tdOrganizer(tDialogHost& host, tFavorites& favorites,
+                         const tOrganizerSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , host_(host)
+    , favorites_(favorites)
+    , settings_(settings) {
     setObjectName(QStringLiteral("dOrganizer"));
     setWindowTitle(QStringLiteral("Channels organizer"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -64,11 +66,11 @@ tdOrganizer::tdOrganizer(tdMain& owner)
     ConnectForm();
 
     // Opening: the panel's state, the tree from the archive, then the panel and the presets.
-    Threshold = main_.CheckIfTunedST;
+    Threshold = settings_.CheckIfTunedST;
     WidthAtCreate = kDesignWidth;
     HeightAtCreate = kDesignHeight;
     NotEditing = true;
-    TuneStep = main_.TuneStep;
+    TuneStep = settings_.TuneStep;
     Band = bFM;
     Scanning = false;
     SetBand(bFM);
@@ -113,7 +115,7 @@ void tdOrganizer::BuildForm() {
     GroupBox1 = new QGroupBox(QStringLiteral("Presets"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(240, 0, 276, 244);
-    Presets = new TPresetButtons(main_.Favorites, main_.CurrentPreset, GlyphBitmap, GroupBox1);
+    Presets = new TPresetButtons(favorites_, host_.CurrentPreset(), GlyphBitmap, GroupBox1);
     Presets->setObjectName(QStringLiteral("Presets"));
     Presets->move(13, 17);
 
@@ -153,14 +155,14 @@ void tdOrganizer::ConnectForm() {
 
     Presets->CanDrop = [this](int, const QMimeData& data) {
         return PresetFromNode(Scanning, RadioTree->Carries(data), RadioTree->currentItem(),
-                              main_.Favorites);
+                              favorites_);
     };
     Presets->OnClick = [this](int) { btRadio(); };
     Presets->Busy = [this] { return Scanning; };
 }
 
 QString tdOrganizer::ArchiveFileName() const {
-    return QFileInfo(main_.Ini->FileName()).dir().filePath(kArchiveFileName);
+    return QDir(settings_.ArchiveFolder).filePath(kArchiveFileName);
 }
 
 tOrganizerNode* tdOrganizer::AppendNode(QTreeWidgetItem* parent, std::unique_ptr<tFolder> data,
@@ -257,7 +259,7 @@ void tdOrganizer::AddNode(bool station) {
     if (station) {
         double f = kAMLowerLimit;
         if (Band == bFM) {
-            f = main_.JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit;
+            f = settings_.JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit;
         }
         AppendNode(selected, std::make_unique<tStation>(parentId, NextId, Band, f),
                    QStringLiteral("Station Name"));
@@ -375,7 +377,7 @@ void tdOrganizer::SetFormHeight(int formHeight, int buttonsTop) {
 }
 
 void tdOrganizer::SelectionChanged() {
-    TRadioCard& card = *main_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     tOrganizerNode* node = SelectedNode();
     const bool station = node != nullptr && node->IsStation();
     // Add is offered on the root and on every folder, also once the root is all that is left.

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "controls/PresetButtons.h"
 #include "dialogs/OrganizerTree.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/OrganizerArchive.h"
+#include "tunerdata/TunerTypes.h"
 
 #include <QDialog>
 #include <array>
@@ -21,14 +23,27 @@ class QToolButton;
 namespace veltora {
 
 class TDisplay;
-class TPresetButtons;
 class TSpinButton;
-class tdMain;
+class tDialogHost;
+
+// What the organiser reads of the main window when it opens.
+struct tOrganizerSettings {
+    double TuneStep = 0;    // the FM fine-tuning step (MHz), the panel's own from then on
+    int CheckIfTunedST = 3; // the threshold of the tuned status
+    bool JapaneseFM = false;
+    TPresetButtons::tColours Colours; // of the preset buttons
+    QString ArchiveFolder;            // the archive lies beside the configuration file
+    // The main window's step slider range and its frequency slider's maximum and increment.
+    int StepMinimum = 0;
+    int StepMaximum = 0;
+    int FrequencyMaximum = 0;
+    int FrequencySingleStep = 0;
+};
 
 // The station organiser: the user's tree of folders and stations, kept in the archive beside
 // the program and saved by OK; a tuner panel that plays, moves and scans the selected station;
 // and the hundred preset buttons, on which a station dropped becomes a preset of the main
-// window at once.
+// window at once: it writes the table it is given and the host's current preset.
 class tdOrganizer : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +51,8 @@ public:
     static constexpr int kDesignWidth = 528;
     static constexpr int kDesignHeight = 386;
 
-    explicit tdOrganizer(tdMain& owner);
+    tdOrganizer(tDialogHost& host, tFavorites& favorites, const tOrganizerSettings& settings,
+                QWidget* parent);
     ~tdOrganizer() override;
 
     // State.
@@ -145,7 +161,9 @@ private:
     void PlaceScale(int count);
     void Refuse(const QString& text, bool beep);
 
-    tdMain& main_;
+    tDialogHost& host_;
+    tFavorites& favorites_;
+    const tOrganizerSettings settings_;
     bool frequencyHandler_ = true; // detached while a scan runs
 };
 

@@ -5,9 +5,11 @@
 #include "controls/Display.h"
 #include "controls/FormParts.h"
 #include "controls/PresetButtons.h"
-#include "mainwindow/MainWindow.h"
+#include "controls/SpinButton.h"
+#include "dialogs/DialogHost.h"
 #include "platform/Locale.h"
 #include "radiocard/FrequencyText.h"
+#include "radiocard/RadioCard.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -186,31 +188,30 @@ void tdOrganizer::BuildTunerPanel() {
 
 // After the tree is loaded: the step, the preset buttons and the slider's range.
 void tdOrganizer::SetUpPanel() {
-    TRadioCard& card = *main_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     Step->setText(QString::number(RoundToInt(TuneStep * 1000)));
     {
         const QSignalBlocker detached(StepSlider);
         StepSlider->setMinimum(0);
-        StepSlider->setMaximum(main_.sStep->maximum());
-        StepSlider->setMinimum(main_.sStep->minimum());
+        StepSlider->setMaximum(settings_.StepMaximum);
+        StepSlider->setMinimum(settings_.StepMinimum);
         if (card.BandStep() > 0) {
             StepSlider->setValue(RoundToInt(TuneStep / card.BandStep()));
         }
     }
 
-    Presets->Colours = {main_.ColorFavAssButtonFM, main_.ColorFavAssButtonAM,
-                        main_.ColorFavNotAssButton};
+    Presets->Colours = settings_.Colours;
     Presets->SetCard(card.Cap);
     Presets->ShowAll();
 
     const QSignalBlocker detached(Frequency);
-    SetSliderMaximum(Frequency, main_.sFrequency->maximum());
-    SetSliderIncrement(Frequency, main_.sFrequency->singleStep());
+    SetSliderMaximum(Frequency, settings_.FrequencyMaximum);
+    SetSliderIncrement(Frequency, settings_.FrequencySingleStep);
     PlaceScale(Band == bFM ? 9 : 12);
 }
 
 bool tdOrganizer::Receives(tBand band) const {
-    const tCardCap& cap = main_.RadioCard->Cap;
+    const tCardCap& cap = host_.RadioCard().Cap;
     return band == bFM ? cap.HasFM : cap.HasAM;
 }
 
@@ -279,7 +280,7 @@ void tdOrganizer::ShowStation(const tStation& station) {
 }
 
 std::uint8_t tdOrganizer::TuneStation(tBand band, bool noStatus, double x, bool store) {
-    TRadioCard& card = *main_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     const tCardCap& cap = card.Cap;
     if (band != Band) {
         SetBand(band);
@@ -296,7 +297,7 @@ std::uint8_t tdOrganizer::TuneStation(tBand band, bool noStatus, double x, bool 
                 if (card.Muted) {
                     card.Unmute();
                 }
-                const double start = main_.JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit;
+                const double start = settings_.JapaneseFM ? kJapaneseFMLowerLimit : kFMLowerLimit;
                 card.Tune(true, bFM, inside ? snapped : start);
             }
             ShowOutOfRange(!inside);
@@ -388,7 +389,7 @@ void tdOrganizer::ShowTuneStatus() {
         SetStatus(QStringLiteral("!"), false);
         return;
     }
-    switch (main_.RadioCard->TuneStatus(Threshold)) {
+    switch (host_.RadioCard().TuneStatus(Threshold)) {
     case 0:
         SetStatus(QStringLiteral("?"), false);
         break;
@@ -447,7 +448,7 @@ void tdOrganizer::btTunePrevClick() {
     const double step = Band == bFM ? TuneStep : kDialogAMStep;
     const double x = Frequency->value() * 0.001 - step;
     const double low = Frequency->minimum() * 0.001;
-    if ((Receives(Band) ? main_.RadioCard->Frequency() : x) > low) {
+    if ((Receives(Band) ? host_.RadioCard().Frequency() : x) > low) {
         SetStation(Band, false, x);
     }
 }
@@ -459,13 +460,13 @@ void tdOrganizer::btTuneNextClick() {
     const double step = Band == bFM ? TuneStep : kDialogAMStep;
     const double x = Frequency->value() * 0.001 + step;
     const double high = Frequency->maximum() * 0.001;
-    if ((Receives(Band) ? main_.RadioCard->Frequency() : x) < high) {
+    if ((Receives(Band) ? host_.RadioCard().Frequency() : x) < high) {
         SetStation(Band, false, x);
     }
 }
 
 void tdOrganizer::btSpinStepBottomClick() {
-    const double b = main_.RadioCard->BandStep();
+    const double b = host_.RadioCard().BandStep();
     if (Scanning || StepSlider->value() <= StepSlider->minimum() || b <= 0) {
         return;
     }
@@ -476,7 +477,7 @@ void tdOrganizer::btSpinStepBottomClick() {
 }
 
 void tdOrganizer::btSpinStepTopClick() {
-    const double b = main_.RadioCard->BandStep();
+    const double b = host_.RadioCard().BandStep();
     if (Scanning || StepSlider->value() >= StepSlider->maximum() || b <= 0) {
         return;
     }
@@ -490,7 +491,7 @@ void tdOrganizer::StepSliderChange(int value) {
     if (Scanning) {
         return;
     }
-    const double b = main_.RadioCard->BandStep();
+    const double b = host_.RadioCard().BandStep();
     TuneStep = value * b;
     Step->setText(QString::number(RoundToInt(b * value * 1000)));
 }
@@ -513,11 +514,11 @@ void tdOrganizer::btRadio() {
 
 // The dialog's own stop, a stop or a close of the main window: the scan ends at its next step.
 bool tdOrganizer::ScanStopped() const {
-    return StopRequest || main_.StopRequest || main_.ClosePending();
+    return StopRequest || host_.StopRequest() || host_.ClosePending();
 }
 
 void tdOrganizer::Scan(bool up) {
-    TRadioCard& card = *main_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     const auto limit = [&card, up] { return up ? card.BandMax() : card.BandMin(); };
     const auto beforeLimit = [&limit, up](double f) {
         return !SameFrequency(f, limit()) && (up ? f < limit() : f > limit());
@@ -539,7 +540,7 @@ void tdOrganizer::Scan(bool up) {
     ScanningLabel->show();
     StopRequest = false;
     // A stop left over from the main window's last scan is not meant for this one.
-    main_.StopRequest = false;
+    host_.SetStopRequest(false);
 
     double f = card.Frequency();
     while (beforeLimit(f) && !ScanStopped()) {

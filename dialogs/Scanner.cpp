@@ -4,9 +4,10 @@
 #include "controls/Glyphs.h"
 #include "controls/Help.h"
 #include "controls/PresetButtons.h"
+#include "dialogs/DialogHost.h"
 #include "dialogs/StationDialogs.h"
-#include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
+#include "radiocard/RadioCard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -109,12 +110,13 @@ bool TFoundList::Carries(const QMimeData& data) {
 
 // ---- tdScanner
 
-tdScanner::tdScanner(tdMain& owner)
-    : QDialog(&owner)
-    , owner_(owner) {
-    const TRadioCard& card = *owner_.RadioCard;
-    WorkFavorites = owner_.Favorites;
-    CurrentPreset = owner_.CurrentPreset;
+tdScanner::tdScanner(tDialogHost& host, const tFavorites& favorites,
+                     const tScannerSettings& settings, QWidget* parent)
+    : QDialog(parent)
+    , host_(host) {
+    const TRadioCard& card = host_.RadioCard();
+    WorkFavorites = favorites;
+    CurrentPreset = host_.CurrentPreset();
     BuildForm();
     SpectrumWidth = Spectrum->width();
     SpectrumHeight = Spectrum->height();
@@ -126,23 +128,22 @@ tdScanner::tdScanner(tdMain& owner)
     // Only a card that reports signal strength offers the threshold.
     const bool strength = card.Cap.SignalStrength;
     GroupBox3->setEnabled(strength);
-    SStrenght->setValue(strength ? owner_.CheckIfTunedST : 3);
+    SStrenght->setValue(strength ? settings.CheckIfTunedST : 3);
     for (QLabel* label : {LWeak, LStrong}) {
         SetTextColour(label, strength ? Qt::black : Qt::gray);
     }
 
     // The buttons show the working copy; a row of the list dropped on one stores it there.
-    Presets->Colours = {owner_.ColorFavAssButtonFM, owner_.ColorFavAssButtonAM,
-                        owner_.ColorFavNotAssButton};
+    Presets->Colours = settings.Colours;
     Presets->SetCard(card.Cap);
     Presets->CanDrop = [this](int, const QMimeData& data) { return PresetFromRow(data); };
     Presets->Busy = [this] { return Scanning; };
     Presets->ShowAll();
 
-    TuneStep = owner_.TuneStep;
+    TuneStep = settings.TuneStep;
     fineStep_ = new tFineStep(
         StepSlider, btSpinStep, Step, TuneStep, card.BandStep(), [this] { return Scanning; }, this);
-    fineStep_->SetUp(owner_.sStep->minimum(), owner_.sStep->maximum());
+    fineStep_->SetUp(settings.StepMinimum, settings.StepMaximum);
 
     rowChoice_ = new tRowChoice(Found, [this] { FoundClick(); });
     connect(btScan, &QToolButton::clicked, this, &tdScanner::btScanClick);
@@ -252,7 +253,7 @@ int tdScanner::SY(double v) const {
 
 bool tdScanner::SweepMustEnd(bool mainStopAtStart) const {
     // A stop the main window had left set before the sweep is not a request to this one.
-    return StopRequest || owner_.ClosePending() || (owner_.StopRequest && !mainStopAtStart);
+    return StopRequest || host_.ClosePending() || (host_.StopRequest() && !mainStopAtStart);
 }
 
 void tdScanner::ShowSweeping(bool sweeping) {
@@ -266,17 +267,17 @@ void tdScanner::ShowSweeping(bool sweeping) {
 }
 
 void tdScanner::btScanClick() {
-    if (Scanning || owner_.ClosePending()) {
+    if (Scanning || host_.ClosePending()) {
         return;
     }
-    TRadioCard& card = *owner_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     Scanning = true;
     StopRequest = false;
     ClearFound();
     ShowSweeping(true);
     Spectrum->update();
 
-    const bool mainStopAtStart = owner_.StopRequest;
+    const bool mainStopAtStart = host_.StopRequest();
     const double step = card.BandStep();
     // Each step counted from the low end: a sum of steps would drift off the card's grid.
     const long steps =
@@ -309,7 +310,7 @@ void tdScanner::btScanClick() {
     ShowSweeping(false);
     Scanning = false;
     UpdateFineButtons();
-    if (owner_.ClosePending()) {
+    if (host_.ClosePending()) {
         reject(); // the program is closing and waits for this dialog
     }
 }
@@ -319,7 +320,7 @@ void tdScanner::btStopClick() {
 }
 
 QString tdScanner::DescriptionOf(double f) const {
-    const tBand band = owner_.RadioCard->Band();
+    const tBand band = host_.RadioCard().Band();
     for (int n = 1; n <= kPresetCount; ++n) {
         const tFavorite& preset = WorkFavorites[static_cast<std::size_t>(n)];
         if (preset.Used && preset.Band == band && SameFrequency(preset.Frequency, f)) {
@@ -344,7 +345,7 @@ void tdScanner::DrawFrame(QPainter& painter) const {
     painter.setPen(Qt::white);
     const QFontMetrics bold = painter.fontMetrics();
     const QString band =
-        owner_.RadioCard->Band() == bAM ? QStringLiteral("AM") : QStringLiteral("FM");
+        host_.RadioCard().Band() == bAM ? QStringLiteral("AM") : QStringLiteral("FM");
     TextAt(painter, SX(10), SY(3), band);
     int c = SX(bold.horizontalAdvance(band)) + SX(30);
     painter.drawLine(SX(10), b - SY(72), r - SX(10), b - SY(72));
@@ -356,7 +357,7 @@ void tdScanner::DrawFrame(QPainter& painter) const {
         painter.drawLine(x, legendY, x + SX(20), legendY);
         painter.setPen(Qt::white);
     };
-    if (owner_.RadioCard->Cap.StereoDetect) {
+    if (host_.RadioCard().Cap.StereoDetect) {
         TextAt(painter, c, SY(3), QStringLiteral("Stereo"));
         c += SX(bold.horizontalAdvance(QStringLiteral("Stereo"))) + SX(2);
         sample(c, kStereoColour);
@@ -421,7 +422,7 @@ bool tdScanner::FrequencyAt(const QPoint& point, double& f) const {
         return false;
     }
     f = (point.x() - SX(10)) * (SweepHigh - SweepLow) / (width - 2 * SX(10)) + SweepLow;
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     if (card.Band() == bFM) {
         f = SnapFrequency(f, card.Cap.FMStep, card.FMMin(), card.FMMax());
     } else {
@@ -469,7 +470,7 @@ double tdScanner::RowFrequency(int row) const {
 }
 
 double tdScanner::FineStep() const {
-    return owner_.RadioCard->Band() == bAM ? kDialogAMStep : TuneStep;
+    return host_.RadioCard().Band() == bAM ? kDialogAMStep : TuneStep;
 }
 
 void tdScanner::FoundClick() {
@@ -478,7 +479,7 @@ void tdScanner::FoundClick() {
         return;
     }
     UpdateFineButtons();
-    TRadioCard& card = *owner_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     card.Tune(true, card.Band(), RowFrequency(row));
 }
 
@@ -517,7 +518,7 @@ void tdScanner::FineTune(int direction) {
     if (!within) {
         return;
     }
-    TRadioCard& card = *owner_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     card.Tune(false, card.Band(), f);
     Found->topLevelItem(row)->setText(0, text);
     UpdateFineButtons();
@@ -539,7 +540,7 @@ std::optional<tFavorite> tdScanner::PresetFromRow(const QMimeData& data) const {
         return std::nullopt;
     }
     const double f = RowFrequency(row);
-    const tBand band = owner_.RadioCard->Band();
+    const tBand band = host_.RadioCard().Band();
     if (f <= 0 || TPresetButtons::StationStored(WorkFavorites, f, band)) {
         return std::nullopt;
     }
@@ -560,9 +561,7 @@ void tdScanner::btOkClick() {
     if (Scanning) {
         return;
     }
-    owner_.Favorites = WorkFavorites;
-    owner_.CurrentPreset = CurrentPreset;
-    accept();
+    accept(); // the opener takes the working copy and its current preset
 }
 
 void tdScanner::btHelpClick() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/PresetButtons.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -21,9 +22,8 @@ class QToolButton;
 
 namespace veltora {
 
-class TPresetButtons;
 class TSpinButton;
-class tdMain;
+class tDialogHost;
 class tFineStep;
 class tRowChoice;
 
@@ -68,14 +68,27 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
+// What the scanner reads of the main window when it opens.
+struct tScannerSettings {
+    double TuneStep = 0;    // the FM fine-tuning step (MHz), the dialog's own from then on
+    int CheckIfTunedST = 3; // shown as the signal strength wanted
+    TPresetButtons::tColours Colours; // of the preset buttons
+    // The main window's step slider range.
+    int StepMinimum = 0;
+    int StepMaximum = 0;
+};
+
 // The scanner: sweeps the card's FM band step by step, lists and draws the stations found and
 // stores them, by dragging a row onto a preset button, in a copy of the presets that OK hands
-// back. It cannot be closed while a sweep runs.
+// back: after OK the opener takes WorkFavorites and CurrentPreset. It plays the host's card and
+// cannot be closed while a sweep runs.
 class tdScanner : public QDialog {
     Q_OBJECT
 
 public:
-    explicit tdScanner(tdMain& owner);
+    // favorites: the main window's table, copied; the current preset is the host's at opening.
+    tdScanner(tDialogHost& host, const tFavorites& favorites, const tScannerSettings& settings,
+              QWidget* parent);
     ~tdScanner() override;
 
     static constexpr int kDesignSpectrumWidth = 515;
@@ -159,7 +172,7 @@ private:
     // Where the sweep must end: its own stop, or the main window's stop or close.
     bool SweepMustEnd(bool mainStopAtStart) const;
 
-    tdMain& owner_;
+    tDialogHost& host_;
     tFineStep* fineStep_ = nullptr;
     tRowChoice* rowChoice_ = nullptr;
 };

@@ -1,7 +1,7 @@
 #include "dialogs/StationDialogs.h"
 
 #include "controls/FormParts.h"
-#include "mainwindow/MainWindow.h"
+#include "controls/SpinButton.h"
 #include "radiocard/CardModels.h"
 
 #include <QAbstractItemView>

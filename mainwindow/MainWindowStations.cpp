@@ -4,8 +4,10 @@
 #include "dialogs/EditFavorites.h"
 #include "dialogs/Organizer.h"
 #include "dialogs/Scanner.h"
+#include "platform/IniFile.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 namespace veltora {
 
@@ -23,7 +25,19 @@ void tdMain::Stations_Organize() {
         return;
     }
     RunDialog(DialogKind::Station, [this] {
-        tdOrganizer dialog(*this);
+        const tOrganizerSettings settings{
+            .TuneStep = TuneStep,
+            .CheckIfTunedST = CheckIfTunedST,
+            .JapaneseFM = JapaneseFM,
+            .Colours = {ColorFavAssButtonFM, ColorFavAssButtonAM, ColorFavNotAssButton},
+            .ArchiveFolder = QFileInfo(Ini->FileName()).path(),
+            .StepMinimum = sStep->minimum(),
+            .StepMaximum = sStep->maximum(),
+            .FrequencyMaximum = sFrequency->maximum(),
+            .FrequencySingleStep = sFrequency->singleStep(),
+        };
+        // The dialog writes Favorites and CurrentPreset at once; nothing to take back.
+        tdOrganizer dialog(DialogHost(), Favorites, settings, this);
         return ExecDialog(dialog) == QDialog::Accepted;
     });
 }
@@ -54,8 +68,20 @@ void tdMain::Stations_Scanner() {
         return;
     }
     RunDialog(DialogKind::Scanner, [this] {
-        tdScanner dialog(*this);
-        return ExecDialog(dialog) == QDialog::Accepted;
+        const tScannerSettings settings{
+            .TuneStep = TuneStep,
+            .CheckIfTunedST = CheckIfTunedST,
+            .Colours = {ColorFavAssButtonFM, ColorFavAssButtonAM, ColorFavNotAssButton},
+            .StepMinimum = sStep->minimum(),
+            .StepMaximum = sStep->maximum(),
+        };
+        tdScanner dialog(DialogHost(), Favorites, settings, this);
+        if (ExecDialog(dialog) != QDialog::Accepted) {
+            return false;
+        }
+        Favorites = dialog.WorkFavorites;
+        CurrentPreset = dialog.CurrentPreset;
+        return true;
     });
 }
 

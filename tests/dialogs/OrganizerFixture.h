@@ -7,12 +7,14 @@
 #include "dialogs/Organizer.h"
 #include "platform/IniFile.h"
 #include "support/DragEvents.h"
+#include "support/Fake/FakeDialogHost.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "tunerdata/FileTestSupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,8 +154,24 @@ protected:
         return DragOver(d.Presets->Button(n), QPoint(5, 5), data.get());
     }
 
+    // What the window's opener hands the organiser.
+    static tOrganizerSettings SettingsOf(const tdMain& main) {
+        return {.TuneStep = main.TuneStep,
+                .CheckIfTunedST = main.CheckIfTunedST,
+                .JapaneseFM = main.JapaneseFM,
+                .Colours = {main.ColorFavAssButtonFM, main.ColorFavAssButtonAM,
+                            main.ColorFavNotAssButton},
+                .ArchiveFolder = QFileInfo(main.Ini->FileName()).path(),
+                .StepMinimum = main.sStep->minimum(),
+                .StepMaximum = main.sStep->maximum(),
+                .FrequencyMaximum = main.sFrequency->maximum(),
+                .FrequencySingleStep = main.sFrequency->singleStep()};
+    }
+
+    // The organiser over the window's card, presets and settings.
     std::unique_ptr<tdOrganizer> Open() {
-        auto d = std::make_unique<tdOrganizer>(*w);
+        auto d =
+            std::make_unique<tdOrganizer>(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
         d->show();
         return d;
     }

@@ -317,7 +317,7 @@ TEST_F(OrganizerTest, AScanEndsWhenTheDialogClosesOrTheMainWindowStops) {
     };
     for (const Case& c : cases) {
         WriteArchive();
-        tdOrganizer d(*w);
+        tdOrganizer d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
         int steps = -1;
         bool scanning = false;
         QTimer::singleShot(0, &d, [&] {
@@ -444,6 +444,122 @@ TEST_F(OrganizerTest, OrganizeOpensTheDialogAndTheWindowTunesItsStationAfter) {
     w->Busy = true; // a scan of the main window runs
     w->Stations_Organize();
     EXPECT_EQ(opened, 2);
+}
+
+// The window opens the organiser over its own card, preset table and values.
+TEST_F(OrganizerTest, TheWindowHandsTheOrganizerItsOwnStateAndValues) {
+    WriteArchive();
+    w.reset(); // before its rig goes
+    auto env = EnvFor(mRadioTrack);
+    int opened = 0;
+    env.execDialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<tdOrganizer&>(dialog);
+        ++opened;
+        EXPECT_EQ(Dump(d.Root), kTree); // the archive beside the window's configuration
+        EXPECT_EQ(d.Threshold, 1);
+        EXPECT_EQ(d.Step->text(), "150");
+        EXPECT_EQ(d.StepSlider->minimum(), 2);
+        EXPECT_EQ(d.StepSlider->maximum(), 13);
+        EXPECT_EQ(d.Frequency->maximum(), 100000);
+        EXPECT_EQ(d.Frequency->singleStep(), 500);
+        EXPECT_EQ(d.Presets->Button(2)->property("Glyph").toString(), "BT1OFF");
+        EXPECT_EQ(d.Presets->Button(3)->property("Glyph").toString(), "BT5OFF");
+        Select(d, "Jazz");
+        d.AddStationClick();
+        EXPECT_EQ(Node(d, "Jazz/Station Name")->Station()->Frequency, kJapaneseFMLowerLimit);
+        // The window's card plays; its table and current preset change at once.
+        Select(d, "Jazz/smooth");
+        EXPECT_NEAR(rig->radioTrack.tunedMHz, 98.5, 1e-6);
+        Select(d, "Talk");
+        EXPECT_TRUE(DragToPreset(d, 7).dropped);
+        EXPECT_EQ(w->Favorites[7].Name, "Talk");
+        EXPECT_EQ(w->CurrentPreset, 7);
+        return int(QDialog::Rejected);
+    };
+    WriteIni("[Configuration]\nHardware=1\nPort=1\n" + kVolumeOnCard +
+             "[Presets]\nList=2,\nStation02=M 101.300 Alpha\n" + kVolumeUp);
+    w = std::make_unique<tdMain>(env);
+    w->CheckIfTunedST = 1;
+    w->TuneStep = 0.15;
+    w->JapaneseFM = true;
+    w->ColorFavAssButtonFM = 1;
+    w->ColorFavAssButtonAM = 3;
+    w->ColorFavNotAssButton = 5;
+    {
+        const QSignalBlocker quietStep(w->sStep);
+        const QSignalBlocker quietFrequency(w->sFrequency);
+        w->sStep->setRange(2, 13);
+        w->sFrequency->setMaximum(100000);
+        w->sFrequency->setSingleStep(500);
+    }
+    w->Stations_Organize();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(w->Favorites[7].Name, "Talk"); // Cancel keeps it
+}
+
+// The organiser needs no main window: a card to play, a preset table and its opening values.
+class OrganizerWithoutAWindowTest : public OrganizerTest {
+protected:
+    void SetUp() override { MainWindowFixture::SetUp(); }
+};
+
+TEST_F(OrganizerWithoutAWindowTest, ItWorksOnTheCardTableAndValuesItIsGiven) {
+    WriteArchive();
+    rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    const auto card = rig->OpenCard();
+    card->Tune(true, bFM, 87.5); // the window's start tunes the card
+    FakeDialogHost host(*card);
+    tFavorites table = EmptyFavorites();
+    table[3] = {"Three", 90.0, bFM, true, true};
+    host.current = 3;
+    const tOrganizerSettings settings{.TuneStep = 0.1,
+                                      .CheckIfTunedST = 3,
+                                      .JapaneseFM = false,
+                                      .Colours = {1, 3, 5},
+                                      .ArchiveFolder = dir.path(),
+                                      .StepMinimum = 2,
+                                      .StepMaximum = 12,
+                                      .FrequencyMaximum = 108000,
+                                      .FrequencySingleStep = 1000};
+    tdOrganizer d(host, table, settings, nullptr);
+    d.show();
+    EXPECT_EQ(Dump(d.Root), kTree);
+    EXPECT_EQ(d.Step->text(), "100");
+    EXPECT_EQ(d.StepSlider->value(), 4);
+    EXPECT_EQ(d.StepSlider->maximum(), 12);
+    EXPECT_EQ(d.Presets->Button(3)->property("Glyph").toString(), "BT1OFF");
+
+    Select(d, "Jazz/smooth");
+    EXPECT_NEAR(rig->radioTrack.tunedMHz, 98.5, 1e-6);
+    Select(d, "Talk");
+    EXPECT_TRUE(DragToPreset(d, 7).dropped);
+    EXPECT_EQ(table[7].Name, "Talk");
+    EXPECT_FALSE(table[3].Active);
+    EXPECT_EQ(host.current, 7);
+    EXPECT_EQ(d.Presets->Button(7)->property("Glyph").toString(), "BT3ON");
+
+    // A stop the host had left is not this scan's; one asked meanwhile ends it.
+    Select(d, "Jazz/smooth");
+    host.stop = true;
+    int ticks = 0;
+    QTimer timer; // runs inside the scan
+    QObject::connect(&timer, &QTimer::timeout, &d, [&] {
+        if (++ticks == 2) {
+            timer.stop();
+            host.stop = true;
+        }
+    });
+    timer.start(0);
+    rig->radioTrack.frames = 0;
+    d.btScanPrev->click();
+    EXPECT_GE(rig->radioTrack.frames, 1);
+    EXPECT_LE(rig->radioTrack.frames, 2);
+    EXPECT_FALSE(d.Scanning);
+
+    Select(d, "Jazz");
+    d.AddFolderClick();
+    d.btOk->click();
+    EXPECT_TRUE(ReadBytes(ArchivePath()).contains(" 1 X 000.000 Folder Name\n"));
 }
 
 TEST_F(OrganizerTest, EveryControlLiesInsideItsParent) {

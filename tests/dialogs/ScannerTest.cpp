@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
 #include "support/DragEvents.h"
+#include "support/Fake/FakeDialogHost.h"
 #include "support/MainWindowFixture.h"
 #include "support/OwnDisplay.h"
 #include "support/QtPrinters.h"
@@ -54,6 +55,16 @@ protected:
         auto w = std::make_unique<tdMain>(env);
         rig->Tuner().stations = {{88.1, true}, {95.0, false}};
         return w;
+    }
+
+    // What the window's opener hands the scanner.
+    static tScannerSettings SettingsOf(const tdMain& main) {
+        return {.TuneStep = main.TuneStep,
+                .CheckIfTunedST = main.CheckIfTunedST,
+                .Colours = {main.ColorFavAssButtonFM, main.ColorFavAssButtonAM,
+                            main.ColorFavNotAssButton},
+                .StepMinimum = main.sStep->minimum(),
+                .StepMaximum = main.sStep->maximum()};
     }
 
     // "088.100 S Name" for each row of the list.
@@ -124,7 +135,7 @@ TEST_F(ScannerTest, ASweepListsAndDrawsTheStationsOfTheBand) {
     w->Favorites[1].Name.clear();
     w->Favorites[2].Used = true;
     w->Favorites[2].Name = QStringLiteral("Five");
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     EXPECT_EQ(d.SweepLow, 87.0);
     EXPECT_EQ(d.SweepHigh, 108.0);
     d.btScan->click();
@@ -182,7 +193,7 @@ TEST_F(ScannerTest, TheLegendNamesTheColoursOfTheCardsBars) {
     for (const Case& c : cases) {
         auto w = Window(c.model);
         rig->Tuner().stations = {{95.0, true}};
-        tdScanner d(*w);
+        tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
         d.btScan->click();
         ASSERT_EQ(d.Found->topLevelItemCount(), 1) << c.model;
         EXPECT_EQ(d.Found->topLevelItem(0)->text(1), c.status) << c.model;
@@ -204,7 +215,7 @@ TEST_F(ScannerTest, TheLegendNamesTheColoursOfTheCardsBars) {
 TEST_F(ScannerTest, StopAfterTheFirstStep) {
     auto w = Window();
     rig->Tuner().stations = {{87.0, false}, {88.1, true}};
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     QTimer::singleShot(0, &d, [&] {
         EXPECT_TRUE(d.Scanning);
         EXPECT_TRUE(d.btStop->isEnabled());
@@ -219,7 +230,7 @@ TEST_F(ScannerTest, StopAfterTheFirstStep) {
 
 TEST_F(ScannerTest, NoWayOfClosingWorksDuringASweep) {
     auto w = Window();
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.show();
     struct Attempt {
         const char* name;
@@ -257,7 +268,7 @@ TEST_F(ScannerTest, TheMainWindowsStopEndsTheSweepButAnOldStopDoesNot) {
     auto w = Window();
     // A stop left from an earlier scan of the main window.
     w->StopRequest = true;
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.btScan->click();
     EXPECT_EQ(d.FoundList.size(), 841u);
 
@@ -275,7 +286,7 @@ TEST_F(ScannerTest, TheMainWindowsStopEndsTheSweepButAnOldStopDoesNot) {
 TEST_F(ScannerTest, ListeningAndFineTuningWithinTheNeighboursGap) {
     auto w = Window(mAztech); // a card that switches stereo
     rig->Tuner().stations = {{90.0, false}, {90.1, true}};
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.show();
     d.btScan->click();
     ASSERT_EQ(Rows(d), (QStringList{QStringLiteral("090.000 M"), QStringLiteral("090.100 S")}));
@@ -321,7 +332,7 @@ TEST_F(ScannerTest, ListeningAndFineTuningWithinTheNeighboursGap) {
 TEST_F(ScannerTest, TheMouseOverTheSpectrum) {
     auto w = Window();
     rig->Tuner().stations = {{87.0, false}, {98.0, true}};
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.show();
     d.btScan->click();
     struct Case {
@@ -354,7 +365,7 @@ TEST_F(ScannerTest, TheMouseOverTheSpectrum) {
 
 TEST_F(ScannerTest, TheSignalStrengthGroupIsOfferedOnlyByACardThatReportsIt) {
     auto w = Window();
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     EXPECT_FALSE(d.GroupBox3->isEnabled());
     EXPECT_EQ(d.SStrenght->value(), 3);
     EXPECT_EQ(d.SStrenght->maximum(), 3);
@@ -385,7 +396,7 @@ TEST_F(ScannerTest, ARowDroppedOnAPresetButtonIsStoredInTheCopy) {
     // The current preset is an AM one (kept from another card).
     w->CurrentPreset = 3;
     w->Favorites[3].Active = true;
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.show();
     d.btScan->click();
     ASSERT_EQ(Rows(d),
@@ -446,7 +457,7 @@ TEST_F(ScannerTest, AFoundRowIsOnlyEverCopiedOnARealDisplay) {
         GTEST_SKIP() << "part of ScannerTest.AFoundRowIsOnlyEverCopied, which starts it";
     }
     auto w = Window(mRadioTrack);
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.move(0, 0);
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
@@ -497,7 +508,7 @@ TEST_F(ScannerTest, AFoundRowIsOnlyEverCopied) {
 
 TEST_F(ScannerTest, DuringASweepNoPresetChanges) {
     auto w = Window(mRadioTrack, "[Presets]\nList=1,\nStation01=M 095.000 Five\n");
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.show();
     rig->Tuner().stations = {{87.0, false}, {101.0, false}};
     d.btScan->click();
@@ -516,6 +527,74 @@ TEST_F(ScannerTest, DuringASweepNoPresetChanges) {
     EXPECT_TRUE(boxes.requests.isEmpty());
     EXPECT_TRUE(d.WorkFavorites[1].Used);
     EXPECT_FALSE(d.WorkFavorites[5].Used);
+}
+
+// The window opens the scanner over its own card with a copy of its presets and its values.
+TEST_F(ScannerTest, TheWindowHandsTheScannerItsOwnStateAndValues) {
+    auto w = Window(mRadioTrack, "[Presets]\nList=2,\nStation02=M 095.000 Five\n");
+    w->SelectPreset(2, true);
+    w->RadioCard->Cap.SignalStrength = true;
+    w->CheckIfTunedST = 1;
+    w->TuneStep = 0.05;
+    w->ColorFavAssButtonFM = 1;
+    w->ColorFavAssButtonAM = 3;
+    w->ColorFavNotAssButton = 5;
+    {
+        const QSignalBlocker quiet(w->sStep);
+        w->sStep->setRange(2, 13);
+    }
+    drive = [&](tdScanner& d) {
+        EXPECT_EQ(d.SStrenght->value(), 1);
+        EXPECT_EQ(d.Step->text(), QStringLiteral("50"));
+        EXPECT_EQ(d.StepSlider->minimum(), 2);
+        EXPECT_EQ(d.StepSlider->maximum(), 13);
+        EXPECT_EQ(d.CurrentPreset, 2);
+        EXPECT_EQ(Glyph(d, 2), QStringLiteral("BT1OFF"));
+        EXPECT_EQ(Glyph(d, 3), QStringLiteral("BT5OFF"));
+        d.btScan->click(); // on the window's card
+        EXPECT_EQ(Rows(d),
+                  (QStringList{QStringLiteral("088.100 S"), QStringLiteral("095.000 M Five")}));
+        return int(QDialog::Rejected);
+    };
+    w->Stations_Scanner();
+    EXPECT_EQ(opened, 1);
+}
+
+// The scanner needs no main window: a card to play, the presets to copy and its opening values.
+TEST_F(ScannerTest, ItNeedsNoMainWindowAndHandsNothingBackItself) {
+    rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    rig->Tuner().stations = {{88.1, true}, {95.0, false}};
+    const auto card = rig->OpenCard();
+    card->Tune(true, bFM, 87.5); // the window's start tunes the card
+    FakeDialogHost host(*card);
+    tFavorites table = EmptyFavorites();
+    table[1] = {"Five", 95.0, bFM, true, true};
+    host.current = 1;
+    tdScanner d(host, table,
+                {.TuneStep = 0.1,
+                 .CheckIfTunedST = 3,
+                 .Colours = {1, 3, 5},
+                 .StepMinimum = 1,
+                 .StepMaximum = 8},
+                nullptr);
+    d.show();
+    EXPECT_EQ(d.StepSlider->value(), 4);
+    EXPECT_EQ(d.StepSlider->maximum(), 8);
+    EXPECT_EQ(Glyph(d, 1), QStringLiteral("BT1OFF"));
+    d.btScan->click();
+    EXPECT_EQ(Rows(d),
+              (QStringList{QStringLiteral("088.100 S"), QStringLiteral("095.000 M Five")}));
+    ChooseRow(d, 0);
+    EXPECT_TRUE(DropRow(d, 7).dropped);
+    EXPECT_EQ(d.CurrentPreset, 7);
+    EXPECT_EQ(Glyph(d, 7), QStringLiteral("BT1ON"));
+    d.btOk->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(d.WorkFavorites[7].Used);
+    // The opener takes the copy back; the table and the host's preset stay as they were.
+    EXPECT_FALSE(table[7].Used);
+    EXPECT_TRUE(table[1].Active);
+    EXPECT_EQ(host.current, 1);
 }
 
 TEST_F(ScannerTest, CancelHandsNothingBackAndOkHandsTheCopyBack) {
@@ -575,7 +654,7 @@ TEST_F(ScannerTest, Screenshot) {
                                  "Station02=M 101.300 Jazz\n");
     rig->Tuner().stations = {{88.1, true}, {91.3, false},  {95.0, true},
                              {99.9, true}, {101.3, false}, {104.6, true}};
-    tdScanner d(*w);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
     d.show();
     d.btScan->click();
     ChooseRow(d, 0);
