@@ -302,7 +302,7 @@ void tdMain::Actions_Sleep() {
     } else {
         int minutes = 0;
         const bool ok = RunDialog(DialogKind::Plain, [this, &minutes] {
-            tdSnooze dSnooze(*this);
+            tdSnooze dSnooze(this);
             dSnooze.Minutes = SleepMinutes;
             if (ExecDialog(dSnooze) != QDialog::Accepted) {
                 return false;
