@@ -191,7 +191,7 @@ void tdMain::Actions_Jump() {
     tBand band = bFM;
     double frequency = 0;
     const bool ok = RunDialog(DialogKind::Plain, [&] {
-        tdJumpTo jump(*this);
+        tdJumpTo jump(*RadioCard, this);
         if (ExecDialog(jump) != QDialog::Accepted) {
             return false;
         }
