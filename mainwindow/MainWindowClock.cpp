@@ -275,7 +275,7 @@ void tdMain::Actions_Alarm() {
         AlarmOn = false;
     } else {
         RunDialog(DialogKind::Plain, [this] {
-            tdAlarm dAlarm(*this);
+            tdAlarm dAlarm(Favorites, CurrentPreset, *RadioCard, this);
             dAlarm.AlarmHour = AlarmHour;
             dAlarm.AlarmMinute = AlarmMinute;
             dAlarm.AlarmStation = AlarmStation;
