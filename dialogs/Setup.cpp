@@ -5,8 +5,9 @@
 #include "controls/ComPortCombo.h"
 #include "controls/Help.h"
 #include "dialogs/SetupControls.h"
-#include "mainwindow/MainWindow.h"
 #include "radiocard/Mixer.h"
+#include "radiocard/RadioCard.h"
+#include "tunerdata/MainSettings.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QCheckBox>
@@ -131,27 +132,29 @@ QPixmap SoundCardPicture() {
 
 } // namespace
 
-tdSetup::tdSetup(tdMain& owner)
-    : QDialog(&owner)
-    , Main(owner) {
+tdSetup::tdSetup(const MainSettings& settings, const TRadioCard& card, const TMixer& mixer,
+                 QWidget* parent)
+    : QDialog(parent)
+    , card_(card)
+    , mixer_(mixer) {
     MakeForm();
 
     BlinkOn = true;
-    PortAtOpen = Main.Port;
-    ModelAtOpen = Main.Model;
+    PortAtOpen = settings.Port;
+    ModelAtOpen = settings.Model;
     OkPressed = false;
     ShowWinNTPanel(false);
 
-    CopyMainSettings();
+    CopyMainSettings(settings);
     BuildVolumePage();
     BuildHardwarePage();
     BuildGeneralPage();
     BuildColorsPage();
     BuildButtonsPage();
-    BuildKeysPage();
+    BuildKeysPage(settings.KeyboardCommands);
 
     JapaneseFM = JapaneseFM && Cap().HasJapaneseFM;
-    CheckIfTunedST = Cap().SignalStrength ? Main.CheckIfTunedST : 3;
+    CheckIfTunedST = Cap().SignalStrength ? settings.CheckIfTunedST : 3;
     ShowTuningOptions();
     EnableStrength(Cap().SignalStrength);
     // The entry holds what is shown, the configured Japanese band included.
@@ -164,7 +167,7 @@ tdSetup::tdSetup(tdMain& owner)
 tdSetup::~tdSetup() = default;
 
 tDevCap tdSetup::Cap() const {
-    return Main.RadioCard->GetDevCap(Model);
+    return card_.GetDevCap(Model);
 }
 
 // ---- the form
@@ -320,16 +323,16 @@ void tdSetup::ResetModelTable() {
     }
 }
 
-void tdSetup::CopyMainSettings() {
+void tdSetup::CopyMainSettings(const MainSettings& settings) {
     ResetModelTable();
-    Model = Main.Model;
-    Port = Main.Port;
-    VolumeLine = Main.VolumeLine;
-    CopyStartAndLook(*this, Main);
-    CheckIfTuned = Main.CheckIfTuned;
-    JapaneseFM = Main.JapaneseFM;
-    CheckIfTunedST = Main.CheckIfTunedST;
-    CheckIfTunedSec = Main.CheckIfTunedSec;
+    Model = settings.Model;
+    Port = settings.Port;
+    VolumeLine = settings.VolumeLine;
+    CopyStartAndLook(*this, settings);
+    CheckIfTuned = settings.CheckIfTuned;
+    JapaneseFM = settings.JapaneseFM;
+    CheckIfTunedST = settings.CheckIfTunedST;
+    CheckIfTunedSec = settings.CheckIfTunedSec;
 }
 
 void tdSetup::StoreModelEntry() {
@@ -349,10 +352,9 @@ void tdSetup::FillVolumeLines() {
     if (cap.CanVolume || cap.CanMute) {
         ScList->addItem(QStringLiteral("Radio card"));
     }
-    if (Main.RadioCard->SoundCardPresent) {
+    if (card_.SoundCardPresent) {
         for (const VolumeRow& row : kMixerRows) {
-            if (Main.fMixer->ControlExists(row.volumeControl) &&
-                Main.fMixer->ControlExists(row.muteControl)) {
+            if (mixer_.ControlExists(row.volumeControl) && mixer_.ControlExists(row.muteControl)) {
                 ScList->addItem(QString::fromLatin1(row.text));
             }
         }
@@ -381,7 +383,7 @@ void tdSetup::BuildVolumePage() {
     FillVolumeLines();
     const tDevCap cap = Cap();
     const bool ownControl = cap.CanVolume || cap.CanMute;
-    if (Main.RadioCard->SoundCardPresent) {
+    if (card_.SoundCardPresent) {
         if (VolumeLine == vlNative && !ownControl) {
             VolumeLine = vlLineIn;
         }
@@ -394,7 +396,7 @@ void tdSetup::BuildVolumePage() {
 
 void tdSetup::ShowCapabilityText() {
     const tDevCap cap = Cap();
-    QString text = CardCapabilityText(cap.CanVolume, cap.CanMute, Main.RadioCard->SoundCardPresent);
+    QString text = CardCapabilityText(cap.CanVolume, cap.CanMute, card_.SoundCardPresent);
     text.replace(QChar('\r'), QChar('\n'));
     LMessage->setText(text);
 }

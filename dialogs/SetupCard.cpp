@@ -4,8 +4,8 @@
 
 #include "controls/ComPortCombo.h"
 #include "dialogs/SetupControls.h"
-#include "mainwindow/MainWindow.h"
 #include "radiocard/ComPorts.h"
+#include "radiocard/RadioCard.h"
 #include "tunerdata/StartupFlags.h"
 
 #include <QCheckBox>
@@ -120,19 +120,19 @@ void tdSetup::MakeRadioCardPage() {
 // ---- filling the page from the settings
 
 void tdSetup::BuildHardwarePage() {
-    Port = Main.Port;
+    Port = PortAtOpen;
     {
         const QSignalBlocker blocker(HwList);
         for (int i = 0; i < ModelCount(); ++i) {
-            const tDevCap cap = Main.RadioCard->GetDevCap(ConfigToModel(i + 1));
+            const tDevCap cap = card_.GetDevCap(ConfigToModel(i + 1));
             HwList->addItem(cap.Maker + QLatin1Char(' ') + cap.Name);
         }
         HwList->setCurrentRow(ModelToConfig(Model) - 1);
     }
     // The configured serial radio holds its port open, so it is listed without a probe.
-    const bool serialCard = Main.RadioCard->GetDevCap(Main.Model).PortKind == kPortKindSerial;
+    const bool serialCard = card_.GetDevCap(ModelAtOpen).PortKind == kPortKindSerial;
     for (int n = 1; n <= kComPortsListed; ++n) {
-        if ((serialCard && n == Main.RadioCard->Port()) || ComPortAvailable(n)) {
+        if ((serialCard && n == card_.Port()) || ComPortAvailable(n)) {
             Port_Serial->addItem(QStringLiteral("Com%1").arg(n));
         }
     }
@@ -197,7 +197,7 @@ bool tdSetup::HasSerialPorts() const {
 
 void tdSetup::ShowPortPanels() {
     const tDevCap cap = Cap();
-    const bool installed = Model == Main.Model;
+    const bool installed = Model == ModelAtOpen;
     if (cap.PortKind == kPortKindIo) {
         const bool blocked = IsWinNT && !GiveIOPresent;
         const bool aztech = Model == mAztech;
