@@ -1,7 +1,6 @@
 #include "dialogs/About.h"
 
 #include "controls/DialogLook.h"
-#include "mainwindow/MainWindow.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,8 +28,8 @@ QLabel* LinkLabel(QWidget* parent, const char* name, const QString& url, const Q
 const QString tdAbout::kMailAddress = QStringLiteral("veltora@example.org");
 const QString tdAbout::kWebAddress = QStringLiteral("https://example.org/veltora/");
 
-tdAbout::tdAbout(tdMain& owner)
-    : QDialog(&owner) {
+tdAbout::tdAbout(QWidget* parent)
+    : QDialog(parent) {
     SetUpDialog(*this, "dAbout", QStringLiteral(" About"));
 
     Image1 = AddPicture(*this, 64);

@@ -7,14 +7,12 @@ class QPushButton;
 
 namespace veltora {
 
-class tdMain;
-
 // The about box: the product, its version and where to write to or read about it.
 class tdAbout : public QDialog {
     Q_OBJECT
 
 public:
-    explicit tdAbout(tdMain& owner);
+    explicit tdAbout(QWidget* parent);
 
     // The addresses behind the two links.
     static const QString kMailAddress;

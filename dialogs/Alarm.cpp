@@ -4,11 +4,9 @@
 #include "controls/Display.h"
 #include "controls/Help.h"
 #include "dialogs/SmallDialog.h"
-
-#include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
+#include "radiocard/RadioCard.h"
 #include "tunerdata/TunerTypes.h"
-#include <QDialogButtonBox>
 
 #include <QComboBox>
 #include <QFrame>
@@ -94,9 +92,11 @@ QPixmap AlarmPicture() {
 
 } // namespace
 
-tdAlarm::tdAlarm(tdMain& owner)
-    : QDialog(&owner)
-    , owner_(owner) {
+tdAlarm::tdAlarm(const tFavorites& favorites, std::uint8_t currentPreset, const TRadioCard& card,
+                 QWidget* parent)
+    : QDialog(parent)
+    , favorites_(favorites)
+    , currentPreset_(currentPreset) {
     setObjectName(QStringLiteral("dAlarm"));
     setWindowTitle(QStringLiteral("Alarm setting"));
 
@@ -154,7 +154,7 @@ tdAlarm::tdAlarm(tdMain& owner)
 
     HH->setValue(AlarmHour);
     MM->setValue(AlarmMinute);
-    FillPresets();
+    FillPresets(card);
     UpdateOk();
 }
 
@@ -168,12 +168,12 @@ void tdAlarm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
 }
 
-void tdAlarm::FillPresets() {
-    const tCardCap& cap = owner_.RadioCard->Cap;
-    const QString low = FrequencyText(owner_.RadioCard->FMMin());
-    const QString high = FrequencyText(owner_.RadioCard->FMMax());
+void tdAlarm::FillPresets(const TRadioCard& card) {
+    const tCardCap& cap = card.Cap;
+    const QString low = FrequencyText(card.FMMin());
+    const QString high = FrequencyText(card.FMMax());
     for (int n = 1; n <= kPresetCount; ++n) {
-        const tFavorite& preset = owner_.Favorites[static_cast<std::size_t>(n)];
+        const tFavorite& preset = favorites_[static_cast<std::size_t>(n)];
         if (!preset.Used) {
             continue;
         }
@@ -192,9 +192,9 @@ void tdAlarm::FillPresets() {
 }
 
 void tdAlarm::AddPresetItem(int n) {
-    const tFavorite& preset = owner_.Favorites[static_cast<std::size_t>(n)];
+    const tFavorite& preset = favorites_[static_cast<std::size_t>(n)];
     Favorites->addItem(PresetNumberText(n) + QStringLiteral(" - ") + preset.Name, n);
-    if (n == owner_.CurrentPreset) {
+    if (n == currentPreset_) {
         Favorites->setCurrentIndex(Favorites->count() - 1);
     } else if (Favorites->count() == 1) {
         Favorites->setCurrentIndex(-1); // a list selects its first item by itself

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tunerdata/TunerTypes.h"
+
 #include <QDialog>
 #include <cstdint>
 
@@ -11,14 +13,17 @@ class QSpinBox;
 namespace veltora {
 
 class TDisplay;
-class tdMain;
+class TRadioCard;
 
 // The alarm dialog: the alarm's time of day and the preset it selects. The main window hands
 // its alarm in through the three fields before showing it and reads them back after OK.
 class tdAlarm : public QDialog {
     Q_OBJECT
 public:
-    explicit tdAlarm(tdMain& owner);
+    // Lists the presets of the table that the card can receive; the current preset (0 = none)
+    // is preselected.
+    tdAlarm(const tFavorites& favorites, std::uint8_t currentPreset, const TRadioCard& card,
+            QWidget* parent);
 
     std::uint8_t AlarmHour = 6;
     std::uint8_t AlarmMinute = 30;
@@ -45,9 +50,10 @@ protected:
 
 private:
     void ShowDigits();
-    void FillPresets();
+    void FillPresets(const TRadioCard& card);
 
-    tdMain& owner_;
+    const tFavorites& favorites_;
+    std::uint8_t currentPreset_;
     bool shown_ = false;
 };
 

@@ -3,7 +3,7 @@
 #include "controls/DialogLook.h"
 #include "controls/FloatEdit.h"
 #include "controls/Help.h"
-#include "mainwindow/MainWindow.h"
+#include "radiocard/RadioCard.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -23,9 +23,9 @@ int KHz(double mhz) {
 
 } // namespace
 
-tdJumpTo::tdJumpTo(tdMain& owner)
-    : QDialog(&owner)
-    , card_(*owner.RadioCard) {
+tdJumpTo::tdJumpTo(const TRadioCard& card, QWidget* parent)
+    : QDialog(parent)
+    , card_(card) {
     SetUpDialog(*this, "dJumpTo", QStringLiteral("Jump to"));
 
     Image1 = AddPicture(*this, 48);

@@ -15,15 +15,14 @@ namespace veltora {
 
 class TFloatEdit;
 class TRadioCard;
-class tdMain;
 
 // Lets the user choose a band and a frequency on the card's tuning grid, by typing it or by
-// sliding; it never tunes the card itself.
+// sliding; it only reads the card and never tunes it.
 class tdJumpTo : public QDialog {
     Q_OBJECT
 
 public:
-    explicit tdJumpTo(tdMain& owner);
+    tdJumpTo(const TRadioCard& card, QWidget* parent);
 
     // The result, valid after OK: the frequency (MHz, snapped on OK) and its band.
     double Frequency = 0;
@@ -62,7 +61,7 @@ private:
     void FormCreate();
     void SetUpBand(tBand band);
 
-    TRadioCard& card_;
+    const TRadioCard& card_;
 };
 
 } // namespace veltora

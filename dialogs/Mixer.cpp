@@ -2,7 +2,6 @@
 
 #include "controls/Help.h"
 #include "controls/PixelFont.h"
-#include "mainwindow/MainWindow.h"
 #include "radiocard/Mixer.h"
 
 #include <QFrame>
@@ -15,6 +14,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <utility>
 
 namespace veltora {
 
@@ -90,8 +90,8 @@ tVolumeBalance ChannelsToVolumeBalance(int left, int right, int c) {
     return {volume, static_cast<int>(difference * c / volume), true};
 }
 
-tdMixer::tdMixer(tdMain& owner)
-    : QDialog(&owner) {
+tdMixer::tdMixer(MixerDeviceOpener opener, tVolumeLine radioLine, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("dMixer"));
     setWindowTitle(QStringLiteral("Mixer control"));
     // A dialog border with the system menu only: no resizing, no help button.
@@ -101,7 +101,7 @@ tdMixer::tdMixer(tdMain& owner)
     setFont(PixelFont(11));
     BuildForm();
 
-    fMixer = new TMixer(this, owner.MixerOpener());
+    fMixer = new TMixer(this, std::move(opener));
     fMixer->setObjectName(QStringLiteral("fMixer"));
     fMixer->SetMidiDeviceID(kMixerDevice0);
 
@@ -113,7 +113,7 @@ tdMixer::tdMixer(tdMain& owner)
     LoadTone(aTreble, mcTreble);
     LoadTone(aBass, mcBass);
     QLabel* radioInput = nullptr;
-    switch (owner.RadioCard->VolumeLine()) {
+    switch (radioLine) {
     case vlLineIn:
         radioInput = LiLabel;
         break;

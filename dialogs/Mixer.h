@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/MixerDevice.h"
+#include "radiocard/CardModels.h"
+
 #include <QDialog>
 
 #include <array>
@@ -13,7 +16,6 @@ class QSlider;
 namespace veltora {
 
 class TMixer;
-class tdMain;
 
 // A line's two channels from a volume and a balance, and back. c is half the balance range;
 // every division truncates toward zero, products are formed first.
@@ -35,8 +37,9 @@ tVolumeBalance ChannelsToVolumeBalance(int left, int right, int c);
 class tdMixer : public QDialog {
     Q_OBJECT
 public:
-    // Opens a mixer of its own on the sound card; a mixer that fails raises eMMError.
-    explicit tdMixer(tdMain& owner);
+    // Opens a mixer of its own on the sound card through the opener; a mixer that fails raises
+    // eMMError. The radio's line (the card's volume line) shows in bold.
+    tdMixer(MixerDeviceOpener opener, tVolumeLine radioLine, QWidget* parent);
     ~tdMixer() override;
 
     // Panels, in the order master, line in, compact disc, microphone.

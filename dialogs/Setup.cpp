@@ -1,14 +1,13 @@
-// The settings dialog: its frame, the radio card, volume control and general pages, and the
-// order in which it is filled from the main window's settings.
+// The settings dialog: its frame, the volume control and general pages, and the order in which
+// it is filled from the main window's settings.
 #include "dialogs/Setup.h"
 
 #include "controls/ComPortCombo.h"
 #include "controls/Help.h"
 #include "dialogs/SetupControls.h"
-#include "mainwindow/MainWindow.h"
-#include "radiocard/ComPorts.h"
 #include "radiocard/Mixer.h"
-#include "tunerdata/StartupFlags.h"
+#include "radiocard/RadioCard.h"
+#include "tunerdata/MainSettings.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QCheckBox>
@@ -31,12 +30,7 @@ namespace {
 
 constexpr int kClientWidth = 547;
 constexpr int kClientHeight = 280;
-constexpr int kComPortsListed = 8;
 constexpr int kDoubleClickStep = 50;
-
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kGray(0x80, 0x80, 0x80);
 
 // The rows of the volume list and the mixer controls each needs (volume and mute).
 struct VolumeRow {
@@ -77,7 +71,7 @@ QPixmap FormPicture(int w, int h) {
         const double x = dial.left() + 3 + i * (dial.width() - 6) / 10.0;
         p.drawLine(QPointF(x, dial.bottom() - 3), QPointF(x, dial.bottom() - (i % 5 ? 6 : 10)));
     }
-    p.setPen(QPen(kRed, 2));
+    p.setPen(QPen(Qt::red, 2));
     p.drawLine(QPointF(dial.center().x() + 5, dial.top() + 2),
                QPointF(dial.center().x() + 5, dial.bottom() - 2));
     p.setPen(QPen(Qt::white, 1.5));
@@ -109,7 +103,7 @@ QPixmap SpeakerPicture() {
     cone.closeSubpath();
     p.drawPath(cone);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(kNavy, 2));
+    p.setPen(QPen(QColor(0x00, 0x00, 0x80), 2));
     for (int r = 1; r <= 2; ++r) {
         p.drawArc(QRectF(20 - 6 * r, 20 - 7 * r, 12 * r + 6, 14 * r), -45 * 16, 90 * 16);
     }
@@ -136,33 +130,31 @@ QPixmap SoundCardPicture() {
     return QPixmap::fromImage(img);
 }
 
-int ComNumberOfRow(const QString& row) {
-    return row.mid(3).toInt();
-}
-
 } // namespace
 
-tdSetup::tdSetup(tdMain& owner)
-    : QDialog(&owner)
-    , Main(owner) {
+tdSetup::tdSetup(const MainSettings& settings, const TRadioCard& card, const TMixer& mixer,
+                 QWidget* parent)
+    : QDialog(parent)
+    , card_(card)
+    , mixer_(mixer) {
     MakeForm();
 
     BlinkOn = true;
-    PortAtOpen = Main.Port;
-    ModelAtOpen = Main.Model;
+    PortAtOpen = settings.Port;
+    ModelAtOpen = settings.Model;
     OkPressed = false;
     ShowWinNTPanel(false);
 
-    CopyMainSettings();
+    CopyMainSettings(settings);
     BuildVolumePage();
     BuildHardwarePage();
     BuildGeneralPage();
     BuildColorsPage();
     BuildButtonsPage();
-    BuildKeysPage();
+    BuildKeysPage(settings.KeyboardCommands);
 
     JapaneseFM = JapaneseFM && Cap().HasJapaneseFM;
-    CheckIfTunedST = Cap().SignalStrength ? Main.CheckIfTunedST : 3;
+    CheckIfTunedST = Cap().SignalStrength ? settings.CheckIfTunedST : 3;
     ShowTuningOptions();
     EnableStrength(Cap().SignalStrength);
     // The entry holds what is shown, the configured Japanese band included.
@@ -175,7 +167,7 @@ tdSetup::tdSetup(tdMain& owner)
 tdSetup::~tdSetup() = default;
 
 tDevCap tdSetup::Cap() const {
-    return Main.RadioCard->GetDevCap(Model);
+    return card_.GetDevCap(Model);
 }
 
 // ---- the form
@@ -222,88 +214,6 @@ void tdSetup::MakeForm() {
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1000);
-}
-
-void tdSetup::MakeRadioCardPage() {
-    gHardware = MakeGroup(sRadioCard, "gHardware", QStringLiteral("Hardware"), {4, 2, 449, 146});
-    Label1 = MakeLabel(gHardware, "Label1", QStringLiteral("FM/AM devices"), {8, 15, 180, 14});
-    HwList = Named(new QListWidget(gHardware), "HwList", {8, 30, 204, 110});
-
-    const QRect panel(220, 12, 221, 128);
-    const QString installed = QStringLiteral("This radio card is currently\n"
-                                             "installed in your computer");
-    const auto portPanel = [&](const char* group, const char* label, const char* installedName,
-                               QLabel*& labelField, QLabel*& installedField) {
-        QGroupBox* g = MakeGroup(gHardware, group, QStringLiteral("Connected to"), panel);
-        labelField = MakeLabel(g, label, QStringLiteral("I/O Port"), {8, 16, 200, 14});
-        installedField = MakeLabel(g, installedName, installed, {8, 86, 205, 34});
-        PaintNotice(installedField, kNavy);
-        return g;
-    };
-    const auto portCardPanel = [&](const char* group, const char* label, const char* installedName,
-                                   QLabel*& labelField, QLabel*& installedField,
-                                   const char* primaryName, const QString& primary,
-                                   QRadioButton*& primaryField, const char* alternateName,
-                                   const QString& alternate, QRadioButton*& alternateField) {
-        QGroupBox* g = portPanel(group, label, installedName, labelField, installedField);
-        primaryField = MakeRadio(g, primaryName, primary, {14, 34, 190, 18});
-        alternateField = MakeRadio(g, alternateName, alternate, {14, 56, 190, 18});
-        primaryField->setChecked(true);
-        return g;
-    };
-    gPort_030C_020C =
-        portCardPanel("gPort_030C_020C", "LPort1", "Installed_030C_020C", LPort1,
-                      Installed_030C_020C, "Port_030C", QStringLiteral("30Ch (default)"), Port_030C,
-                      "Port_020C", QStringLiteral("20Ch (alternate)"), Port_020C);
-    gPort_0350_0358 =
-        portCardPanel("gPort_0350_0358", "LPort2", "Installed_0350_0358", LPort2,
-                      Installed_0350_0358, "Port_0350", QStringLiteral("350h (default)"), Port_0350,
-                      "Port_0358", QStringLiteral("358h (alternate)"), Port_0358);
-    gPort_Serial =
-        portPanel("gPort_Serial", "LSerial", "Installed_Serial", LSerial, Installed_Serial);
-    LSerial->setText(QStringLiteral("Avalaible comms port"));
-    Port_Serial = Named(new TComPortCombo(gPort_Serial), "Port_Serial", {14, 34, 110, 22});
-    Port_Serial->setMaxVisibleItems(4);
-
-    // Named for what it warns of on Linux: the form's name for it is a Windows system's.
-    gWinNT = MakeGroup(gHardware, "gPortAccess", QStringLiteral("Warning"), panel);
-    Label44 = MakeLabel(gWinNT, "Label44",
-                        QStringLiteral("Veltora has no I/O port access:\n"
-                                       "give it CAP_SYS_RAWIO with\n"
-                                       "IoDriverManager (\"Install and\n"
-                                       "start\") or setcap"),
-                        {6, 30, 209, 60});
-    PaintNotice(Label44, kRed);
-    gNoSerials = MakeGroup(gHardware, "gNoSerials", QStringLiteral("Warning"), panel);
-    Label46 = MakeLabel(gNoSerials, "Label46",
-                        QStringLiteral("In your computer seems that\n"
-                                       "there aren't free serial ports.\n"
-                                       "In this case you can't use this\n"
-                                       "device. If a serial radio device\n"
-                                       "was installed, try launch to\n"
-                                       "launch Veltora with\n"
-                                       "\\CONFIGURE on the\n"
-                                       "command line."),
-                        {6, 15, 209, 108});
-    PaintNotice(Label46, kRed);
-    Label46->setFont(DialogFont(10, true));
-
-    gTuning = MakeGroup(sRadioCard, "gTuning", QStringLiteral("Tuning options"), {4, 150, 449, 60});
-    xCheckIfTuned = Named(new QCheckBox(QStringLiteral("Check signal strenght every"), gTuning),
-                          "xCheckIfTuned", {8, 16, 180, 18});
-    StTime = Named(new QSpinBox(gTuning), "StTime", {190, 14, 44, 22});
-    StTime->setRange(1, 60);
-    LSecs = MakeLabel(gTuning, "LSecs", QStringLiteral("secs"), {238, 16, 30, 18});
-    LStrenght = MakeLabel(gTuning, "LStrenght", QStringLiteral("Strenght"), {276, 16, 52, 18});
-    LWeak = MakeLabel(gTuning, "LWeak", QStringLiteral("wk"), {330, 16, 18, 18});
-    SStrenght = Named(new QSlider(Qt::Horizontal, gTuning), "SStrenght", {348, 12, 60, 26});
-    SStrenght->setRange(0, 3);
-    SStrenght->setPageStep(1);
-    SStrenght->setTickInterval(1);
-    SStrenght->setTickPosition(QSlider::TicksBelow);
-    LStrong = MakeLabel(gTuning, "LStrong", QStringLiteral("st"), {411, 16, 16, 18});
-    xJapFM = Named(new QCheckBox(QStringLiteral("Japanese FM frequencies"), gTuning), "xJapFM",
-                   {8, 37, 220, 18});
 }
 
 void tdSetup::MakeVolumeControlPage() {
@@ -413,16 +323,16 @@ void tdSetup::ResetModelTable() {
     }
 }
 
-void tdSetup::CopyMainSettings() {
+void tdSetup::CopyMainSettings(const MainSettings& settings) {
     ResetModelTable();
-    Model = Main.Model;
-    Port = Main.Port;
-    VolumeLine = Main.VolumeLine;
-    CopyStartAndLook(*this, Main);
-    CheckIfTuned = Main.CheckIfTuned;
-    JapaneseFM = Main.JapaneseFM;
-    CheckIfTunedST = Main.CheckIfTunedST;
-    CheckIfTunedSec = Main.CheckIfTunedSec;
+    Model = settings.Model;
+    Port = settings.Port;
+    VolumeLine = settings.VolumeLine;
+    CopyStartAndLook(*this, settings);
+    CheckIfTuned = settings.CheckIfTuned;
+    JapaneseFM = settings.JapaneseFM;
+    CheckIfTunedST = settings.CheckIfTunedST;
+    CheckIfTunedSec = settings.CheckIfTunedSec;
 }
 
 void tdSetup::StoreModelEntry() {
@@ -442,10 +352,9 @@ void tdSetup::FillVolumeLines() {
     if (cap.CanVolume || cap.CanMute) {
         ScList->addItem(QStringLiteral("Radio card"));
     }
-    if (Main.RadioCard->SoundCardPresent) {
+    if (card_.SoundCardPresent) {
         for (const VolumeRow& row : kMixerRows) {
-            if (Main.fMixer->ControlExists(row.volumeControl) &&
-                Main.fMixer->ControlExists(row.muteControl)) {
+            if (mixer_.ControlExists(row.volumeControl) && mixer_.ControlExists(row.muteControl)) {
                 ScList->addItem(QString::fromLatin1(row.text));
             }
         }
@@ -474,7 +383,7 @@ void tdSetup::BuildVolumePage() {
     FillVolumeLines();
     const tDevCap cap = Cap();
     const bool ownControl = cap.CanVolume || cap.CanMute;
-    if (Main.RadioCard->SoundCardPresent) {
+    if (card_.SoundCardPresent) {
         if (VolumeLine == vlNative && !ownControl) {
             VolumeLine = vlLineIn;
         }
@@ -487,33 +396,9 @@ void tdSetup::BuildVolumePage() {
 
 void tdSetup::ShowCapabilityText() {
     const tDevCap cap = Cap();
-    QString text = CardCapabilityText(cap.CanVolume, cap.CanMute, Main.RadioCard->SoundCardPresent);
+    QString text = CardCapabilityText(cap.CanVolume, cap.CanMute, card_.SoundCardPresent);
     text.replace(QChar('\r'), QChar('\n'));
     LMessage->setText(text);
-}
-
-void tdSetup::BuildHardwarePage() {
-    Port = Main.Port;
-    {
-        const QSignalBlocker blocker(HwList);
-        for (int i = 0; i < ModelCount(); ++i) {
-            const tDevCap cap = Main.RadioCard->GetDevCap(ConfigToModel(i + 1));
-            HwList->addItem(cap.Maker + QLatin1Char(' ') + cap.Name);
-        }
-        HwList->setCurrentRow(ModelToConfig(Model) - 1);
-    }
-    // The configured serial radio holds its port open, so it is listed without a probe.
-    const bool serialCard = Main.RadioCard->GetDevCap(Main.Model).PortKind == kPortKindSerial;
-    for (int n = 1; n <= kComPortsListed; ++n) {
-        if ((serialCard && n == Main.RadioCard->Port()) || ComPortAvailable(n)) {
-            Port_Serial->addItem(QStringLiteral("Com%1").arg(n));
-        }
-    }
-    if (Port_Serial->count() > 0) {
-        Port_Serial->setCurrentIndex(0);
-    }
-    ShowCapabilityText();
-    ShowPortPanels();
 }
 
 void tdSetup::BuildGeneralPage() {
@@ -531,141 +416,7 @@ void tdSetup::BuildGeneralPage() {
     ms->setText(QString::number(DoubleClick));
 }
 
-void tdSetup::ShowTuningOptions() {
-    const tDevCap cap = Cap();
-    const QSignalBlocker b1(xJapFM), b2(xCheckIfTuned), b3(SStrenght), b4(StTime);
-    xJapFM->setEnabled(cap.HasJapaneseFM);
-    xJapFM->setChecked(JapaneseFM);
-    xCheckIfTuned->setChecked(CheckIfTuned);
-    SStrenght->setValue(CheckIfTunedST);
-    StTime->setValue(CheckIfTunedSec);
-    // The seconds count only while the check is on.
-    StTime->setEnabled(CheckIfTuned);
-}
-
-// ---- port panels
-
-void tdSetup::ShowPort030CPanel(bool show) {
-    for (QWidget* w : std::initializer_list<QWidget*>{gPort_030C_020C, Port_030C, Port_020C}) {
-        w->setVisible(show);
-        w->setEnabled(show);
-    }
-    Installed_030C_020C->setVisible(show);
-}
-
-void tdSetup::ShowPort0350Panel(bool show) {
-    for (QWidget* w : std::initializer_list<QWidget*>{gPort_0350_0358, Port_0350, Port_0358}) {
-        w->setVisible(show);
-        w->setEnabled(show);
-    }
-    Installed_0350_0358->setVisible(show);
-}
-
-void tdSetup::ShowSerialPanel(bool show) {
-    for (QWidget* w : std::initializer_list<QWidget*>{gPort_Serial, Port_Serial}) {
-        w->setVisible(show);
-        w->setEnabled(show);
-    }
-    Installed_Serial->setVisible(show);
-}
-
-void tdSetup::ShowNoSerialsPanel(bool show) {
-    gNoSerials->setVisible(show);
-    gNoSerials->setEnabled(show);
-}
-
-void tdSetup::ShowWinNTPanel(bool show) {
-    gWinNT->setVisible(show);
-    gWinNT->setEnabled(show);
-}
-
-bool tdSetup::HasSerialPorts() const {
-    return Port_Serial->count() > 0;
-}
-
-void tdSetup::ShowPortPanels() {
-    const tDevCap cap = Cap();
-    const bool installed = Model == Main.Model;
-    if (cap.PortKind == kPortKindIo) {
-        const bool blocked = IsWinNT && !GiveIOPresent;
-        const bool aztech = Model == mAztech;
-        btOk->setEnabled(!blocked);
-        ShowNoSerialsPanel(false);
-        ShowSerialPanel(false);
-        ShowPort030CPanel(!aztech && !blocked);
-        ShowPort0350Panel(aztech && !blocked);
-        ShowWinNTPanel(blocked);
-        if (!blocked) {
-            // One of the two is always checked, and the port is the checked one.
-            Port = Entry().Port == 2 ? 2 : 1;
-            Entry().Port = Port;
-            (Port == 2 ? (aztech ? Port_0358 : Port_020C) : (aztech ? Port_0350 : Port_030C))
-                ->setChecked(true);
-            (aztech ? Installed_0350_0358 : Installed_030C_020C)->setVisible(installed);
-        }
-        return;
-    }
-    // A serial radio needs no port access: a refusal shown for a port card goes.
-    btOk->setEnabled(true);
-    ShowWinNTPanel(false);
-    ShowPort030CPanel(false);
-    ShowPort0350Panel(false);
-    ShowSerialPanel(HasSerialPorts());
-    ShowNoSerialsPanel(!HasSerialPorts());
-    if (HasSerialPorts()) {
-        SelectSerialRow();
-        Installed_Serial->setVisible(installed);
-    }
-}
-
-void tdSetup::SelectSerialRow() {
-    for (int row = 0; row < Port_Serial->count(); ++row) {
-        if (ComNumberOfRow(Port_Serial->itemText(row)) == Entry().Port) {
-            Port_Serial->setCurrentIndex(row);
-            return;
-        }
-    }
-    // The port chosen for this model is not listed now: the shown port is the one taken.
-    Port = ComNumberOfRow(Port_Serial->currentText());
-    Entry().Port = Port;
-}
-
-// ---- handlers of the first three pages
-
-void tdSetup::HwListChange() {
-    if (HwList->currentRow() < 0) {
-        return;
-    }
-    Model = ConfigToModel(HwList->currentRow() + 1);
-    const ModelSettings& entry = Entry();
-    JapaneseFM = entry.JapaneseFM;
-    CheckIfTuned = entry.CheckIfTuned;
-    CheckIfTunedST = entry.Strength;
-    CheckIfTunedSec = entry.Seconds;
-    FillVolumeLines();
-    ShowTuningOptions();
-    EnableStrength(Cap().SignalStrength && CheckIfTuned);
-    ShowCapabilityText();
-    Port = entry.Port;
-    VolumeLine = entry.VolumeLine;
-    SelectModelVolumeLine();
-    ShowPortPanels();
-}
-
-void tdSetup::PrimaryAddr() {
-    Port = 1;
-    Entry().Port = Port;
-}
-
-void tdSetup::AlternateAddr() {
-    Port = 2;
-    Entry().Port = Port;
-}
-
-void tdSetup::Port_SerialChange() {
-    Port = ComNumberOfRow(Port_Serial->currentText());
-    Entry().Port = Port;
-}
+// ---- handlers of the volume control and general pages
 
 void tdSetup::ScListClick() {
     QListWidgetItem* item = ScList->currentItem();
@@ -674,35 +425,6 @@ void tdSetup::ScListClick() {
     }
     VolumeLine = VolumeLineOfText(item->text());
     Entry().VolumeLine = VolumeLine;
-}
-
-void tdSetup::xCheckIfTunedClick() {
-    CheckIfTuned = xCheckIfTuned->isChecked();
-    Entry().CheckIfTuned = CheckIfTuned;
-    StTime->setEnabled(CheckIfTuned);
-    EnableStrength(Cap().SignalStrength && CheckIfTuned);
-}
-
-void tdSetup::xJapFMClick() {
-    JapaneseFM = xJapFM->isChecked();
-    Entry().JapaneseFM = JapaneseFM;
-}
-
-void tdSetup::SStrenghtChange() {
-    CheckIfTunedST = SStrenght->value();
-    Entry().Strength = CheckIfTunedST;
-}
-
-void tdSetup::StTimeChange() {
-    CheckIfTunedSec = StTime->value();
-    Entry().Seconds = CheckIfTunedSec;
-}
-
-void tdSetup::EnableStrength(bool enabled) {
-    SStrenght->setEnabled(enabled);
-    for (QLabel* label : {LStrenght, LWeak, LStrong}) {
-        SetTextColor(label, enabled ? QColor(Qt::black) : kGray);
-    }
 }
 
 void tdSetup::DblClkChange() {

@@ -23,12 +23,14 @@ class QToolButton;
 
 namespace veltora {
 
-class tdMain;
 class TColorGrid;
 class TComPortCombo;
 class TDisplay;
 class TGradientBand;
+class TMixer;
+class TRadioCard;
 struct DisplayPanelFields;
+struct MainSettings;
 
 // What the dialog remembers of one card model while it is open, so that clicking through the
 // model list and back loses nothing.
@@ -66,11 +68,13 @@ template <typename To, typename From> void CopyStartAndLook(To& to, const From& 
 }
 
 // The settings dialog. It works on a copy of the main window's settings and writes nothing
-// outside itself; after OK the window takes the result fields.
+// outside itself; after OK the window takes the result fields. While it is open it reads the
+// card (the models' abilities, its sound card and port) and which lines the mixer has.
 class tdSetup : public QDialog {
     Q_OBJECT
 public:
-    explicit tdSetup(tdMain& owner);
+    tdSetup(const MainSettings& settings, const TRadioCard& card, const TMixer& mixer,
+            QWidget* parent);
     ~tdSetup() override;
 
     // ---- State and results
@@ -218,7 +222,8 @@ public:
     QTimer* Timer = nullptr;
 
 private:
-    tdMain& Main;
+    const TRadioCard& card_;
+    const TMixer& mixer_;
 
     tDevCap Cap() const; // of the chosen model
     ModelSettings& Entry() { return ModelTable[static_cast<std::size_t>(Model)]; }
@@ -234,7 +239,7 @@ private:
     void MakeKeysPage();
     void ConnectHandlers();
 
-    void CopyMainSettings();
+    void CopyMainSettings(const MainSettings& settings);
     void ResetModelTable();
     void StoreModelEntry();
     void BuildVolumePage();
@@ -242,7 +247,7 @@ private:
     void BuildGeneralPage();
     void BuildColorsPage();
     void BuildButtonsPage();
-    void BuildKeysPage();
+    void BuildKeysPage(const QString& keyboardCommands);
 
     void FillVolumeLines();
     // The row of the volume line is shown; with no such row, row 0 and its line are taken.

@@ -2,7 +2,6 @@
 #include "dialogs/Setup.h"
 
 #include "dialogs/SetupControls.h"
-#include "mainwindow/MainWindow.h"
 #include "tunerdata/KeyCommands.h"
 
 #include <QComboBox>
@@ -138,9 +137,9 @@ void tdSetup::ShowKeys() {
     }
 }
 
-void tdSetup::BuildKeysPage() {
+void tdSetup::BuildKeysPage(const QString& keyboardCommands) {
     KeyList = SelectableKeys();
-    KeyboardCommands = ValidKeyCommandsOrDefault(Main.KeyboardCommands);
+    KeyboardCommands = ValidKeyCommandsOrDefault(keyboardCommands);
     // A key that no list offers could be shown by none: the whole string is refused, as a
     // damaged one is when it is read.
     for (QChar key : KeyboardCommands) {

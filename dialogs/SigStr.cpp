@@ -2,7 +2,6 @@
 
 #include "controls/DialogLook.h"
 #include "controls/Help.h"
-#include "mainwindow/MainWindow.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -12,8 +11,8 @@
 
 namespace veltora {
 
-tdSigStr::tdSigStr(tdMain& owner)
-    : QDialog(&owner) {
+tdSigStr::tdSigStr(QWidget* parent)
+    : QDialog(parent) {
     SetUpDialog(*this, "dSigStr", QStringLiteral("Signal strenght"));
 
     GroupBox1 = new QGroupBox(QStringLiteral("Set the signal strenght"), this);

@@ -9,8 +9,6 @@ class QSlider;
 
 namespace veltora {
 
-class tdMain;
-
 // Sets the signal-strength threshold of the card's tuned check: 0 (weak) to 3 (strong).
 class tdSigStr : public QDialog {
     Q_OBJECT
@@ -19,7 +17,7 @@ public:
     static constexpr int kWeakest = 0;
     static constexpr int kStrongest = 3;
 
-    explicit tdSigStr(tdMain& owner);
+    explicit tdSigStr(QWidget* parent);
 
     // The threshold shown on the slider; the result.
     int Strength = 0;

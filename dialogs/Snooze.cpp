@@ -4,9 +4,6 @@
 #include "controls/Help.h"
 #include "dialogs/SmallDialog.h"
 
-#include "mainwindow/MainWindow.h"
-#include <QDialogButtonBox>
-
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,8 +48,8 @@ QPixmap SleepPicture() {
 
 } // namespace
 
-tdSnooze::tdSnooze(tdMain& owner)
-    : QDialog(&owner) {
+tdSnooze::tdSnooze(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("dSnooze"));
     setWindowTitle(QStringLiteral("Sleep"));
 

@@ -8,14 +8,12 @@ class QSpinBox;
 
 namespace veltora {
 
-class tdMain;
-
 // The sleep dialog: after how many minutes the radio is muted. The main window hands the last
 // choice in through Minutes before showing it and reads it back after OK.
 class tdSnooze : public QDialog {
     Q_OBJECT
 public:
-    explicit tdSnooze(tdMain& owner);
+    explicit tdSnooze(QWidget* parent);
 
     int Minutes = 20;
 

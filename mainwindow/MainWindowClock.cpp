@@ -275,7 +275,7 @@ void tdMain::Actions_Alarm() {
         AlarmOn = false;
     } else {
         RunDialog(DialogKind::Plain, [this] {
-            tdAlarm dAlarm(*this);
+            tdAlarm dAlarm(Favorites, CurrentPreset, *RadioCard, this);
             dAlarm.AlarmHour = AlarmHour;
             dAlarm.AlarmMinute = AlarmMinute;
             dAlarm.AlarmStation = AlarmStation;
@@ -302,7 +302,7 @@ void tdMain::Actions_Sleep() {
     } else {
         int minutes = 0;
         const bool ok = RunDialog(DialogKind::Plain, [this, &minutes] {
-            tdSnooze dSnooze(*this);
+            tdSnooze dSnooze(this);
             dSnooze.Minutes = SleepMinutes;
             if (ExecDialog(dSnooze) != QDialog::Accepted) {
                 return false;

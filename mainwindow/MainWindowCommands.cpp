@@ -179,7 +179,7 @@ void tdMain::Help_About() {
         return;
     }
     RunDialog(DialogKind::Plain, [this] {
-        tdAbout about(*this);
+        tdAbout about(this);
         return ExecDialog(about) == QDialog::Accepted;
     });
 }
@@ -191,7 +191,7 @@ void tdMain::Actions_Jump() {
     tBand band = bFM;
     double frequency = 0;
     const bool ok = RunDialog(DialogKind::Plain, [&] {
-        tdJumpTo jump(*this);
+        tdJumpTo jump(*RadioCard, this);
         if (ExecDialog(jump) != QDialog::Accepted) {
             return false;
         }
@@ -209,7 +209,7 @@ void tdMain::Options_SetSignalStrenght() {
         return;
     }
     RunDialog(DialogKind::Plain, [this] {
-        tdSigStr threshold(*this);
+        tdSigStr threshold(this);
         threshold.SetStrength(CheckIfTunedST);
         if (ExecDialog(threshold) != QDialog::Accepted) {
             return false;

@@ -49,7 +49,7 @@ bool tdMain::FirstStartSettings() {
     TrayIcon951->SetPopupMenu(nullptr);
     bool ok = false;
     {
-        tdSetup dSetup(*this);
+        tdSetup dSetup(*this, *RadioCard, *fMixer, this);
         if (ExecDialog(dSetup) == QDialog::Accepted) {
             VolumeLine = dSetup.VolumeLine;
             JapaneseFM = dSetup.JapaneseFM;
@@ -77,7 +77,7 @@ void tdMain::Options_Settings() {
     }
     RunDialog(DialogKind::Plain, [this] {
         const int volumeAtOpen = RadioCard->Volume();
-        tdSetup dSetup(*this);
+        tdSetup dSetup(*this, *RadioCard, *fMixer, this);
         if (ExecDialog(dSetup) != QDialog::Accepted) {
             return false;
         }

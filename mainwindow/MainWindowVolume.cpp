@@ -170,7 +170,7 @@ void tdMain::Volume_Mixer() {
     }
     try {
         RunDialog(DialogKind::Plain, [this] {
-            tdMixer dialog(*this);
+            tdMixer dialog(MixerOpener(), RadioCard->VolumeLine(), this);
             ExecDialog(dialog);
             return false; // nothing is read from it
         });

@@ -1,5 +1,4 @@
 #include "dialogs/About.h"
-#include "support/MainWindowFixture.h"
 #include "support/PlatformTexts.h"
 #include "support/QtPrinters.h"
 
@@ -12,11 +11,9 @@ using namespace veltora::test;
 
 namespace {
 
-using AboutTest = MainWindowFixture;
-
-TEST_F(AboutTest, ShowsTheProductAndItsLinksAndContinueCloses) {
-    auto w = Make(mRadioTrack);
-    tdAbout about(*w);
+// It takes nothing of the main window.
+TEST(AboutTest, ShowsTheProductAndItsLinksAndContinueCloses) {
+    tdAbout about(nullptr);
     EXPECT_EQ(about.windowTitle(), " About");
     EXPECT_EQ(about.ProductName->text(), "Veltora");
     EXPECT_TRUE(about.ProductName->font().bold());

@@ -35,7 +35,7 @@ protected:
     }
     // The dialog as the main window opens it: handed the window's alarm, then shown.
     std::unique_ptr<tdAlarm> Open(tdMain& w) {
-        auto d = std::make_unique<tdAlarm>(w);
+        auto d = std::make_unique<tdAlarm>(w.Favorites, w.CurrentPreset, *w.RadioCard, &w);
         d->AlarmHour = w.AlarmHour;
         d->AlarmMinute = w.AlarmMinute;
         d->AlarmStation = w.AlarmStation;
@@ -59,7 +59,7 @@ const QString kThreePresets = QStringLiteral(
 
 TEST_F(AlarmTest, OpensOnTheWindowsAlarmTimeWithTheDigitsFollowing) {
     auto w = Make(mRadioTrack, kThreePresets);
-    tdAlarm fresh(*w);
+    tdAlarm fresh(w->Favorites, w->CurrentPreset, *w->RadioCard, w.get());
     EXPECT_EQ(fresh.windowTitle(), "Alarm setting");
     EXPECT_EQ(fresh.HH->value(), 6);
     EXPECT_EQ(fresh.MM->value(), 30);
@@ -119,7 +119,7 @@ TEST_F(AlarmTest, ListsThePresetsTheCardCanReceive) {
     };
     for (const auto& c : cases) {
         auto w = Make(c.model, QString::fromLatin1(c.extra) + kThreePresets);
-        tdAlarm d(*w);
+        tdAlarm d(w->Favorites, w->CurrentPreset, *w->RadioCard, w.get());
         EXPECT_EQ(Items(d), c.items) << c.name;
     }
 }

@@ -46,7 +46,7 @@ TEST_F(JumpToTest, OpensOnTheCardsBandWithTheBandsItHas) {
         auto w = Make(c.model);
         w->TuneTo(c.band, false, c.mhz);
         const double before = w->RadioCard->Frequency();
-        tdJumpTo jump(*w);
+        tdJumpTo jump(*w->RadioCard, w.get());
         SCOPED_TRACE(c.text);
         EXPECT_EQ(jump.windowTitle(), "Jump to");
         EXPECT_EQ(jump.Band, c.band);
@@ -86,7 +86,7 @@ TEST_F(JumpToTest, TypingMovesTheSliderToTheGridAndOkHandsBackTheSnap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         auto w = Make(c.model, c.japanese ? QStringLiteral("JapaneseFM=1\n") : QString());
-        tdJumpTo jump(*w);
+        tdJumpTo jump(*w->RadioCard, w.get());
         Type(jump, QString::fromLatin1(c.typed));
         EXPECT_EQ(jump.Freq->text(), QString::fromLatin1(c.typed)) << "stays as typed";
         EXPECT_EQ(jump.sFreq->value(), c.slider);
@@ -102,7 +102,7 @@ TEST_F(JumpToTest, TypingMovesTheSliderToTheGridAndOkHandsBackTheSnap) {
 TEST_F(JumpToTest, LeavingTheEditWithAValueOutsideTheBandPutsBackItsValue) {
     auto w = Make(mRadioTrack);
     w->TuneTo(bFM, false, 98.5);
-    tdJumpTo jump(*w);
+    tdJumpTo jump(*w->RadioCard, w.get());
     jump.show();
     QApplication::setActiveWindow(&jump);
     jump.Freq->setFocus(Qt::TabFocusReason);
@@ -115,7 +115,7 @@ TEST_F(JumpToTest, LeavingTheEditWithAValueOutsideTheBandPutsBackItsValue) {
 
 TEST_F(JumpToTest, DraggingWritesTheSnappedFrequency) {
     auto w = Make(mRadioTrack);
-    tdJumpTo jump(*w);
+    tdJumpTo jump(*w->RadioCard, w.get());
     jump.sFreq->setValue(98530);
     EXPECT_EQ(jump.Freq->text(), "98.525");
     EXPECT_NEAR(jump.FMValue, 98.525, 1e-9);
@@ -126,7 +126,7 @@ TEST_F(JumpToTest, DraggingWritesTheSnappedFrequency) {
 TEST_F(JumpToTest, EachBandKeepsItsValue) {
     auto w = Make(mRadioMan);
     w->TuneTo(bFM, false, 98.5);
-    tdJumpTo jump(*w);
+    tdJumpTo jump(*w->RadioCard, w.get());
     jump.btAM->click();
     EXPECT_EQ(jump.Band, bAM);
     EXPECT_EQ(jump.Freq->text(), "0.531");
@@ -151,7 +151,7 @@ TEST_F(JumpToTest, EachBandKeepsItsValue) {
 TEST_F(JumpToTest, CancelAndHelp) {
     auto w = Make(mRadioTrack);
     HelpRecorder help;
-    tdJumpTo jump(*w);
+    tdJumpTo jump(*w->RadioCard, w.get());
     jump.btHelp->click();
     EXPECT_EQ(help.topics, QStringList{"Tuning_radio_frequency"});
     jump.btCancel->click();

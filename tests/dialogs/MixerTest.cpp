@@ -84,7 +84,7 @@ TEST_F(MixerDialogTest, OpeningShowsTheCardsLinesAndTonesAndWritesNothing) {
     Master().values[0] = 101;
     Master().values[1] = 255;
     auto w = MakeWindow();
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     EXPECT_TRUE(soundCard.writes.empty());
     EXPECT_EQ(d.windowTitle(), "Mixer control");
     EXPECT_EQ(d.size(), QSize(368, 239));
@@ -188,7 +188,7 @@ TEST_F(MixerDialogTest, WhatTheCardLacksIsDisabled) {
         soundCard = InMemoryMixer::Typical();
         c.remove(soundCard);
         auto w = MakeWindow();
-        tdMixer d(*w);
+        tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
         for (QWidget* control : c.disabled(d)) {
             EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
         }
@@ -201,7 +201,7 @@ TEST_F(MixerDialogTest, WhatTheCardLacksIsDisabled) {
 
 TEST_F(MixerDialogTest, TheUsersMovesAreWrittenAtOnce) {
     auto w = MakeWindow();
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     const auto master = [this] {
         return std::pair<int, int>(Master().values[0], Master().values[1]);
     };
@@ -230,7 +230,7 @@ TEST_F(MixerDialogTest, TheUsersMovesAreWrittenAtOnce) {
 
 TEST_F(MixerDialogTest, OutsideChangesMoveTheControlsAndAreNotWrittenBack) {
     auto w = MakeWindow();
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     ASSERT_EQ(d.mPanning->value(), -20); // 50000 / 40000
     struct Step {
         const char* what;
@@ -282,7 +282,7 @@ TEST_F(MixerDialogTest, TheRadiosInputIsBold) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         auto w = MakeWindow(QString::fromLatin1(c.line));
-        tdMixer d(*w);
+        tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
         for (QLabel* label : {d.mLabel, d.LiLabel, d.CdLabel, d.MicLabel}) {
             EXPECT_EQ(label->font().bold(), label->objectName() == QLatin1String(c.bold))
                 << label->objectName().toStdString();
@@ -297,7 +297,7 @@ TEST_F(MixerDialogTest, TheRadiosInputIsBold) {
 
 TEST_F(MixerDialogTest, HelpOpensItsTopicAndOkCloses) {
     auto w = MakeWindow();
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     HelpRecorder help;
     d.btHelp->click();
     EXPECT_EQ(help.topics, QStringList{QStringLiteral("Volume_controls")});
@@ -326,7 +326,7 @@ TEST_F(MixerDialogTest, OverAlsaOpeningWritesNothingAndOutsideChangesAreFollowed
     auto w = MakeWindow(QStringLiteral("1"), AlsaMixerOpener());
     const QByteArray before = card.StateText();
     // A write back would fail on this card and raise out of the constructor.
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     EXPECT_EQ(card.StateText(), before);
     EXPECT_EQ(d.mVolume->maximum(), 31);
     EXPECT_EQ(d.mVolume->value(), 20);
@@ -356,7 +356,7 @@ TEST_F(MixerDialogTest, OverAlsaAMonoMasterOffersNoBalanceAndTakesTheWholeVolume
     AlsaTestCard card("Master Playback Volume\tint\t0\t31\t-\t20\n"
                       "Master Playback Switch\tbool\t0\t1\t-\t1\n");
     auto w = MakeWindow(QStringLiteral("1"), AlsaMixerOpener());
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     EXPECT_EQ(d.mVolume->value(), 20);
     EXPECT_FALSE(d.mPanning->isEnabled());
     EXPECT_EQ(d.mPanning->value(), 0);
@@ -374,7 +374,7 @@ TEST_F(MixerDialogTest, OverAlsaTheDialogsMovesOfTheRadiosLineReachTheMainWindow
     }
     AlsaTestCard card(kLineCard);
     auto w = MakeWindow(QStringLiteral("2"), AlsaMixerOpener());
-    tdMixer d(*w);
+    tdMixer d(w->MixerOpener(), w->RadioCard->VolumeLine(), w.get());
     EXPECT_TRUE(d.LiLabel->font().bold());
     d.LiVolume->setValue(31);
     EXPECT_EQ(card.State()["Line Playback Volume"], (QList<long>{31, 31}));

@@ -6,12 +6,14 @@
 #include "controls/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
+#include "radiocard/Mixer.h"
 #include "support/MainWindowFixture.h"
 #include "support/PlatformTexts.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 #include "support/SetupDialogDriver.h"
 #include "tunerdata/KeyCommands.h"
+#include "tunerdata/MainSettings.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QCheckBox>
@@ -120,7 +122,7 @@ TEST_F(SetupTest, EveryPageShowsTheMainWindowsSettings) {
     w->ColorText = 2;
     w->ColorFlag = 6;
     w->KeyboardCommands[KeyCommandPos(cmScanner) - 1] = QChar('W');
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
 
     EXPECT_EQ(d.windowTitle(), "Settings");
     ASSERT_EQ(d.sSetup->count(), 6);
@@ -176,9 +178,36 @@ TEST_F(SetupTest, EveryPageShowsTheMainWindowsSettings) {
     EXPECT_EQ(d.KeyboardCommands, w->KeyboardCommands);
 }
 
+TEST_F(SetupTest, TakesACopyOfTheSettingsTheCardAndTheMixerAlone) {
+    EmulatedRig rig(mRadioTrack);
+    rig.mixerOpener = soundCard.Opener();
+    const std::unique_ptr<TRadioCard> card = rig.MakeCard(vlNative, 1);
+    ASSERT_TRUE(card->SoundCardPresent);
+    TMixer mixer(nullptr, soundCard.Opener());
+    mixer.SetMidiDeviceID(kMixerDevice0);
+    MainSettings settings;
+    settings.Model = mAztech; // what the settings say, not the card's present model
+    settings.Port = 2;
+    settings.VolumeLine = vlCd;
+    settings.DoubleClick = 300;
+
+    tdSetup d(settings, *card, mixer, nullptr);
+    EXPECT_EQ(d.Model, mAztech);
+    EXPECT_EQ(d.HwList->currentRow(), ModelToConfig(mAztech) - 1);
+    EXPECT_TRUE(d.Port_0358->isChecked());
+    EXPECT_FALSE(d.Installed_0350_0358->isHidden()) << "the configured model is the installed one";
+    EXPECT_EQ(Rows(d.ScList), QStringList({"Radio card", "Line In", "Microphone", "Compact disk"}));
+    EXPECT_EQ(d.VolumeLine, vlCd);
+    EXPECT_EQ(d.DblClk->value(), 300);
+    EXPECT_EQ(d.KeyboardCommands, DefaultKeyCommands());
+    d.btOk->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(card->Model(), mRadioTrack) << "the dialog writes nothing outside itself";
+}
+
 TEST_F(SetupTest, EachModelKeepsItsOwnPortLineAndChecks) {
     auto w = Window(mRadioTrack);
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     d.Port_020C->click();
     d.xCheckIfTuned->click();
     d.StTime->setValue(7);
@@ -213,7 +242,7 @@ TEST_F(SetupTest, TheSecondsFollowTheTuningCheckFromTheStart) {
     for (bool check : {false, true}) {
         auto w = Window(mRadioTrack);
         w->CheckIfTuned = check;
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         EXPECT_EQ(d.xCheckIfTuned->isChecked(), check);
         EXPECT_EQ(d.StTime->isEnabled(), check);
         d.xCheckIfTuned->click();
@@ -231,7 +260,7 @@ TEST_F(SetupTest, SerialPortsListedAndChosen) {
         // The configured radio holds COM2: listed without a probe, and chosen.
         auto w = Window(mWizard, 2);
         ASSERT_TRUE(w->RadioCard->Active);
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         EXPECT_EQ(Rows(d.Port_Serial), QStringList({"Com1", "Com2", "Com3"}));
         EXPECT_EQ(d.Port_Serial->currentText(), "Com2");
         EXPECT_FALSE(d.gPort_Serial->isHidden());
@@ -254,7 +283,7 @@ TEST_F(SetupTest, SerialPortsListedAndChosen) {
         // A port card configured: COM2 is not free, so a serial model's default port is not
         // listed; the shown port is the one handed back.
         auto w = Window(mRadioTrack);
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         EXPECT_EQ(Rows(d.Port_Serial), QStringList({"Com1", "Com3"}));
         Choose(d, mRajikoma);
         EXPECT_EQ(d.Port_Serial->currentText(), "Com1");
@@ -264,7 +293,7 @@ TEST_F(SetupTest, SerialPortsListedAndChosen) {
 
 TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningShows) {
     auto w = Window(mRadioTrack);
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_EQ(d.Port_Serial->count(), 0);
     for (tModel m : {mWizard, mRadioMan, mRadionMaru, mRajikoma}) {
         Choose(d, m);
@@ -283,7 +312,7 @@ TEST_F(SetupTest, PortCardsWithoutPortAccessAreRefused) {
     IsWinNT = true;
     GiveIOPresent = false;
     auto w = Window(mWizard, 2);
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_TRUE(d.gWinNT->isHidden());
     for (tModel m : {mRadioTrack, mRA300, mZoltrix, mAztech}) {
         Choose(d, m);
@@ -312,7 +341,7 @@ TEST_F(SetupTest, PortCardsWithoutPortAccessAreRefused) {
     EXPECT_FALSE(d.gPort_Serial->isHidden());
 
     GiveIOPresent = true;
-    tdSetup granted(*w);
+    tdSetup granted(*w, *w->RadioCard, *w->fMixer, w.get());
     Choose(granted, mZoltrix);
     EXPECT_TRUE(granted.gWinNT->isHidden());
     EXPECT_TRUE(granted.btOk->isEnabled());
@@ -324,7 +353,7 @@ TEST_F(SetupTest, VolumeLinesOfferedAndChosen) {
     {
         auto w = Window(mRadioTrack);
         w->VolumeLine = vlCd;
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         EXPECT_EQ(Rows(d.ScList), QStringList({"Radio card"}));
         EXPECT_EQ(d.VolumeLine, vlNative) << "no sound card carries the CD line";
         EXPECT_EQ(d.LMessage->text(),
@@ -334,7 +363,7 @@ TEST_F(SetupTest, VolumeLinesOfferedAndChosen) {
         auto w = Window(mRadioTrack, 1, true);
         ASSERT_TRUE(w->RadioCard->SoundCardPresent);
         w->VolumeLine = vlMicIn;
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         EXPECT_EQ(Rows(d.ScList),
                   QStringList({"Radio card", "Line In", "Microphone", "Compact disk"}));
         EXPECT_EQ(d.ScList->currentItem()->text(), "Microphone");
@@ -354,7 +383,7 @@ TEST_F(SetupTest, VolumeLinesOfferedAndChosen) {
         // The serial radios start on line-in, which no list offers without a sound card: the
         // shown row is what the dialog hands back.
         auto w = Window(mRadioTrack);
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         Choose(d, mWizard);
         EXPECT_EQ(d.ScList->currentItem()->text(), "Radio card");
         EXPECT_EQ(d.VolumeLine, vlNative);
@@ -364,7 +393,7 @@ TEST_F(SetupTest, VolumeLinesOfferedAndChosen) {
 TEST_F(SetupTest, JapaneseBandOnlyForTheModelsThatHaveIt) {
     auto w = Window(mWizard, 2);
     w->JapaneseFM = true;
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_TRUE(d.xJapFM->isEnabled());
     EXPECT_TRUE(d.xJapFM->isChecked());
     Choose(d, mRA300);
@@ -377,7 +406,7 @@ TEST_F(SetupTest, JapaneseBandOnlyForTheModelsThatHaveIt) {
 
     auto portCard = Window(mZoltrix);
     portCard->JapaneseFM = true;
-    tdSetup z(*portCard);
+    tdSetup z(*portCard, *portCard->RadioCard, *portCard->fMixer, portCard.get());
     EXPECT_FALSE(z.JapaneseFM);
     EXPECT_FALSE(z.xJapFM->isEnabled());
 }
@@ -386,7 +415,7 @@ TEST_F(SetupTest, NoModelReportsSignalStrength) {
     auto w = Window(mRadioTrack);
     w->CheckIfTunedST = 1;
     w->CheckIfTuned = true;
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_EQ(d.CheckIfTunedST, 3);
     EXPECT_EQ(d.SStrenght->value(), 3);
     EXPECT_FALSE(d.SStrenght->isEnabled());
@@ -400,7 +429,7 @@ TEST_F(SetupTest, NoModelReportsSignalStrength) {
 
 TEST_F(SetupTest, GeneralPageChoices) {
     auto w = Window(mRadioTrack);
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     const std::pair<QCheckBox*, bool tdSetup::*> boxes[] = {
         {d.oLastStation, &tdSetup::LastStation}, {d.oMinimized, &tdSetup::StartMinimized},
         {d.oStartMuted, &tdSetup::StartMuted},   {d.oStartAlarm, &tdSetup::LaunchAlarm},
@@ -424,7 +453,7 @@ TEST_F(SetupTest, DigitColoursAndStyleChangeThePreviewAtOnce) {
     auto w = Window(mRadioTrack);
     const TDigitStyle mainStyle = w->Dig[0]->DigitStyle();
     const QColor mainOn = w->Dig[0]->OnColor();
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     QTest::mouseClick(d.oDigit, Qt::LeftButton, {}, d.oDigit->CellRect(14).center());
     QTest::mouseClick(d.oDigit, Qt::RightButton, {}, d.oDigit->CellRect(6).center());
     EXPECT_EQ(d.Foreground, 14);
@@ -467,7 +496,7 @@ TEST_F(SetupTest, TextAndFlagColoursAndTheBlink) {
     auto w = Window(mRadioTrack);
     w->ColorPanel = 4; // navy panel
     w->ColorText = 0;
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_TRUE(d.Timer->isActive());
     EXPECT_EQ(d.Timer->interval(), 1000);
 
@@ -508,7 +537,7 @@ TEST_F(SetupTest, PresetKindsNeverShareAColour) {
     w->ColorFavAssButtonFM = 2;
     w->ColorFavAssButtonAM = 2; // handed in alike: not checked, but not offered again
     w->ColorFavNotAssButton = 4;
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     const auto enabled = [](const std::array<QToolButton*, 8>& row) {
         QString s;
         for (QToolButton* b : row) {
@@ -539,7 +568,7 @@ TEST_F(SetupTest, PresetKindsNeverShareAColour) {
 
 TEST_F(SetupTest, KeysCannotBeTakenTwice) {
     auto w = Window(mRadioTrack);
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_EQ(d.KeyList.size(), 69);
     EXPECT_EQ(d.KeyList, tdSetup::SelectableKeys());
     for (QChar c : d.KeyList) {
@@ -573,7 +602,7 @@ TEST_F(SetupTest, AKeyNoListOffersFallsBackToTheDefaults) {
     QString keys = DefaultKeyCommands();
     keys[KeyCommandPos(cmExit) - 1] = QChar('q');
     w->KeyboardCommands = keys;
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     EXPECT_EQ(d.KeyboardCommands, DefaultKeyCommands());
     for (QComboBox* list : d.KeyLists) {
         if (list != nullptr) {
@@ -586,20 +615,20 @@ TEST_F(SetupTest, AKeyNoListOffersFallsBackToTheDefaults) {
 TEST_F(SetupTest, OkCancelAndHelp) {
     auto w = Window(mRadioTrack);
     {
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         QTest::keyClick(&d, Qt::Key_Escape);
         EXPECT_EQ(d.result(), QDialog::Rejected);
         EXPECT_FALSE(d.OkPressed);
     }
     {
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         d.btOk->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_TRUE(d.OkPressed);
     }
     {
         HelpRecorder help;
-        tdSetup d(*w);
+        tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         d.btHelp->click();
         EXPECT_EQ(help.topics, QStringList({"Tuning_the_configuration"}));
     }
@@ -607,7 +636,7 @@ TEST_F(SetupTest, OkCancelAndHelp) {
 
 TEST_F(SetupTest, EveryControlLiesInsideItsParent) {
     auto w = Window(mRadioTrack, 1, true);
-    tdSetup d(*w);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
     d.show();
     const QByteArray shots = qgetenv("VELTORA_SCREENSHOT_DIR");
     for (int page = 0; page < d.sSetup->count(); ++page) {

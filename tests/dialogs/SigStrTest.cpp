@@ -1,5 +1,4 @@
 #include "dialogs/SigStr.h"
-#include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
 
@@ -15,11 +14,9 @@ using namespace veltora::test;
 
 namespace {
 
-using SigStrTest = MainWindowFixture;
-
-TEST_F(SigStrTest, SetStrengthClampsAndRunsNoChangeHandler) {
-    auto w = Make(mRadioTrack);
-    tdSigStr threshold(*w);
+// The dialog takes nothing of the main window: the opener hands the threshold in.
+TEST(SigStrTest, SetStrengthClampsAndRunsNoChangeHandler) {
+    tdSigStr threshold(nullptr);
     EXPECT_EQ(threshold.Strength, 0);
     QSignalSpy changes(threshold.SStrenght, &QSlider::valueChanged);
     const struct { int given, shown; } cases[] = {{7, 3}, {-2, 0}, {2, 2}};
@@ -31,9 +28,8 @@ TEST_F(SigStrTest, SetStrengthClampsAndRunsNoChangeHandler) {
     EXPECT_EQ(changes.count(), 0);
 }
 
-TEST_F(SigStrTest, TheSliderRunsFromWeakToStrong) {
-    auto w = Make(mRadioTrack);
-    tdSigStr threshold(*w);
+TEST(SigStrTest, TheSliderRunsFromWeakToStrong) {
+    tdSigStr threshold(nullptr);
     EXPECT_EQ(threshold.windowTitle(), "Signal strenght");
     EXPECT_EQ(threshold.SStrenght->minimum(), 0);
     EXPECT_EQ(threshold.SStrenght->maximum(), 3);
@@ -47,10 +43,9 @@ TEST_F(SigStrTest, TheSliderRunsFromWeakToStrong) {
     EXPECT_EQ(threshold.Strength, 3);
 }
 
-TEST_F(SigStrTest, ButtonsCloseAndHelpOpensItsTopic) {
-    auto w = Make(mRadioTrack);
+TEST(SigStrTest, ButtonsCloseAndHelpOpensItsTopic) {
     HelpRecorder help;
-    tdSigStr threshold(*w);
+    tdSigStr threshold(nullptr);
     threshold.btHelp->click();
     EXPECT_EQ(help.topics, QStringList{"Set_Signal_Strenght"});
     EXPECT_TRUE(threshold.btOk->isDefault());

@@ -1,8 +1,8 @@
-// The sleep dialog over a main window on an emulated card.
+// The sleep dialog, which takes nothing of the main window but the minutes handed in.
 #include "dialogs/Snooze.h"
 
-#include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
+#include "support/Services.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -10,40 +10,37 @@
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace veltora;
 using namespace veltora::test;
 
 namespace {
 
-using SnoozeTest = MainWindowFixture;
-
-std::unique_ptr<tdSnooze> Open(tdMain& w, int minutes) {
-    auto d = std::make_unique<tdSnooze>(w);
+std::unique_ptr<tdSnooze> Open(int minutes) {
+    auto d = std::make_unique<tdSnooze>(nullptr);
     d->Minutes = minutes;
     d->show();
     return d;
 }
 
-TEST_F(SnoozeTest, ShowsTheHandedInTimeWithinItsRange) {
-    auto w = Make(mRadioTrack);
+TEST(SnoozeTest, ShowsTheHandedInTimeWithinItsRange) {
     const struct {
         int handed;
         int shown;
     } cases[] = {{20, 20}, {45, 45}, {0, 1}, {200, 120}};
     for (const auto& c : cases) {
-        auto d = Open(*w, c.handed);
+        auto d = Open(c.handed);
         EXPECT_EQ(d->sMinutes->value(), c.shown) << c.handed;
     }
-    auto d = Open(*w, 20);
+    auto d = Open(20);
     EXPECT_EQ(d->windowTitle(), "Sleep");
     EXPECT_EQ(d->findChild<QGroupBox*>()->title(), "Turno off radio after");
 }
 
-TEST_F(SnoozeTest, OkTakesTheTypedMinutesAndCancelLeavesThem) {
-    auto w = Make(mRadioTrack);
+TEST(SnoozeTest, OkTakesTheTypedMinutesAndCancelLeavesThem) {
     for (bool ok : {true, false}) {
-        auto d = Open(*w, 20);
+        auto d = Open(20);
         QLineEdit* line = d->sMinutes->findChild<QLineEdit*>();
         line->selectAll();
         QTest::keyClicks(line, "45");
@@ -53,9 +50,8 @@ TEST_F(SnoozeTest, OkTakesTheTypedMinutesAndCancelLeavesThem) {
     }
 }
 
-TEST_F(SnoozeTest, AnEmptiedFieldIsNoTime) {
-    auto w = Make(mRadioTrack);
-    auto d = Open(*w, 30);
+TEST(SnoozeTest, AnEmptiedFieldIsNoTime) {
+    auto d = Open(30);
     QLineEdit* line = d->sMinutes->findChild<QLineEdit*>();
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
@@ -68,10 +64,9 @@ TEST_F(SnoozeTest, AnEmptiedFieldIsNoTime) {
     EXPECT_EQ(d->Minutes, 5);
 }
 
-TEST_F(SnoozeTest, HelpOpensTheSleepTopic) {
-    auto w = Make(mRadioTrack);
+TEST(SnoozeTest, HelpOpensTheSleepTopic) {
     HelpRecorder help;
-    auto d = Open(*w, 20);
+    auto d = Open(20);
     d->btHelp->click();
     EXPECT_EQ(help.topics, QStringList{"Sleep_function"});
     EXPECT_TRUE(d->isVisible());
