@@ -5,12 +5,13 @@
 #include "controls/FormParts.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
+#include "controls/SpinButton.h"
 #include "controls/WholeCharacterEdit.h"
+#include "dialogs/DialogHost.h"
 #include "dialogs/StationDialogs.h"
-#include "mainwindow/MainWindow.h"
-#include "platform/IniFile.h"
 #include "platform/Locale.h"
 #include "radiocard/FrequencyText.h"
+#include "radiocard/RadioCard.h"
 #include "tunerdata/PresetsFile.h"
 
 #include <QAction>
@@ -151,19 +152,22 @@ void SetColours(QWidget* widget, const QColor& text, const QColor& back) {
 
 } // namespace
 
-tdEditFavorites::tdEditFavorites(tdMain& owner)
-    : QDialog(&owner)
-    , owner_(owner) {
+tdEditFavorites::tdEditFavorites(tDialogHost& host, tFavorites& presets, const Opening& opening,
+                                 QWidget* parent)
+    : QDialog(parent)
+    , host_(host)
+    , presets_(presets)
+    , fileFolder_(opening.FileFolder) {
     // The main window's table is tidied in place whether or not the editor ends with Ok.
-    Normalise(owner_.Favorites);
-    WorkFavorites = owner_.Favorites;
-    CurrentPreset = owner_.CurrentPreset;
-    OpenPreset = owner_.CurrentPreset;
+    Normalise(presets_);
+    WorkFavorites = presets_;
+    CurrentPreset = opening.CurrentPreset;
+    OpenPreset = opening.CurrentPreset;
 
     BuildForm();
     ListWidth = Presets->width();
     ListHeight = Presets->height();
-    StatusThreshold = owner_.CheckIfTunedST;
+    StatusThreshold = opening.CheckIfTunedST;
     // Fifteen whole rows show.
     auto* delegate = static_cast<PresetRowDelegate*>(Presets->itemDelegate());
     delegate->rowHeight = static_cast<int>(RoundHalfEven(ListHeight * 17.0 / 259.0));
@@ -174,19 +178,19 @@ tdEditFavorites::tdEditFavorites(tdMain& owner)
     rowChoice_ = new tRowChoice(Presets, [this] { PresetsClick(); });
     rowChoice_->SetCurrentRowQuietly(0);
 
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     SavedFrequency = card.Frequency();
     SavedBand = card.Band();
     SavedStereo = card.Stereo();
-    TuneStep = owner_.TuneStep;
+    TuneStep = opening.TuneStep;
     // The step counts FM steps of the card, whichever band the card is on.
     fineStep_ = new tFineStep(
         StepSlider, btSpinStep, Step, TuneStep, card.Cap.FMStep, [] { return false; }, this);
 
     ShowEntry(1);
-    fineStep_->SetUp(owner_.sStep->minimum(), owner_.sStep->maximum());
+    fineStep_->SetUp(opening.StepMinimum, opening.StepMaximum);
 
-    FileName = owner_.PresetsFileName;
+    FileName = opening.PresetsFileName;
     NeedsFileName = FileName.isEmpty();
     SetCaptionForFile();
     OkPressed = false;
@@ -381,7 +385,7 @@ int tdEditFavorites::Selected() const {
 }
 
 bool tdEditFavorites::Receivable(const tFavorite& entry) const {
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     if (entry.Band == bFM) {
         return card.Cap.HasFM && InLimits(entry.Frequency, card.FMMin(), card.FMMax());
     }
@@ -554,7 +558,7 @@ void tdEditFavorites::SetReadoutColour(bool receivable) {
 void tdEditFavorites::SetFrequency(tBand band, double f) {
     const int n = Selected();
     tFavorite& e = Entry(WorkFavorites, n);
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     if (f <= 0) {
         f = band == bAM ? kAMLowerLimit : kEditorFMLow;
     } else if (!e.Used) {
@@ -650,7 +654,7 @@ void tdEditFavorites::CheckDuplicates() {
 void tdEditFavorites::UpdateButtons() {
     const int n = Selected();
     const tFavorite& e = Entry(WorkFavorites, n);
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     btInsert->setEnabled(!Entry(WorkFavorites, kPresetCount).Used && n < kPresetCount &&
                          StoredCount > 0);
     btDelete->setEnabled(StoredCount > 0);
@@ -672,7 +676,7 @@ void tdEditFavorites::ClearEntry(int n) {
 
 void tdEditFavorites::btUndoClick() {
     const int n = Selected();
-    Entry(WorkFavorites, n) = Entry(owner_.Favorites, n);
+    Entry(WorkFavorites, n) = Entry(presets_, n);
     ShowEntry(n);
     RefreshList();
     UpdateDerived();
@@ -684,7 +688,7 @@ void tdEditFavorites::btReloadClick() {
             false) != mbYes) {
         return;
     }
-    WorkFavorites = owner_.Favorites;
+    WorkFavorites = presets_;
     CurrentPreset = OpenPreset;
     RefreshAll();
 }
@@ -787,7 +791,7 @@ void tdEditFavorites::btNewClick() {
 // ---- Preview
 
 void tdEditFavorites::TuneSavedStation() {
-    owner_.RadioCard->Tune(SavedStereo, SavedBand, SavedFrequency);
+    host_.RadioCard().Tune(SavedStereo, SavedBand, SavedFrequency);
 }
 
 void tdEditFavorites::btListenClick(bool down) {
@@ -798,7 +802,7 @@ void tdEditFavorites::btListenClick(bool down) {
         return;
     }
     const tFavorite& e = Entry(WorkFavorites, Selected());
-    TRadioCard& card = *owner_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     const bool inLimits = e.Band == bFM ? InLimits(e.Frequency, card.FMMin(), card.FMMax())
                                         : InLimits(e.Frequency, AMMin(), AMMax());
     if (!e.Used || !inLimits) {
@@ -834,8 +838,7 @@ QString tdEditFavorites::ChoosePresetsFile(bool save) {
     request.save = save;
     request.filter = QStringLiteral("Veltora presets (*.vtp);;Plain text (*.txt);;All files (*)");
     request.defaultSuffix = QStringLiteral("vtp");
-    request.folder = FileName.isEmpty() ? QFileInfo(owner_.Ini->FileName()).absolutePath()
-                                        : QFileInfo(FileName).absolutePath();
+    request.folder = FileName.isEmpty() ? fileFolder_ : QFileInfo(FileName).absolutePath();
     return ChooseFile(this, request);
 }
 
@@ -913,9 +916,6 @@ void tdEditFavorites::btOkClick() {
     if (DuplicatesFound()) {
         return;
     }
-    owner_.Favorites = WorkFavorites;
-    owner_.CurrentPreset = static_cast<std::uint8_t>(CurrentPreset);
-    owner_.PresetsFileName = FileName;
     OkPressed = true;
     accept();
 }
@@ -932,7 +932,7 @@ void tdEditFavorites::btHelpClick() {
 bool tdEditFavorites::PresetsChanged() {
     Normalise(WorkFavorites);
     for (int i = 1; i <= kPresetCount; ++i) {
-        const tFavorite& main = Entry(owner_.Favorites, i);
+        const tFavorite& main = Entry(presets_, i);
         const tFavorite& work = Entry(WorkFavorites, i);
         // A preset added in an empty place is a change too.
         if (!main.Used && !work.Used) {
@@ -949,10 +949,10 @@ bool tdEditFavorites::PresetsChanged() {
 
 void tdEditFavorites::done(int result) {
     // A second close while the question is open waits for its answer, unless the session ends.
-    if (closed_ || (asking_ && !owner_.SessionEnding)) {
+    if (closed_ || (asking_ && !host_.SessionEnding())) {
         return;
     }
-    if (!asking_ && !OkPressed && !owner_.SessionEnding && PresetsChanged()) {
+    if (!asking_ && !OkPressed && !host_.SessionEnding() && PresetsChanged()) {
         asking_ = true;
         const int answer =
             Ask(this, QStringLiteral("Warning"), kChangedQuestion, MsgIcon::Information, true);

@@ -4,8 +4,11 @@
 #include "dialogs/EditFavorites.h"
 #include "dialogs/Organizer.h"
 #include "dialogs/Scanner.h"
+#include "platform/IniFile.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QSlider>
 
 namespace veltora {
 
@@ -44,8 +47,22 @@ void tdMain::Stations_EditPresets() {
         return;
     }
     RunDialog(DialogKind::Station, [this] {
-        tdEditFavorites dialog(*this);
-        return ExecDialog(dialog) == QDialog::Accepted;
+        tdEditFavorites dialog(DialogHost(), Favorites,
+                               {.CurrentPreset = CurrentPreset,
+                                .PresetsFileName = PresetsFileName,
+                                .FileFolder = QFileInfo(Ini->FileName()).absolutePath(),
+                                .TuneStep = TuneStep,
+                                .StepMinimum = sStep->minimum(),
+                                .StepMaximum = sStep->maximum(),
+                                .CheckIfTunedST = CheckIfTunedST},
+                               this);
+        const bool ok = ExecDialog(dialog) == QDialog::Accepted;
+        if (dialog.OkPressed) {
+            Favorites = dialog.WorkFavorites;
+            CurrentPreset = static_cast<std::uint8_t>(dialog.CurrentPreset);
+            PresetsFileName = dialog.FileName;
+        }
+        return ok;
     });
 }
 
