@@ -58,10 +58,10 @@ tdProgr::tdProgr(tDialogHost& host, const tScript& script, const tFavorites& pre
     , script_(script)
     , presets_(presets)
     , checkIfTunedST_(opening.CheckIfTunedST)
-    , programFolder_(opening.ProgramFolder.isEmpty() ? ProgramFolder() : opening.ProgramFolder) {
+    , programFolder_(opening.ProgramFolder.isEmpty() ? ProgramFolder() : opening.ProgramFolder)
+    , now_(opening.Now)
+    , tone_(opening.Tone) {
     Beep = [] { QApplication::beep(); };
-    Tone = opening.Tone;
-    Now = opening.Now;
     FileName = opening.ScriptFileName;
     BuildForm();
     ConnectForm();

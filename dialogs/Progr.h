@@ -46,7 +46,7 @@ public:
         int CheckIfTunedST = 3;     // the threshold of the tune status the Test preview shows
         QString ProgramFolder;      // where a script without a file is offered to be saved
         std::function<QTime()> Now; // the window's time of day
-        std::function<void(int hertz, int msecs)> Tone; // the window's tone
+        std::function<void(int hertz, int msecs)> Tone; // returns when the tone has ended
     };
 
     // script and presets are the window's, read while the editor is open; the card, the
@@ -74,10 +74,8 @@ public:
     // on every close.
     tScript HandedScript;
 
-    // What the editor needs of its surroundings; tests put their own in.
-    std::function<void()> Beep;                     // the default beep
-    std::function<void(int hertz, int msecs)> Tone; // returns when the tone has ended
-    std::function<QTime()> Now;                     // the time of day
+    // The default beep; tests put their own in.
+    std::function<void()> Beep;
 
     // The editor's own actions, one per row of Script.
     int ActionCount() const { return rows_.Count(); }
@@ -229,6 +227,8 @@ private:
     const tFavorites& presets_; // the window's presets
     int checkIfTunedST_;
     QString programFolder_;
+    std::function<QTime()> now_;
+    std::function<void(int hertz, int msecs)> tone_;
     tScript rows_; // the actions of the rows; its title is not used
     PreviewKind previewKind_ = PreviewKind::None;
     bool okPressed_ = false;

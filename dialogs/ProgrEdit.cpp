@@ -90,7 +90,7 @@ tCardStation tdProgr::CardStation() const {
 }
 
 int tdProgr::NowMinute() const {
-    const QTime now = Now();
+    const QTime now = now_();
     return now.hour() * 60 + now.minute();
 }
 
@@ -289,7 +289,7 @@ void tdProgr::BeepPreviewTick() {
         StopBeepPreview();
         return;
     }
-    Tone(BFreq->value(), MSecs->value());
+    tone_(BFreq->value(), MSecs->value());
     ++BeepCount;
 }
 
