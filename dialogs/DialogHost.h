@@ -22,6 +22,9 @@ public:
     virtual bool SessionEnding() const = 0;
     // The window's current preset (0 = none), which the organiser's drops change at once.
     virtual std::uint8_t& CurrentPreset() = 0;
+    // The window's mute state as it is now: the card's mixer line may change it while a dialog
+    // is open, and the script editor leaves the card muted or not as it says at the close.
+    virtual bool Muted() const = 0;
 
 protected:
     ~tDialogHost() = default;

@@ -1,21 +1,18 @@
+// The presets editor's form, its opening, Ok, Cancel and the close check.
 #include "dialogs/EditFavorites.h"
 
 #include "controls/Display.h"
-#include "controls/FileChooser.h"
 #include "controls/FormParts.h"
 #include "controls/Help.h"
-#include "controls/MessageBox.h"
+#include "controls/SpinButton.h"
 #include "controls/WholeCharacterEdit.h"
+#include "dialogs/DialogHost.h"
+#include "dialogs/EditFavoritesHelpers.h"
 #include "dialogs/StationDialogs.h"
-#include "mainwindow/MainWindow.h"
-#include "platform/IniFile.h"
-#include "platform/Locale.h"
-#include "radiocard/FrequencyText.h"
-#include "tunerdata/PresetsFile.h"
+#include "radiocard/RadioCard.h"
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,16 +22,16 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace veltora {
+
+using namespace editfavorites;
 
 namespace {
 
@@ -42,35 +39,9 @@ constexpr int kClientWidth = 498;
 constexpr int kClientHeight = 418;
 constexpr int kDesignListHeight = 242;
 constexpr int kPreviewMs = 5000;
-// This editor's FM scale and lower end, whatever the card's band.
-constexpr double kEditorFMLow = kJapaneseFMLowerLimit;
-constexpr double kEditorFMHigh = kFMUpperLimit;
-
-const char* const kFMScale[] = {"76", "80", "84", "88", "92", "96", "100", "104", "108"};
-const char* const kAMScale[] = {"531",  "630",  "729",  "828",  "927",  "1026",
-                                "1125", "1224", "1323", "1422", "1521", "1620"};
 
 const QString kChangedQuestion =
     QStringLiteral("Presets are changed!\rAre you sure that you want\rexit without save?");
-const QString kLoadQuestion = QStringLiteral(
-    "If you load a new presets set, the\rcurrent presets will be erased.\rAre you sure ?");
-
-int Thousandths(double f) {
-    return static_cast<int>(RoundHalfEven(f * 1000));
-}
-
-// lo <= f <= hi, on the kHz the program shows, so that a sum of steps a hair beyond a limit
-// still counts as the limit.
-bool InLimits(double f, double lo, double hi) {
-    return Thousandths(f) >= Thousandths(lo) && Thousandths(f) <= Thousandths(hi);
-}
-
-tFavorite& Entry(tFavorites& table, int n) {
-    return table[static_cast<std::size_t>(n)];
-}
-const tFavorite& Entry(const tFavorites& table, int n) {
-    return table[static_cast<std::size_t>(n)];
-}
 
 // Used names lose their surrounding blanks; empty entries are empty through and through (their
 // current flag stays).
@@ -85,25 +56,6 @@ void Normalise(tFavorites& table) {
             e.Band = bFM;
         }
     }
-}
-
-int Ask(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon, bool beep) {
-    MessageRequest request;
-    request.caption = caption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = mbYes | mbNo;
-    request.beep = beep;
-    return ShowMessage(parent, request);
-}
-
-void Tell(QWidget* parent, const QString& text) {
-    MessageRequest request;
-    request.caption = QStringLiteral("Warning");
-    request.text = text;
-    request.icon = MsgIcon::Error;
-    request.beep = true;
-    ShowMessage(parent, request);
 }
 
 // Each row drawn by the editor itself.
@@ -151,19 +103,22 @@ void SetColours(QWidget* widget, const QColor& text, const QColor& back) {
 
 } // namespace
 
-tdEditFavorites::tdEditFavorites(tdMain& owner)
-    : QDialog(&owner)
-    , owner_(owner) {
+tdEditFavorites::tdEditFavorites(tDialogHost& host, tFavorites& presets, const Opening& opening,
+                                 QWidget* parent)
+    : QDialog(parent)
+    , host_(host)
+    , presets_(presets)
+    , fileFolder_(opening.FileFolder) {
     // The main window's table is tidied in place whether or not the editor ends with Ok.
-    Normalise(owner_.Favorites);
-    WorkFavorites = owner_.Favorites;
-    CurrentPreset = owner_.CurrentPreset;
-    OpenPreset = owner_.CurrentPreset;
+    Normalise(presets_);
+    WorkFavorites = presets_;
+    CurrentPreset = opening.CurrentPreset;
+    OpenPreset = opening.CurrentPreset;
 
     BuildForm();
     ListWidth = Presets->width();
     ListHeight = Presets->height();
-    StatusThreshold = owner_.CheckIfTunedST;
+    StatusThreshold = opening.CheckIfTunedST;
     // Fifteen whole rows show.
     auto* delegate = static_cast<PresetRowDelegate*>(Presets->itemDelegate());
     delegate->rowHeight = static_cast<int>(RoundHalfEven(ListHeight * 17.0 / 259.0));
@@ -174,19 +129,19 @@ tdEditFavorites::tdEditFavorites(tdMain& owner)
     rowChoice_ = new tRowChoice(Presets, [this] { PresetsClick(); });
     rowChoice_->SetCurrentRowQuietly(0);
 
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     SavedFrequency = card.Frequency();
     SavedBand = card.Band();
     SavedStereo = card.Stereo();
-    TuneStep = owner_.TuneStep;
+    TuneStep = opening.TuneStep;
     // The step counts FM steps of the card, whichever band the card is on.
     fineStep_ = new tFineStep(
         StepSlider, btSpinStep, Step, TuneStep, card.Cap.FMStep, [] { return false; }, this);
 
     ShowEntry(1);
-    fineStep_->SetUp(owner_.sStep->minimum(), owner_.sStep->maximum());
+    fineStep_->SetUp(opening.StepMinimum, opening.StepMaximum);
 
-    FileName = owner_.PresetsFileName;
+    FileName = opening.PresetsFileName;
     NeedsFileName = FileName.isEmpty();
     SetCaptionForFile();
     OkPressed = false;
@@ -381,530 +336,11 @@ int tdEditFavorites::Selected() const {
 }
 
 bool tdEditFavorites::Receivable(const tFavorite& entry) const {
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     if (entry.Band == bFM) {
         return card.Cap.HasFM && InLimits(entry.Frequency, card.FMMin(), card.FMMax());
     }
     return card.Cap.HasAM && InLimits(entry.Frequency, AMMin(), AMMax());
-}
-
-// ---- The list
-
-void tdEditFavorites::PresetsDrawItem(QPainter& painter, const QRect& rect, int row) const {
-    const int n = row + 1;
-    const auto s = [this](int x) {
-        return static_cast<int>(
-            RoundHalfEven(static_cast<double>(x) * ListWidth / kDesignListWidth));
-    };
-    const QPoint origin = rect.topLeft();
-    if (n == CurrentPreset) {
-        painter.save();
-        painter.setPen(Qt::red);
-        painter.setBrush(Qt::red);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.drawEllipse(QRect(origin + QPoint(s(4), s(5)), origin + QPoint(s(11), s(12))));
-        painter.restore();
-    }
-    painter.drawLine(origin.x() + s(33), rect.top(), origin.x() + s(33), rect.bottom());
-    painter.drawLine(origin.x() + s(108), rect.top(), origin.x() + s(108), rect.bottom());
-    const auto text = [&](int x, int right, const QString& t) {
-        painter.drawText(
-            QRect(origin.x() + s(x), rect.top() + s(2), s(right) - s(x), rect.height() - s(2)),
-            Qt::AlignLeft | Qt::AlignTop, t);
-    };
-    text(15, 33, PresetNumberText(n));
-    const tFavorite& e = Entry(WorkFavorites, n);
-    if (e.Used) {
-        text(40, 85, FrequencyText(e.Frequency));
-        text(85, 108, e.Band == bAM ? QStringLiteral("AM") : QStringLiteral("FM"));
-        text(115, kDesignListWidth, e.Name);
-    }
-    if (row > 0) {
-        painter.save();
-        QPen pen = painter.pen();
-        pen.setStyle(Qt::DotLine);
-        painter.setPen(pen);
-        painter.drawLine(rect.topLeft(), rect.topRight());
-        painter.restore();
-    }
-}
-
-void tdEditFavorites::RefreshList() {
-    Presets->viewport()->update();
-}
-
-void tdEditFavorites::RefreshAll() {
-    RefreshList();
-    ShowEntry(Selected());
-    UpdateDerived();
-}
-
-void tdEditFavorites::PresetsClick() {
-    ShowEntry(Selected());
-    EndPreview();
-    UpdateButtons();
-}
-
-// ---- The panel
-
-void tdEditFavorites::ShowEntry(int n) {
-    const tFavorite& e = Entry(WorkFavorites, n);
-    const QString name = e.Used ? e.Name : QString();
-    if (StationName->text() != name) {
-        // Shown, not typed: the limit follows the text, the entry stays as it is.
-        showingName_ = true;
-        StationName->setText(name);
-        showingName_ = false;
-    }
-    if (e.Used) {
-        // Looking at an entry leaves it as it is: only an edit snaps it onto the card's grid.
-        ShowFrequency(e);
-        CheckDuplicates();
-    } else {
-        PanelBand = bAM; // laid out anew for FM
-        SetBand(bFM);
-        SetFrequency(bFM, -1);
-    }
-}
-
-void tdEditFavorites::ShowFrequency(const tFavorite& e) {
-    const bool fm = e.Band == bFM;
-    const double f = e.Frequency;
-    const double low = fm ? kEditorFMLow : kAMLowerLimit;
-    const double high = fm ? kEditorFMHigh : kAMUpperLimit;
-    SetReadoutColour(Receivable(e));
-    SetBand(e.Band);
-    {
-        const QSignalBlocker quiet(Frequency);
-        Frequency->setValue(Thousandths(f));
-    }
-    Frequency->setToolTip(fm ? QString::number(f, 'f', 3).replace(QChar('.'), DecimalSeparator()) +
-                                   QStringLiteral(" MHz")
-                             : QString::number(Thousandths(f)) + QStringLiteral(" kHz"));
-    btTunePrev->setEnabled(Thousandths(f) > Thousandths(low));
-    btTuneNext->setEnabled(Thousandths(f) < Thousandths(high));
-    ShowReadout(Dig, Point, FormatFrequencyClamped(f, low, high));
-    RefreshList();
-}
-
-void tdEditFavorites::SetBand(tBand band) {
-    if (band == PanelBand) {
-        return;
-    }
-    const bool fm = band == bFM;
-    btAM->setChecked(!fm);
-    btFM->setChecked(fm);
-    for (QWidget* w : std::initializer_list<QWidget*>{LStep, Step, btSpinStep, StepSlider}) {
-        w->setVisible(fm);
-    }
-    btSpinStep->setEnabled(fm);
-    StepSlider->setEnabled(fm);
-    AM_FM->setText(fm ? QStringLiteral("FM") : QStringLiteral("AM"));
-    HZ->setText(fm ? QStringLiteral("MHz") : QStringLiteral("kHz"));
-    {
-        const QSignalBlocker quiet(Frequency);
-        Frequency->setMinimum(0);
-        if (fm) {
-            Frequency->setRange(Thousandths(kEditorFMLow), Thousandths(kEditorFMHigh));
-            Frequency->setSingleStep(1000);
-            Frequency->setPageStep(1000);
-            Frequency->setTickInterval(4000);
-        } else {
-            Frequency->setRange(Thousandths(kAMLowerLimit), Thousandths(kAMUpperLimit));
-            Frequency->setSingleStep(9);
-            Frequency->setPageStep(9);
-            Frequency->setTickInterval(99);
-        }
-    }
-    if (fm) {
-        PlaceScale(kFMScale, 9, 1000);
-    } else {
-        PlaceScale(kAMScale, 12, 1);
-    }
-    PanelBand = band;
-}
-
-void tdEditFavorites::PlaceScale(const char* const* texts, int count, int valueFactor) {
-    for (int i = 0; i < 12; ++i) {
-        QLabel* label = Freq[static_cast<std::size_t>(i)];
-        label->setVisible(i < count);
-        if (i >= count) {
-            continue;
-        }
-        const QString text = QString::fromLatin1(texts[i]);
-        const double centre = SliderHandleCentre(*Frequency, text.toInt() * valueFactor);
-        label->setText(text);
-        const int width = label->fontMetrics().horizontalAdvance(text) + 2;
-        label->setGeometry(static_cast<int>(std::lround(centre - width / 2.0)), label->y(), width,
-                           label->height());
-    }
-}
-
-void tdEditFavorites::SetReadoutColour(bool receivable) {
-    const QColor colour = receivable ? QColor(0x00, 0xFF, 0xFF) : QColor(0xFF, 0x00, 0x00);
-    for (TDisplay* d : Dig) {
-        d->SetOnColor(colour);
-    }
-    QPalette p = Point->palette();
-    p.setColor(QPalette::Window, colour);
-    Point->setPalette(p);
-    Point->setAutoFillBackground(true);
-}
-
-void tdEditFavorites::SetFrequency(tBand band, double f) {
-    const int n = Selected();
-    tFavorite& e = Entry(WorkFavorites, n);
-    const TRadioCard& card = *owner_.RadioCard;
-    if (f <= 0) {
-        f = band == bAM ? kAMLowerLimit : kEditorFMLow;
-    } else if (!e.Used) {
-        e.Used = true;
-        e.Name.clear();
-    }
-    if (band == bFM) {
-        f = SnapFrequency(f, card.Cap.FMStep, kEditorFMLow, card.FMMax());
-    } else {
-        f = SnapFrequency(f, kDialogAMStep, kAMLowerLimit, kAMUpperLimit);
-    }
-    e.Frequency = f;
-    e.Band = band;
-    ShowFrequency(e);
-    UpdateDerived();
-}
-
-void tdEditFavorites::FrequencyChange(int value) {
-    SetFrequency(PanelBand, value / 1000.0);
-}
-
-void tdEditFavorites::btFMClick() {
-    SetFrequency(bFM, -1);
-}
-
-void tdEditFavorites::btAMClick() {
-    SetFrequency(bAM, -1);
-}
-
-void tdEditFavorites::btTunePrevClick() {
-    const double step = PanelBand == bFM ? TuneStep : kDialogAMStep;
-    SetFrequency(PanelBand, Frequency->value() / 1000.0 - step);
-}
-
-void tdEditFavorites::btTuneNextClick() {
-    const double step = PanelBand == bFM ? TuneStep : kDialogAMStep;
-    SetFrequency(PanelBand, Frequency->value() / 1000.0 + step);
-}
-
-void tdEditFavorites::StationNameChange(const QString& text) {
-    // A text cut to the limit has been handled already, inside this change.
-    if (showingName_ || text != StationName->text()) {
-        return;
-    }
-    const int n = Selected();
-    tFavorite& e = Entry(WorkFavorites, n);
-    if (!e.Used && !text.isEmpty()) {
-        e.Used = true;
-        e.Band = bFM;
-        e.Frequency = kFMLowerLimit;
-    }
-    e.Name = text;
-    ShowEntry(n);
-    RefreshList();
-    UpdateDerived();
-}
-
-// ---- Derived state
-
-void tdEditFavorites::UpdateDerived() {
-    StoredCount = 0;
-    for (int n = 1; n <= kPresetCount; ++n) {
-        StoredCount += Entry(WorkFavorites, n).Used ? 1 : 0;
-    }
-    StoredEntries->setText(QStringLiteral("Stored entries: ") + QString::number(StoredCount));
-    CheckDuplicates();
-    UpdateButtons();
-}
-
-void tdEditFavorites::CheckDuplicates() {
-    duplicates_ = false;
-    for (int i = 1; i <= kPresetCount && !duplicates_; ++i) {
-        const tFavorite& a = Entry(WorkFavorites, i);
-        if (!a.Used) {
-            continue;
-        }
-        for (int j = 1; j < i; ++j) {
-            const tFavorite& b = Entry(WorkFavorites, j);
-            if (b.Used && SameFrequency(a.Frequency, b.Frequency)) {
-                duplicates_ = true;
-                break;
-            }
-        }
-    }
-    // Every way of saving refuses a table the reader would reject.
-    btOk->setEnabled(!duplicates_);
-    btSave->setEnabled(!duplicates_);
-    iSave->setEnabled(!duplicates_);
-    iSaveAs->setEnabled(!duplicates_);
-    ErrMsg->setVisible(duplicates_);
-}
-
-void tdEditFavorites::UpdateButtons() {
-    const int n = Selected();
-    const tFavorite& e = Entry(WorkFavorites, n);
-    const TRadioCard& card = *owner_.RadioCard;
-    btInsert->setEnabled(!Entry(WorkFavorites, kPresetCount).Used && n < kPresetCount &&
-                         StoredCount > 0);
-    btDelete->setEnabled(StoredCount > 0);
-    btClear->setEnabled(e.Used);
-    btMoveUp->setEnabled(n > 1);
-    btMoveDown->setEnabled(n < kPresetCount);
-    btListen->setEnabled(e.Used && (e.Band == bAM ? card.Cap.HasAM : card.Cap.HasFM));
-}
-
-// ---- List operations
-
-void tdEditFavorites::SwapEntries(int a, int b) {
-    std::swap(Entry(WorkFavorites, a), Entry(WorkFavorites, b));
-}
-
-void tdEditFavorites::ClearEntry(int n) {
-    Entry(WorkFavorites, n) = tFavorite{};
-}
-
-void tdEditFavorites::btUndoClick() {
-    const int n = Selected();
-    Entry(WorkFavorites, n) = Entry(owner_.Favorites, n);
-    ShowEntry(n);
-    RefreshList();
-    UpdateDerived();
-}
-
-void tdEditFavorites::btReloadClick() {
-    if (Ask(this, QStringLiteral("Warning!"),
-            QStringLiteral("Do you wish restore previous presets?"), MsgIcon::Error,
-            false) != mbYes) {
-        return;
-    }
-    WorkFavorites = owner_.Favorites;
-    CurrentPreset = OpenPreset;
-    RefreshAll();
-}
-
-void tdEditFavorites::btMoveUpClick() {
-    const int n = Selected();
-    if (n <= 1) {
-        return;
-    }
-    SwapEntries(n, n - 1);
-    if (CurrentPreset == n) {
-        CurrentPreset = n - 1;
-    } else if (CurrentPreset == n - 1) {
-        CurrentPreset = n;
-    }
-    rowChoice_->SetCurrentRowQuietly(n - 2);
-    RefreshList();
-    UpdateDerived();
-}
-
-void tdEditFavorites::btMoveDownClick() {
-    const int n = Selected();
-    if (n >= kPresetCount) {
-        return;
-    }
-    SwapEntries(n, n + 1);
-    if (CurrentPreset == n) {
-        CurrentPreset = n + 1;
-    } else if (CurrentPreset == n + 1) {
-        CurrentPreset = n;
-    }
-    rowChoice_->SetCurrentRowQuietly(n);
-    RefreshList();
-    UpdateDerived();
-}
-
-void tdEditFavorites::btClearClick() {
-    const int n = Selected();
-    if (!Entry(WorkFavorites, n).Used) {
-        return;
-    }
-    if (CurrentPreset == n) {
-        CurrentPreset = 0;
-    }
-    ClearEntry(n);
-    ShowEntry(n);
-    RefreshList();
-    UpdateDerived();
-}
-
-void tdEditFavorites::btDeleteClick() {
-    if (StoredCount <= 0) {
-        return;
-    }
-    const int n = Selected();
-    if (CurrentPreset == n) {
-        CurrentPreset = 0;
-    } else if (CurrentPreset > n) {
-        --CurrentPreset;
-    }
-    for (int i = n; i < kPresetCount; ++i) {
-        Entry(WorkFavorites, i) = Entry(WorkFavorites, i + 1);
-    }
-    ClearEntry(kPresetCount);
-    ShowEntry(n);
-    RefreshList();
-    UpdateDerived();
-}
-
-void tdEditFavorites::btInsertClick() {
-    const int n = Selected();
-    if (Entry(WorkFavorites, kPresetCount).Used || n >= kPresetCount || StoredCount <= 0) {
-        return;
-    }
-    if (CurrentPreset >= n) {
-        // The marked entry moves down with the others; entry 100 (empty) leaves the table.
-        CurrentPreset = CurrentPreset < kPresetCount ? CurrentPreset + 1 : 0;
-    }
-    for (int i = kPresetCount; i > n; --i) {
-        Entry(WorkFavorites, i) = Entry(WorkFavorites, i - 1);
-    }
-    ClearEntry(n);
-    rowChoice_->SetCurrentRowQuietly(n);
-    RefreshList();
-    UpdateDerived();
-}
-
-void tdEditFavorites::btNewClick() {
-    if (Ask(this, QStringLiteral("Warning!"), QStringLiteral("Do you wish clear all presets?"),
-            MsgIcon::Error, false) != mbYes) {
-        return;
-    }
-    for (int n = 1; n <= kPresetCount; ++n) {
-        ClearEntry(n);
-    }
-    CurrentPreset = 0;
-    RefreshAll();
-}
-
-// ---- Preview
-
-void tdEditFavorites::TuneSavedStation() {
-    owner_.RadioCard->Tune(SavedStereo, SavedBand, SavedFrequency);
-}
-
-void tdEditFavorites::btListenClick(bool down) {
-    if (!down) {
-        Preview->stop();
-        TuneSavedStation();
-        btListen->setText(QStringLiteral("Listen"));
-        return;
-    }
-    const tFavorite& e = Entry(WorkFavorites, Selected());
-    TRadioCard& card = *owner_.RadioCard;
-    const bool inLimits = e.Band == bFM ? InLimits(e.Frequency, card.FMMin(), card.FMMax())
-                                        : InLimits(e.Frequency, AMMin(), AMMax());
-    if (!e.Used || !inLimits) {
-        btListen->setChecked(false);
-        return;
-    }
-    card.Tune(SavedStereo, e.Band, e.Frequency);
-    const std::uint8_t status = card.TuneStatus(StatusThreshold);
-    btListen->setText(status != 0 ? QStringLiteral("Listen T") : QStringLiteral("Listen"));
-    Preview->start();
-}
-
-void tdEditFavorites::EndPreview() {
-    Preview->stop();
-    TuneSavedStation();
-    btListen->setChecked(false);
-    btListen->setText(QStringLiteral("Listen"));
-}
-
-void tdEditFavorites::PreviewTimer() {
-    EndPreview();
-}
-
-// ---- Presets files
-
-void tdEditFavorites::SetCaptionForFile() {
-    setWindowTitle(QStringLiteral("Edit presets - ") +
-                   (FileName.isEmpty() ? QStringLiteral("Internal") : FileName));
-}
-
-QString tdEditFavorites::ChoosePresetsFile(bool save) {
-    FileRequest request;
-    request.save = save;
-    request.filter = QStringLiteral("Veltora presets (*.vtp);;Plain text (*.txt);;All files (*)");
-    request.defaultSuffix = QStringLiteral("vtp");
-    request.folder = FileName.isEmpty() ? QFileInfo(owner_.Ini->FileName()).absolutePath()
-                                        : QFileInfo(FileName).absolutePath();
-    return ChooseFile(this, request);
-}
-
-void tdEditFavorites::btLoadClick() {
-    if (StoredCount > 0 &&
-        Ask(this, QStringLiteral("Warning"), kLoadQuestion, MsgIcon::Information, true) != mbYes) {
-        return;
-    }
-    const QString file = ChoosePresetsFile(false);
-    if (file.isEmpty()) {
-        return;
-    }
-    const std::uint8_t result = LoadPresetsFile(file, WorkFavorites);
-    if (result != kFileRead) {
-        Tell(this, result == kFileInvalid ? kPresetsCorruptMessage : kReadErrorMessage);
-        return;
-    }
-    CurrentPreset = 0;
-    FileName = file;
-    NeedsFileName = false;
-    SetCaptionForFile();
-    rowChoice_->SetCurrentRowQuietly(0);
-    RefreshAll();
-}
-
-bool tdEditFavorites::SavePresetsFile() {
-    QString error;
-    if (!veltora::SavePresetsFile(FileName, WorkFavorites, &error)) {
-        Tell(this, error);
-        return false;
-    }
-    NeedsFileName = false;
-    SetCaptionForFile();
-    return true;
-}
-
-bool tdEditFavorites::Savable() {
-    const QString refusal = PresetsFileRefusal(WorkFavorites);
-    if (!refusal.isEmpty()) {
-        Tell(this, refusal); // nothing is written: the file keeps what it holds
-    }
-    return refusal.isEmpty();
-}
-
-void tdEditFavorites::btSaveClick() {
-    if (DuplicatesFound() || !Savable()) {
-        return;
-    }
-    if (!NeedsFileName) {
-        SavePresetsFile();
-        return;
-    }
-    iSaveAsClick();
-}
-
-void tdEditFavorites::iSaveAsClick() {
-    if (DuplicatesFound() || !Savable()) {
-        return;
-    }
-    const QString file = ChoosePresetsFile(true);
-    if (file.isEmpty()) {
-        return;
-    }
-    // A file that could not be written is not the working copy's file.
-    const QString previous = FileName;
-    FileName = file;
-    if (!SavePresetsFile()) {
-        FileName = previous;
-    }
 }
 
 // ---- Ok, Cancel and the close check
@@ -913,9 +349,6 @@ void tdEditFavorites::btOkClick() {
     if (DuplicatesFound()) {
         return;
     }
-    owner_.Favorites = WorkFavorites;
-    owner_.CurrentPreset = static_cast<std::uint8_t>(CurrentPreset);
-    owner_.PresetsFileName = FileName;
     OkPressed = true;
     accept();
 }
@@ -932,7 +365,7 @@ void tdEditFavorites::btHelpClick() {
 bool tdEditFavorites::PresetsChanged() {
     Normalise(WorkFavorites);
     for (int i = 1; i <= kPresetCount; ++i) {
-        const tFavorite& main = Entry(owner_.Favorites, i);
+        const tFavorite& main = Entry(presets_, i);
         const tFavorite& work = Entry(WorkFavorites, i);
         // A preset added in an empty place is a change too.
         if (!main.Used && !work.Used) {
@@ -949,10 +382,10 @@ bool tdEditFavorites::PresetsChanged() {
 
 void tdEditFavorites::done(int result) {
     // A second close while the question is open waits for its answer, unless the session ends.
-    if (closed_ || (asking_ && !owner_.SessionEnding)) {
+    if (closed_ || (asking_ && !host_.SessionEnding())) {
         return;
     }
-    if (!asking_ && !OkPressed && !owner_.SessionEnding && PresetsChanged()) {
+    if (!asking_ && !OkPressed && !host_.SessionEnding() && PresetsChanged()) {
         asking_ = true;
         const int answer =
             Ask(this, QStringLiteral("Warning"), kChangedQuestion, MsgIcon::Information, true);

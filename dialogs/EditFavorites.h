@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <array>
+#include <cstdint>
 
 class QAction;
 class QButtonGroup;
@@ -25,7 +26,7 @@ namespace veltora {
 
 class TDisplay;
 class TSpinButton;
-class tdMain;
+class tDialogHost;
 class tFineStep;
 class tRowChoice;
 
@@ -35,7 +36,22 @@ class tdEditFavorites : public QDialog {
     Q_OBJECT
 
 public:
-    explicit tdEditFavorites(tdMain& owner);
+    // What the editor reads of the main window when it opens, besides its preset table.
+    struct Opening {
+        std::uint8_t CurrentPreset = 0; // 0 = none
+        QString PresetsFileName;        // empty while the presets come from Veltora.ini
+        QString FileFolder;             // where the file choosers start while no file is known
+        double TuneStep = 0;            // the window's FM fine-tuning step, MHz
+        int StepMinimum = 0;            // the range of the window's step slider
+        int StepMaximum = 0;
+        int CheckIfTunedST = 3;
+    };
+
+    // presets is the window's table: tidied in place at open, then read by Undo, Reload and
+    // the close check. The card and the session's end come through host. Ok leaves what it
+    // hands back in WorkFavorites, CurrentPreset and FileName.
+    tdEditFavorites(tDialogHost& host, tFavorites& presets, const Opening& opening,
+                    QWidget* parent);
     ~tdEditFavorites() override;
 
     // The design width of the list; row drawing scales from it.
@@ -159,7 +175,9 @@ private:
     QString ChoosePresetsFile(bool save);
     bool DuplicatesFound() const { return duplicates_; }
 
-    tdMain& owner_;
+    tDialogHost& host_;
+    tFavorites& presets_; // the window's table
+    QString fileFolder_;
     tFineStep* fineStep_ = nullptr;
     tRowChoice* rowChoice_ = nullptr;
     bool duplicates_ = false;

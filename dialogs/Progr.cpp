@@ -5,10 +5,10 @@
 #include "controls/FloatEdit.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
+#include "dialogs/DialogHost.h"
 #include "dialogs/ProgrList.h"
-#include "mainwindow/MainWindow.h"
 #include "platform/ProgramFolder.h"
-#include "platform/Tone.h"
+#include "radiocard/RadioCard.h"
 #include "tunerdata/ScriptTimeRules.h"
 
 #include <QAction>
@@ -51,17 +51,22 @@ template <class T> const T* As(const zAction* action) {
 
 } // namespace
 
-tdProgr::tdProgr(tdMain& owner, const QString& programFolder)
-    : QDialog(&owner)
-    , owner_(owner)
-    , programFolder_(programFolder.isEmpty() ? ProgramFolder() : programFolder) {
+tdProgr::tdProgr(tDialogHost& host, const tScript& script, const tFavorites& presets,
+                 const Opening& opening, QWidget* parent)
+    : QDialog(parent)
+    , host_(host)
+    , script_(script)
+    , presets_(presets)
+    , checkIfTunedST_(opening.CheckIfTunedST)
+    , programFolder_(opening.ProgramFolder.isEmpty() ? ProgramFolder() : opening.ProgramFolder)
+    , now_(opening.Now)
+    , tone_(opening.Tone) {
     Beep = [] { QApplication::beep(); };
-    Tone = [](int hertz, int msecs) { PlayTone(hertz, msecs); }; // unheard without a device
-    Now = [] { return QTime::currentTime(); };
+    FileName = opening.ScriptFileName;
     BuildForm();
     ConnectForm();
 
-    const TRadioCard& card = *owner_.RadioCard;
+    const TRadioCard& card = host_.RadioCard();
     SavedFrequency = card.Frequency();
     SavedBand = card.Band();
     SavedStereo = card.Stereo();
@@ -83,14 +88,13 @@ void tdProgr::Open() {
     PreviewItem = -1;
 
     // Without a file the first Save asks for a name; the caption names a known file.
-    FileName = owner_.ScriptFileName;
     AskFileName = FileName.isEmpty();
     if (!AskFileName) {
         ShowFileCaption();
     }
 
     for (int n = 1; n <= kPresetCount; ++n) {
-        const tFavorite& preset = owner_.Favorites[static_cast<std::size_t>(n)];
+        const tFavorite& preset = presets_[static_cast<std::size_t>(n)];
         if (!preset.Used) {
             continue;
         }
@@ -112,8 +116,8 @@ void tdProgr::Open() {
     }
     Actions->setFixedHeight(Actions->count() * kActionRowHeight + 2 * Actions->frameWidth());
 
-    Title->setText(owner_.Script.Title);
-    for (const auto& action : owner_.Script.Actions) {
+    Title->setText(script_.Title);
+    for (const auto& action : script_.Actions) {
         InsertRow(ActionCount(), action->Clone());
     }
 
@@ -249,7 +253,7 @@ void tdProgr::ShowFields(const zAction& a) {
 void tdProgr::ShowPresetStereo(bool stored) {
     // The preset as the list shows it: a preset no longer used shows the first one listed.
     const int n = Presets->count() > 0 ? ComboPresetNumber() : 0;
-    const bool am = n != 0 && owner_.Favorites[static_cast<std::size_t>(n)].Band == bAM;
+    const bool am = n != 0 && presets_[static_cast<std::size_t>(n)].Band == bAM;
     PresetStereo->setEnabled(!am);
     PresetStereo->setChecked(!am && stored);
 }
@@ -284,19 +288,19 @@ void tdProgr::SetFreqRange(double lo, double hi, double value) {
 
 double tdProgr::ActionFrequency(double f) const {
     return PanelBand == bFM
-               ? SnapFrequency(f, owner_.RadioCard->Cap.FMStep, kFMPanelLow, kFMUpperLimit)
+               ? SnapFrequency(f, host_.RadioCard().Cap.FMStep, kFMPanelLow, kFMUpperLimit)
                : SnapFrequency(f, kDialogAMStep, kAMLowerLimit, kAMUpperLimit);
 }
 
 void tdProgr::SetFMPanel() {
-    btPrFreq->setEnabled(owner_.RadioCard->Cap.HasFM);
+    btPrFreq->setEnabled(host_.RadioCard().Cap.HasFM);
     PanelBand = bFM;
     SetFreqRange(kFMPanelLow, kFMUpperLimit, kFMPanelLow);
     FreqStereo->setEnabled(true);
 }
 
 void tdProgr::SetAMPanel() {
-    btPrFreq->setEnabled(owner_.RadioCard->Cap.HasAM);
+    btPrFreq->setEnabled(host_.RadioCard().Cap.HasAM);
     PanelBand = bAM;
     SetFreqRange(kAMLowerLimit, kAMUpperLimit, kAMLowerLimit);
     // AM is always mono: the file holds it so, and the box shows it so.
@@ -420,12 +424,11 @@ void tdProgr::ReloadClick() {
 // ---- Ok and the close check ----
 
 bool tdProgr::ScriptUnchanged() const {
-    const tScript& main = owner_.Script;
-    if (TrimText(Title->text()) != main.Title || main.Count() != ActionCount()) {
+    if (TrimText(Title->text()) != script_.Title || script_.Count() != ActionCount()) {
         return false;
     }
     for (int i = 0; i < ActionCount(); ++i) {
-        if (!rows_.Item(i)->SameAs(*main.Item(i))) {
+        if (!rows_.Item(i)->SameAs(*script_.Item(i))) {
             return false;
         }
     }
@@ -436,9 +439,8 @@ void tdProgr::btOkClick() {
     if (ActionCount() == 0) {
         return; // an empty script is never handed back
     }
-    tScript& main = owner_.Script;
-    main.CopyFrom(rows_);
-    main.Title = TrimText(Title->text());
+    HandedScript.CopyFrom(rows_);
+    HandedScript.Title = TrimText(Title->text());
     okPressed_ = true;
     accept();
 }
@@ -447,7 +449,7 @@ void tdProgr::done(int result) {
     if (closing_) {
         return; // a second close while the question is open waits for its answer
     }
-    if (!okPressed_ && !ScriptUnchanged() && !owner_.SessionEnding) {
+    if (!okPressed_ && !ScriptUnchanged() && !host_.SessionEnding()) {
         closing_ = true;
         const bool leave =
             Confirm(QStringLiteral("Exit without save"), kCloseQuestion, MsgIcon::Error);
@@ -458,14 +460,13 @@ void tdProgr::done(int result) {
     }
     Preview->stop();
     previewKind_ = PreviewKind::None;
-    TRadioCard& card = *owner_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     card.Tune(SavedStereo, SavedBand, SavedFrequency);
-    if (owner_.Muted) {
+    if (host_.Muted()) {
         card.Mute();
     } else {
         card.Unmute();
     }
-    owner_.ScriptFileName = FileName;
     QDialog::done(result);
 }
 

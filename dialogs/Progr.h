@@ -3,6 +3,7 @@
 #include "controls/MessageBox.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/Script.h"
+#include "tunerdata/TunerTypes.h"
 
 #include <QDialog>
 #include <QString>
@@ -28,7 +29,7 @@ class QToolButton;
 
 namespace veltora {
 
-class tdMain;
+class tDialogHost;
 class TFloatEdit;
 class TProgList;
 
@@ -39,8 +40,19 @@ class tdProgr : public QDialog {
     Q_OBJECT
 
 public:
-    // programFolder: where a script that has no file yet is offered to be saved.
-    explicit tdProgr(tdMain& owner, const QString& programFolder = {});
+    // What the editor reads of the main window when it opens, besides its script and presets.
+    struct Opening {
+        QString ScriptFileName;     // the window's script file; empty while it has none
+        int CheckIfTunedST = 3;     // the threshold of the tune status the Test preview shows
+        QString ProgramFolder;      // where a script without a file is offered to be saved
+        std::function<QTime()> Now; // the window's time of day
+        std::function<void(int hertz, int msecs)> Tone; // returns when the tone has ended
+    };
+
+    // script and presets are the window's, read while the editor is open; the card, the
+    // session's end and the mute state come through host.
+    tdProgr(tDialogHost& host, const tScript& script, const tFavorites& presets,
+            const Opening& opening, QWidget* parent);
     ~tdProgr() override;
 
     // Time window of the selected action.
@@ -58,10 +70,12 @@ public:
     tBand PanelBand = bFM;
     bool SavedStereo = false;
 
-    // What the editor needs of its surroundings; tests put their own in.
-    std::function<void()> Beep;                     // the default beep
-    std::function<void(int hertz, int msecs)> Tone; // returns when the tone has ended
-    std::function<QTime()> Now;                     // the time of day
+    // The script Ok hands back, the title trimmed; empty until then. FileName is handed back
+    // on every close.
+    tScript HandedScript;
+
+    // The default beep; tests put their own in.
+    std::function<void()> Beep;
 
     // The editor's own actions, one per row of Script.
     int ActionCount() const { return rows_.Count(); }
@@ -208,8 +222,13 @@ private:
     bool Confirm(const QString& caption, const QString& text, MsgIcon icon);
     void ShowError(const QString& text);
 
-    tdMain& owner_;
+    tDialogHost& host_;
+    const tScript& script_;     // the window's script, which Ok replaces
+    const tFavorites& presets_; // the window's presets
+    int checkIfTunedST_;
     QString programFolder_;
+    std::function<QTime()> now_;
+    std::function<void(int hertz, int msecs)> tone_;
     tScript rows_; // the actions of the rows; its title is not used
     PreviewKind previewKind_ = PreviewKind::None;
     bool okPressed_ = false;

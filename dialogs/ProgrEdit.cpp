@@ -3,9 +3,10 @@
 #include "controls/FileChooser.h"
 #include "controls/FloatEdit.h"
 #include "controls/MessageBox.h"
+#include "dialogs/DialogHost.h"
 #include "dialogs/Progr.h"
 #include "dialogs/ProgrList.h"
-#include "mainwindow/MainWindow.h"
+#include "radiocard/RadioCard.h"
 #include "tunerdata/ScriptFile.h"
 #include "tunerdata/ScriptTimeRules.h"
 
@@ -84,11 +85,12 @@ std::uint8_t tdProgr::PaletteKind(int row) const {
 }
 
 tCardStation tdProgr::CardStation() const {
-    return {owner_.RadioCard->Band(), owner_.RadioCard->Stereo()};
+    const TRadioCard& card = host_.RadioCard();
+    return {card.Band(), card.Stereo()};
 }
 
 int tdProgr::NowMinute() const {
-    const QTime now = Now();
+    const QTime now = now_();
     return now.hour() * 60 + now.minute();
 }
 
@@ -223,7 +225,7 @@ void tdProgr::btPrFreqClick(bool down) {
         return;
     }
     StopBeepPreview();
-    TRadioCard& card = *owner_.RadioCard;
+    TRadioCard& card = host_.RadioCard();
     const auto f = static_cast<double>(Freq->Value());
     const double lo = PanelBand == bFM ? card.FMMin() : AMMin();
     const double hi = PanelBand == bFM ? card.FMMax() : AMMax();
@@ -234,8 +236,8 @@ void tdProgr::btPrFreqClick(bool down) {
     PreviewItem = Selected();
     // The station the action would tune: the frequency on the grid Store puts it on.
     card.Tune(PanelBand == bFM && FreqStereo->isChecked(), PanelBand, ActionFrequency(f));
-    Tuned->setText(card.TuneStatus(owner_.CheckIfTunedST) != 0 ? QStringLiteral("Tuned")
-                                                               : QStringLiteral("Not tuned"));
+    Tuned->setText(card.TuneStatus(checkIfTunedST_) != 0 ? QStringLiteral("Tuned")
+                                                         : QStringLiteral("Not tuned"));
     Tuned->show();
     previewKind_ = PreviewKind::Frequency;
     Preview->setSingleShot(true);
@@ -250,7 +252,7 @@ void tdProgr::EndFrequencyPreview() {
     Preview->stop();
     previewKind_ = PreviewKind::None;
     Tuned->hide();
-    owner_.RadioCard->Tune(SavedStereo, SavedBand, SavedFrequency);
+    host_.RadioCard().Tune(SavedStereo, SavedBand, SavedFrequency);
     PreviewItem = -1;
 }
 
@@ -287,7 +289,7 @@ void tdProgr::BeepPreviewTick() {
         StopBeepPreview();
         return;
     }
-    Tone(BFreq->value(), MSecs->value());
+    tone_(BFreq->value(), MSecs->value());
     ++BeepCount;
 }
 
@@ -411,7 +413,7 @@ void tdProgr::iSaveAsClick() {
 void tdProgr::SaveScriptFile(const QString& fileName) {
     rows_.Title = TrimText(Title->text());
     QString error;
-    if (!veltora::SaveScriptFile(fileName, rows_, owner_.Favorites, &error)) {
+    if (!veltora::SaveScriptFile(fileName, rows_, presets_, &error)) {
         ShowError(error); // the name stays the file last written or read
         return;
     }

@@ -468,6 +468,7 @@ private:
         bool ClosePending() const override;
         bool SessionEnding() const override;
         std::uint8_t& CurrentPreset() override;
+        bool Muted() const override;
 
     private:
         tdMain& window_;

@@ -60,6 +60,10 @@ std::uint8_t& tdMain::Host::CurrentPreset() {
     return window_.CurrentPreset;
 }
 
+bool tdMain::Host::Muted() const {
+    return window_.Muted;
+}
+
 void tdMain::SuspendTimers() {
     const std::array<QTimer*, 4> timers{Clock, Test, Beeper, TSleep};
     for (std::size_t i = 0; i < timers.size(); ++i) {

@@ -9,13 +9,22 @@ namespace veltora {
 
 bool tdMain::OpenScriptEditor() {
     return RunDialog(DialogKind::Plain, [this] {
-        tdProgr dProgr(*this, env_.folder);
         // The window's own clock and tone, which tests set for the whole window.
-        dProgr.Now = [this] { return Now().time(); };
-        dProgr.Tone = [this](int frequency, int duration) { RunTone(frequency, duration); };
-        if (ExecDialog(dProgr) != QDialog::Accepted) {
+        tdProgr dProgr(
+            DialogHost(), Script, Favorites,
+            {.ScriptFileName = ScriptFileName,
+             .CheckIfTunedST = CheckIfTunedST,
+             .ProgramFolder = env_.folder,
+             .Now = [this] { return Now().time(); },
+             .Tone = [this](int frequency, int duration) { RunTone(frequency, duration); }},
+            this);
+        const bool ok = ExecDialog(dProgr) == QDialog::Accepted;
+        // Every close leaves the editor's file as the window's script file.
+        ScriptFileName = dProgr.FileName;
+        if (!ok) {
             return false;
         }
+        Script = std::move(dProgr.HandedScript);
         btProg->setToolTip(QStringLiteral("Programming mode on/off (internal)"));
         ScriptOn = true;
         return true;

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QSlider>
 
 namespace veltora {
 
@@ -58,8 +59,22 @@ void tdMain::Stations_EditPresets() {
         return;
     }
     RunDialog(DialogKind::Station, [this] {
-        tdEditFavorites dialog(*this);
-        return ExecDialog(dialog) == QDialog::Accepted;
+        tdEditFavorites dialog(DialogHost(), Favorites,
+                               {.CurrentPreset = CurrentPreset,
+                                .PresetsFileName = PresetsFileName,
+                                .FileFolder = QFileInfo(Ini->FileName()).absolutePath(),
+                                .TuneStep = TuneStep,
+                                .StepMinimum = sStep->minimum(),
+                                .StepMaximum = sStep->maximum(),
+                                .CheckIfTunedST = CheckIfTunedST},
+                               this);
+        const bool ok = ExecDialog(dialog) == QDialog::Accepted;
+        if (dialog.OkPressed) {
+            Favorites = dialog.WorkFavorites;
+            CurrentPreset = static_cast<std::uint8_t>(dialog.CurrentPreset);
+            PresetsFileName = dialog.FileName;
+        }
+        return ok;
     });
 }
 

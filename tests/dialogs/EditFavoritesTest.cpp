@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
 #include "radiocard/FrequencyText.h"
+#include "support/Fake/FakeDialogHost.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
@@ -69,6 +70,30 @@ protected:
         boxes.emplace(mbYes); // after the fixture's own answers
     }
 
+    // What the window's opener hands the editor.
+    static tdEditFavorites::Opening OpeningOf(const tdMain& w) {
+        return {.CurrentPreset = w.CurrentPreset,
+                .PresetsFileName = w.PresetsFileName,
+                .FileFolder = QFileInfo(w.Ini->FileName()).absolutePath(),
+                .TuneStep = w.TuneStep,
+                .StepMinimum = w.sStep->minimum(),
+                .StepMaximum = w.sStep->maximum(),
+                .CheckIfTunedST = w.CheckIfTunedST};
+    }
+
+    // An editor over the window's table and card, opened as the window opens it.
+    static tdEditFavorites Editor(tdMain& w) {
+        return tdEditFavorites(w.DialogHost(), w.Favorites, OpeningOf(w), &w);
+    }
+
+    // What the window's opener takes back after Ok.
+    static void HandBack(const tdEditFavorites& d, tdMain& w) {
+        ASSERT_TRUE(d.OkPressed);
+        w.Favorites = d.WorkFavorites;
+        w.CurrentPreset = static_cast<std::uint8_t>(d.CurrentPreset);
+        w.PresetsFileName = d.FileName;
+    }
+
     static void Select(tdEditFavorites& d, int n) {
         d.Presets->setCurrentRow(n - 1); // as the keys do
     }
@@ -101,7 +126,7 @@ TEST_F(EditFavoritesTest, OpensOnATidiedCopyShowingTheFirstEntry) {
     auto w = Window(mRadioTrack, QString::fromLatin1(kIni) + "Station09=M 095.000\n");
     w->Favorites[9].Used = false; // an entry the window emptied, its fields left behind
     w->PresetsFileName.clear();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
 
     EXPECT_EQ(w->Favorites[7].Name, QStringLiteral("Seven")); // the window's own table too
     EXPECT_EQ(w->Favorites[9].Frequency, 0.0);
@@ -146,7 +171,7 @@ TEST_F(EditFavoritesTest, OpensOnATidiedCopyShowingTheFirstEntry) {
 
 TEST_F(EditFavoritesTest, ScaleLabelsStandUnderTheirValuesOnTheSlider) {
     auto w = Window();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     // 76 at the left end, 108 at the right end, 92 half way, each centred on its value.
     const auto centre = [&](int i) {
         return d.Freq[static_cast<std::size_t>(i)]->geometry().center().x();
@@ -167,7 +192,7 @@ TEST_F(EditFavoritesTest, ViewingAnEntryLeavesItAsItIs) {
                     "JapaneseFM=1");
     ASSERT_EQ(w->RadioCard->FMMax(), 91.0);
     {
-        tdEditFavorites d(*w);
+        tdEditFavorites d = Editor(*w);
         Select(d, 2);
         Select(d, 1);
         EXPECT_EQ(d.WorkFavorites[1].Frequency, 100.0);
@@ -180,7 +205,7 @@ TEST_F(EditFavoritesTest, ViewingAnEntryLeavesItAsItIs) {
         EXPECT_EQ(d.result(), QDialog::Rejected);
     }
     // Editing snaps: the next step up lands on the card's upper limit.
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     d.btTuneNext->click();
     EXPECT_EQ(FrequencyText(d.WorkFavorites[1].Frequency), QStringLiteral("091.000"));
     EXPECT_EQ(Digits(d), QStringLiteral(" 91000"));
@@ -227,7 +252,7 @@ TEST_F(EditFavoritesTest, EditingBandFrequencyAndName) {
     };
     for (const Case& c : cases) {
         auto w = Window();
-        tdEditFavorites d(*w);
+        tdEditFavorites d = Editor(*w);
         Select(d, c.entry);
         c.edit(d);
         EXPECT_EQ(Row(d, c.entry), QString::fromLatin1(c.row)) << c.name;
@@ -241,7 +266,7 @@ TEST_F(EditFavoritesTest, TheStepCountsFMStepsAlsoWithTheCardOnAM) {
     auto w = Window(mRadioMan);
     w->TuneTo(bAM, false, 0.999);
     ASSERT_EQ(w->RadioCard->Band(), bAM);
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     const double step = w->RadioCard->Cap.FMStep;
     EXPECT_EQ(d.StepSlider->value(), static_cast<int>(std::lround(w->TuneStep / step)));
     d.StepSlider->setValue(4);
@@ -253,7 +278,7 @@ TEST_F(EditFavoritesTest, ListenTunesTheEntryAndEveryEndTunesTheCardBack) {
     auto w = Window();
     const double saved = rig->Tuner().tunedMHz;
     ASSERT_NE(saved, 98.5);
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     d.show();
 
     struct Case {
@@ -308,7 +333,7 @@ TEST_F(EditFavoritesTest, ListenTunesTheEntryAndEveryEndTunesTheCardBack) {
 
 TEST_F(EditFavoritesTest, ADuplicateBlocksOkAndEverySave) {
     auto w = Window();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     struct Case {
         const char* name;
         std::function<void()> make;
@@ -437,7 +462,7 @@ TEST_F(EditFavoritesTest, ListOperationsAndTheCurrentMarker) {
     };
     for (const Case& c : cases) {
         auto w = Window();
-        tdEditFavorites d(*w);
+        tdEditFavorites d = Editor(*w);
         Select(d, c.selected);
         c.run(d);
         QStringList rows;
@@ -456,7 +481,7 @@ TEST_F(EditFavoritesTest, ListOperationsAndTheCurrentMarker) {
 TEST_F(EditFavoritesTest, ButtonsFollowTheSelectedEntry) {
     auto w = Window(mRadioTrack, "[Presets]\nList=1,100,\nStation01=M 098.500 One\n"
                                  "Station00=M 104.000 Last\n");
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     EXPECT_FALSE(d.btMoveUp->isEnabled());
     EXPECT_FALSE(d.btInsert->isEnabled()); // entry 100 is used
     Select(d, 100);
@@ -477,7 +502,7 @@ TEST_F(EditFavoritesTest, ButtonsFollowTheSelectedEntry) {
 
 TEST_F(EditFavoritesTest, SaveAndOpenRoundTrip) {
     auto w = Window();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     // No file yet: Save asks for a new one; the chooser is a save chooser for .vtp files.
     const QString file = FilePath("new.vtp");
     chooser.Answer(file);
@@ -604,7 +629,7 @@ TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
             c.window(*w);
         }
         w->PresetsFileName = path; // Save writes at once
-        tdEditFavorites d(*w);
+        tdEditFavorites d = Editor(*w);
         if (c.edit) {
             c.edit(d);
         }
@@ -636,6 +661,7 @@ TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
         tFavorites fromFile = EmptyFavorites();
         ASSERT_EQ(LoadPresetsFile(path, fromFile), kFileRead);
         d.btOkClick();
+        HandBack(d, *w);
         w->SaveConfiguration();
         tFavorites fromIni = EmptyFavorites();
         LoadPresetsFromIni(IniFile(dir.filePath(QStringLiteral("Veltora.ini"))), fromIni);
@@ -652,7 +678,7 @@ TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
             }
         }
         // Opened again, the editor finds the table it handed back.
-        tdEditFavorites again(*w);
+        tdEditFavorites again = Editor(*w);
         EXPECT_FALSE(again.ErrMsg->isVisibleTo(&again));
         EXPECT_FALSE(again.PresetsChanged());
     }
@@ -661,7 +687,7 @@ TEST_F(EditFavoritesTest, WhatIsEditedReadsBackFromEveryFileOrIsRefused) {
 TEST_F(EditFavoritesTest, RefusedFilesAndFailedWritesLoseNothing) {
     auto w = Window();
     w->PresetsFileName = FilePath("known.vtp");
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     Select(d, 1);
     d.StationName->setText(QStringLiteral("Kept"));
     const tFavorites before = d.WorkFavorites;
@@ -749,7 +775,8 @@ TEST_F(EditFavoritesTest, TheCloseQuestion) {
     for (const Case& c : cases) {
         for (int how = 0; how < 3; ++how) {
             auto w = Window();
-            auto d = std::make_unique<tdEditFavorites>(*w);
+            auto d = std::make_unique<tdEditFavorites>(w->DialogHost(), w->Favorites, OpeningOf(*w),
+                                                       w.get());
             d->show();
             c.edit(*d);
             boxes->Clear();
@@ -813,6 +840,80 @@ TEST_F(EditFavoritesTest, OkHandsTheCopyBackAndTheWindowSelectsTheCurrentPreset)
     EXPECT_EQ(w->CurrentPreset, 6);
 }
 
+// The editor opens on the window's own state and the window takes the table, the marker and
+// the file back after Ok only; the window's table is tidied either way.
+TEST_F(EditFavoritesTest, TheWindowOpensTheEditorOnItsStateAndTakesItBackAfterOkOnly) {
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        opened = 0;
+        chooser.requests.clear();
+        auto w = Window();
+        w->PresetsFileName.clear();
+        w->CheckIfTunedST = 1;
+        w->TuneStep = 2 * w->RadioCard->Cap.FMStep;
+        const QString saved = FilePath("saved.vtp");
+        drive = [&](tdEditFavorites& d) {
+            EXPECT_EQ(d.CurrentPreset, 5);
+            EXPECT_EQ(d.StatusThreshold, 1);
+            EXPECT_EQ(d.StepSlider->value(), 2);
+            EXPECT_EQ(d.StepSlider->minimum(), w->sStep->minimum());
+            EXPECT_EQ(d.StepSlider->maximum(), w->sStep->maximum());
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Edit presets - Internal"));
+            // Without a file the chooser starts in the program's folder.
+            chooser.Answer(saved);
+            d.btSave->click();
+            EXPECT_EQ(QDir(chooser.requests.value(0).folder), QDir(dir.path()));
+            EXPECT_EQ(d.FileName, saved);
+            d.StationName->setText(QStringLiteral("Handed"));
+            Select(d, 5);
+            d.btClear->click();
+            (ok ? d.btOk : d.btCancel)->click(); // Cancel's question answered Yes
+            return d.result();
+        };
+        w->Stations_EditPresets();
+        ASSERT_EQ(opened, 1);
+        EXPECT_EQ(w->Favorites[7].Name, QStringLiteral("Seven"));
+        EXPECT_EQ(w->Favorites[1].Name, ok ? QStringLiteral("Handed") : QStringLiteral("One"));
+        EXPECT_EQ(w->Favorites[5].Used, !ok);
+        EXPECT_EQ(w->PresetsFileName, ok ? saved : QString());
+        EXPECT_EQ(w->CurrentPreset, ok ? 0 : 5);
+    }
+}
+
+// Everything the editor reads comes through its constructor: a card and a table will do.
+TEST_F(EditFavoritesTest, TheEditorNeedsNoMainWindow) {
+    rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    rig->Tuner().stations = {{98.5, true}};
+    const std::unique_ptr<TRadioCard> card = rig->OpenCard();
+    card->Tune(false, bFM, 87.5);
+    FakeDialogHost host(*card);
+    tFavorites table = EmptyFavorites();
+    table[1] = {QStringLiteral(" One "), 98.5, bFM, false, true};
+    tdEditFavorites d(host, table,
+                      {.CurrentPreset = 1,
+                       .PresetsFileName = {},
+                       .FileFolder = dir.path(),
+                       .TuneStep = card->Cap.FMStep,
+                       .StepMinimum = 1,
+                       .StepMaximum = 10,
+                       .CheckIfTunedST = 3},
+                      nullptr);
+    EXPECT_EQ(table[1].Name, QStringLiteral("One")); // tidied in place
+    EXPECT_EQ(d.StationName->text(), QStringLiteral("One"));
+    EXPECT_EQ(d.StepSlider->maximum(), 10);
+    d.btListen->click();
+    EXPECT_EQ(rig->Tuner().tunedMHz, 98.5);
+    EXPECT_EQ(d.btListen->text(), QStringLiteral("Listen T"));
+    d.btListen->click();
+    EXPECT_EQ(rig->Tuner().tunedMHz, 87.5);
+    d.StationName->setText(QStringLiteral("Two"));
+    d.btOk->click();
+    EXPECT_TRUE(d.OkPressed);
+    EXPECT_EQ(d.WorkFavorites[1].Name, QStringLiteral("Two"));
+    EXPECT_EQ(d.CurrentPreset, 1);
+    EXPECT_EQ(table[1].Name, QStringLiteral("One")); // Ok hands back; the opener takes
+}
+
 // The marker stays on an entry of the table: one pushed past entry 100 takes the marker along.
 TEST_F(EditFavoritesTest, TheCurrentMarkerNeverLeavesTheTable) {
     auto w = Window(mRadioTrack, QStringLiteral("[Presets]\nList=1,99,\nStation01=M 098.500 One\n"
@@ -856,7 +957,7 @@ TEST_F(EditFavoritesTest, TheEditorDoesNotOpenWithoutPresetsOrDuringAScan) {
 
 TEST_F(EditFavoritesTest, TheEndOfTheSessionClosesWithoutTheQuestion) {
     auto w = Window();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     d.show();
     d.btNew->click(); // a change
     // The program's exit rejects the dialog: the question comes first.
@@ -882,7 +983,7 @@ TEST_F(EditFavoritesTest, TheEndOfTheSessionClosesWithoutTheQuestion) {
     EXPECT_EQ(d.result(), QDialog::Rejected);
     // After that no question at all.
     boxes->onMessage = nullptr;
-    tdEditFavorites again(*w);
+    tdEditFavorites again = Editor(*w);
     again.show();
     again.btNew->click();
     boxes->Clear();
@@ -893,7 +994,7 @@ TEST_F(EditFavoritesTest, TheEndOfTheSessionClosesWithoutTheQuestion) {
 
 TEST_F(EditFavoritesTest, RowsShowNumberFrequencyBandNameAndTheMarker) {
     auto w = Window();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     d.resize(d.sizeHint());
     d.show();
     QApplication::processEvents();
@@ -915,7 +1016,7 @@ TEST_F(EditFavoritesTest, Screenshot) {
         GTEST_SKIP() << "VELTORA_SCREENSHOT_DIR names no folder";
     }
     auto w = Window();
-    tdEditFavorites d(*w);
+    tdEditFavorites d = Editor(*w);
     d.show();
     Select(d, 7);
     d.Frequency->setValue(98500); // the same frequency as preset 1

@@ -511,7 +511,7 @@ TEST_F(OrganizerWithoutAWindowTest, ItWorksOnTheCardTableAndValuesItIsGiven) {
     FakeDialogHost host(*card);
     tFavorites table = EmptyFavorites();
     table[3] = {"Three", 90.0, bFM, true, true};
-    host.current = 3;
+    host.currentPreset = 3;
     const tOrganizerSettings settings{.TuneStep = 0.1,
                                       .CheckIfTunedST = 3,
                                       .JapaneseFM = false,
@@ -535,18 +535,18 @@ TEST_F(OrganizerWithoutAWindowTest, ItWorksOnTheCardTableAndValuesItIsGiven) {
     EXPECT_TRUE(DragToPreset(d, 7).dropped);
     EXPECT_EQ(table[7].Name, "Talk");
     EXPECT_FALSE(table[3].Active);
-    EXPECT_EQ(host.current, 7);
+    EXPECT_EQ(host.currentPreset, 7);
     EXPECT_EQ(d.Presets->Button(7)->property("Glyph").toString(), "BT3ON");
 
     // A stop the host had left is not this scan's; one asked meanwhile ends it.
     Select(d, "Jazz/smooth");
-    host.stop = true;
+    host.stopRequest = true;
     int ticks = 0;
     QTimer timer; // runs inside the scan
     QObject::connect(&timer, &QTimer::timeout, &d, [&] {
         if (++ticks == 2) {
             timer.stop();
-            host.stop = true;
+            host.stopRequest = true;
         }
     });
     timer.start(0);

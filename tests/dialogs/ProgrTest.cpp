@@ -4,6 +4,7 @@
 #include "mainwindow/MainWindow.h"
 #include "radiocard/FrequencyText.h"
 #include "support/DragEvents.h"
+#include "support/Fake/FakeDialogHost.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
@@ -100,13 +101,28 @@ protected:
                     QStringLiteral("VolumeLine=1\n") + QString::fromLatin1(kStationIni) + ini);
     }
 
-    // An editor whose beeps, tones and clock are the test's.
+    // An editor over the window's script, presets and card, whose beeps, tones and clock are
+    // the test's.
     std::unique_ptr<tdProgr> Editor(tdMain& w) {
-        auto d = std::make_unique<tdProgr>(w, dir.path());
+        auto d = std::make_unique<tdProgr>(
+            w.DialogHost(), w.Script, w.Favorites,
+            tdProgr::Opening{
+                .ScriptFileName = w.ScriptFileName,
+                .CheckIfTunedST = w.CheckIfTunedST,
+                .ProgramFolder = dir.path(),
+                .Now = [this] { return now; },
+                .Tone = [this](int hertz, int msecs) { tones.emplace_back(hertz, msecs); }},
+            &w);
         d->Beep = [this] { ++beeps; };
-        d->Tone = [this](int hertz, int msecs) { tones.emplace_back(hertz, msecs); };
-        d->Now = [this] { return now; };
         return d;
+    }
+
+    // What the window's opener takes from the closed editor.
+    static void HandBack(tdProgr& d, tdMain& w) {
+        w.ScriptFileName = d.FileName;
+        if (d.result() == QDialog::Accepted) {
+            w.Script = std::move(d.HandedScript);
+        }
     }
 
     // Adds the palette's entry of that text.
@@ -659,6 +675,66 @@ TEST_F(ProgrTest, CloseAsksExactlyWhenTheScriptDiffersAndAlwaysPutsTheCardBack) 
     }
 }
 
+// The window's mute may change while the editor is open (its mixer line reports one): the
+// close leaves the card as the window says at that moment.
+TEST_F(ProgrTest, TheCloseMutesTheCardAsTheWindowSaysAtTheClose) {
+    for (const bool ok : {false, true}) {
+        for (const bool mutedAtClose : {true, false}) {
+            SCOPED_TRACE(std::string(ok ? "Ok" : "Cancel") + (mutedAtClose ? ", muted" : ""));
+            auto w = Window();
+            w->Muted = !mutedAtClose;
+            auto d = Editor(*w);
+            d->show();
+            d->RightClick();
+            w->Muted = mutedAtClose;
+            (ok ? d->btOk : d->btCancel)->click(); // Cancel's question answered Yes
+            EXPECT_FALSE(d->isVisible());
+            EXPECT_EQ(rig->radioTrack.muted, mutedAtClose);
+        }
+    }
+}
+
+// Everything the editor reads comes through its constructor: a card, a script and a table
+// will do, and Ok leaves the script for the opener to take.
+TEST_F(ProgrTest, TheEditorNeedsNoMainWindow) {
+    rig = std::make_unique<EmulatedRig>(mRadioTrack);
+    const std::unique_ptr<TRadioCard> card = rig->OpenCard();
+    card->Tune(false, bFM, 87.5);
+    FakeDialogHost host(*card);
+    host.muted = true;
+    tScript script;
+    script.Title = QStringLiteral("Morning");
+    Add(script, kActionMuteOn, "06:00");
+    tFavorites presets = EmptyFavorites();
+    presets[12] = {QStringLiteral("Twelve"), 101.3, bFM, false, true};
+    tdProgr d(host, script, presets,
+              {.ScriptFileName = FilePath(QStringLiteral("morning.vts")),
+               .CheckIfTunedST = 3,
+               .ProgramFolder = dir.path(),
+               .Now = [this] { return now; },
+               .Tone = [this](int hertz, int msecs) { tones.emplace_back(hertz, msecs); }},
+              nullptr);
+    d.Beep = [this] { ++beeps; };
+    EXPECT_EQ(d.windowTitle(), "Script - (" + FilePath(QStringLiteral("morning.vts")) + ")");
+    EXPECT_EQ(Texts(d.Actions), kPaletteWithPreset);
+    EXPECT_EQ(d.Presets->itemText(0), QStringLiteral("12 - Twelve"));
+    EXPECT_EQ(Texts(d.Script), QStringList({"Mute on 06:00"}));
+    AddFromPalette(d, QStringLiteral("Beep"));
+    d.btPrBeep->click();
+    d.BeepPreviewTick();
+    EXPECT_EQ(tones.size(), 1U);
+    d.Freq->SetValue(98.5);
+    d.btPrFreqClick(true);
+    EXPECT_EQ(rig->radioTrack.tunedMHz, 98.5);
+    d.btOk->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.HandedScript.Title, QStringLiteral("Morning"));
+    EXPECT_EQ(d.HandedScript.Count(), 2);
+    EXPECT_EQ(script.Count(), 1); // the opener takes it
+    EXPECT_NEAR(rig->radioTrack.tunedMHz, 87.5, 1e-9);
+    EXPECT_TRUE(rig->radioTrack.muted);
+}
+
 TEST_F(ProgrTest, ASessionEndClosesWithoutTheQuestion) {
     auto w = Window();
     auto d = Editor(*w);
@@ -672,14 +748,21 @@ TEST_F(ProgrTest, ASessionEndClosesWithoutTheQuestion) {
 }
 
 TEST_F(ProgrTest, CancelAfterSaveStillAsksAndTheSavedFileBecomesTheWindowsScriptFile) {
-    auto w = Window();
-    auto d = Editor(*w);
-    d->show();
-    d->RightClick();
-    chooser.Answer(FilePath("saved.vts"));
-    d->btSave->click();
-    boxes->Answer(mbYes);
-    d->btCancel->click();
+    MainWindowEnv env = EnvFor(mRadioTrack);
+    env.execDialog = [&](QDialog& dialog) {
+        auto& d = dynamic_cast<tdProgr&>(dialog);
+        d.show();
+        d.RightClick();
+        chooser.Answer(FilePath("saved.vts"));
+        d.btSave->click();
+        boxes->Answer(mbYes);
+        d.btCancel->click();
+        return d.result();
+    };
+    WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\nVolumeLine=1\n") +
+             QString::fromLatin1(kStationIni) + QString::fromLatin1(kPresetsIni));
+    auto w = std::make_unique<tdMain>(env);
+    EXPECT_FALSE(w->OpenScriptEditor());
     EXPECT_EQ(boxes->Texts(), QStringList({"Script is changed!\rAre you sure ?"}));
     EXPECT_EQ(w->ScriptFileName, FilePath("saved.vts"));
     EXPECT_EQ(w->Script.Count(), 0);
@@ -830,6 +913,7 @@ TEST_F(ProgrTest, AScriptSavedAndLoadedBackIsUnchangedOnEveryGridPoint) {
     chooser.Answer(path);
     d->btSave->click();
     d->btOkClick();
+    HandBack(*d, *w);
     ASSERT_EQ(w->Script.Count(), d->ActionCount());
 
     auto again = Editor(*w);
@@ -932,6 +1016,7 @@ TEST_F(ProgrTest, AnEmptyScriptIsWrittenByNoPath) {
     EXPECT_EQ(Lines(path), QStringList({";Kept", "Off.2300"}));
     EXPECT_FALSE(QFile::exists(FilePath(QStringLiteral("other.vts"))));
     EXPECT_EQ(d->result(), 0);
+    HandBack(*d, *w);
     EXPECT_EQ(w->Script.Count(), 1);
 }
 

@@ -569,7 +569,7 @@ TEST_F(ScannerTest, ItNeedsNoMainWindowAndHandsNothingBackItself) {
     FakeDialogHost host(*card);
     tFavorites table = EmptyFavorites();
     table[1] = {"Five", 95.0, bFM, true, true};
-    host.current = 1;
+    host.currentPreset = 1;
     tdScanner d(host, table,
                 {.TuneStep = 0.1,
                  .CheckIfTunedST = 3,
@@ -594,7 +594,7 @@ TEST_F(ScannerTest, ItNeedsNoMainWindowAndHandsNothingBackItself) {
     // The opener takes the copy back; the table and the host's preset stay as they were.
     EXPECT_FALSE(table[7].Used);
     EXPECT_TRUE(table[1].Active);
-    EXPECT_EQ(host.current, 1);
+    EXPECT_EQ(host.currentPreset, 1);
 }
 
 TEST_F(ScannerTest, CancelHandsNothingBackAndOkHandsTheCopyBack) {

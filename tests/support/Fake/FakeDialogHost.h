@@ -1,5 +1,7 @@
 #pragma once
 
+// The running window as a dialog sees it, over a card of the test's own: a dialog that takes a
+// host is built and driven without a main window.
 #include "dialogs/DialogHost.h"
 #include "radiocard/RadioCard.h"
 
@@ -7,23 +9,24 @@
 
 namespace veltora::test {
 
-// The running window as a dialog sees it, without a window: a card and the flags a test sets.
 class FakeDialogHost final : public tDialogHost {
 public:
     explicit FakeDialogHost(TRadioCard& card)
         : card_(card) {}
 
     TRadioCard& RadioCard() override { return card_; }
-    bool StopRequest() const override { return stop; }
-    void SetStopRequest(bool on) override { stop = on; }
-    bool ClosePending() const override { return closing; }
-    bool SessionEnding() const override { return ending; }
-    std::uint8_t& CurrentPreset() override { return current; }
+    bool StopRequest() const override { return stopRequest; }
+    void SetStopRequest(bool on) override { stopRequest = on; }
+    bool ClosePending() const override { return closePending; }
+    bool SessionEnding() const override { return sessionEnding; }
+    std::uint8_t& CurrentPreset() override { return currentPreset; }
+    bool Muted() const override { return muted; }
 
-    bool stop = false;
-    bool closing = false;
-    bool ending = false;
-    std::uint8_t current = 0;
+    bool stopRequest = false;
+    bool closePending = false;
+    bool sessionEnding = false;
+    std::uint8_t currentPreset = 0;
+    bool muted = false;
 
 private:
     TRadioCard& card_;
