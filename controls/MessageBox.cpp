@@ -99,13 +99,14 @@ void ShowWarning(QWidget* parent, const QString& text, MsgIcon icon, bool beep) 
     ShowMessage(parent, request);
 }
 
-bool Confirm(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon) {
+bool Confirm(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+             bool beep) {
     MessageRequest request;
     request.caption = caption;
     request.text = text;
     request.icon = icon;
     request.buttons = mbYes | mbNo;
-    request.beep = true;
+    request.beep = beep;
     return ShowMessage(parent, request) == mbYes;
 }
 

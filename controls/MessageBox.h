@@ -37,8 +37,9 @@ int ShowMessage(QWidget* parent, const MessageRequest& request);
 // A box captioned "Warning" with the OK button alone.
 void ShowWarning(QWidget* parent, const QString& text, MsgIcon icon, bool beep);
 
-// The default beep, then a Yes/No question; true for Yes.
-bool Confirm(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon);
+// The default beep (unless beep is false), then a Yes/No question; true for Yes.
+bool Confirm(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
+             bool beep = true);
 
 // Tests answer message boxes themselves; an empty function restores the real boxes.
 using MessageHandler = std::function<int(const MessageRequest&)>;

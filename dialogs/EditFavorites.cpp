@@ -387,13 +387,13 @@ void tdEditFavorites::done(int result) {
     }
     if (!asking_ && !OkPressed && !host_.SessionEnding() && PresetsChanged()) {
         asking_ = true;
-        const int answer =
-            Ask(this, QStringLiteral("Warning"), kChangedQuestion, MsgIcon::Information, true);
+        const bool yes =
+            Confirm(this, QStringLiteral("Warning"), kChangedQuestion, MsgIcon::Information);
         asking_ = false;
         if (closed_) {
             return; // the session ended meanwhile
         }
-        if (answer != mbYes) {
+        if (!yes) {
             RefreshAll();
             return;
         }

@@ -37,7 +37,7 @@ QString tdEditFavorites::ChoosePresetsFile(bool save) {
 
 void tdEditFavorites::btLoadClick() {
     if (StoredCount > 0 &&
-        Ask(this, QStringLiteral("Warning"), kLoadQuestion, MsgIcon::Information, true) != mbYes) {
+        !Confirm(this, QStringLiteral("Warning"), kLoadQuestion, MsgIcon::Information)) {
         return;
     }
     const QString file = ChoosePresetsFile(false);
@@ -46,7 +46,8 @@ void tdEditFavorites::btLoadClick() {
     }
     const std::uint8_t result = LoadPresetsFile(file, WorkFavorites);
     if (result != kFileRead) {
-        Tell(this, result == kFileInvalid ? kPresetsCorruptMessage : kReadErrorMessage);
+        ShowWarning(this, result == kFileInvalid ? kPresetsCorruptMessage : kReadErrorMessage,
+                    MsgIcon::Error, true);
         return;
     }
     CurrentPreset = 0;
@@ -60,7 +61,7 @@ void tdEditFavorites::btLoadClick() {
 bool tdEditFavorites::SavePresetsFile() {
     QString error;
     if (!veltora::SavePresetsFile(FileName, WorkFavorites, &error)) {
-        Tell(this, error);
+        ShowWarning(this, error, MsgIcon::Error, true);
         return false;
     }
     NeedsFileName = false;
@@ -71,7 +72,8 @@ bool tdEditFavorites::SavePresetsFile() {
 bool tdEditFavorites::Savable() {
     const QString refusal = PresetsFileRefusal(WorkFavorites);
     if (!refusal.isEmpty()) {
-        Tell(this, refusal); // nothing is written: the file keeps what it holds
+        ShowWarning(this, refusal, MsgIcon::Error,
+                    true); // nothing is written: the file keeps what it holds
     }
     return refusal.isEmpty();
 }

@@ -34,24 +34,4 @@ inline const tFavorite& Entry(const tFavorites& table, int n) {
     return table[static_cast<std::size_t>(n)];
 }
 
-inline int Ask(QWidget* parent, const QString& caption, const QString& text, MsgIcon icon,
-               bool beep) {
-    MessageRequest request;
-    request.caption = caption;
-    request.text = text;
-    request.icon = icon;
-    request.buttons = mbYes | mbNo;
-    request.beep = beep;
-    return ShowMessage(parent, request);
-}
-
-inline void Tell(QWidget* parent, const QString& text) {
-    MessageRequest request;
-    request.caption = QStringLiteral("Warning");
-    request.text = text;
-    request.icon = MsgIcon::Error;
-    request.beep = true;
-    ShowMessage(parent, request);
-}
-
 } // namespace veltora::editfavorites

@@ -143,9 +143,8 @@ void tdEditFavorites::btUndoClick() {
 }
 
 void tdEditFavorites::btReloadClick() {
-    if (Ask(this, QStringLiteral("Warning!"),
-            QStringLiteral("Do you wish restore previous presets?"), MsgIcon::Error,
-            false) != mbYes) {
+    if (!Confirm(this, QStringLiteral("Warning!"),
+                 QStringLiteral("Do you wish restore previous presets?"), MsgIcon::Error, false)) {
         return;
     }
     WorkFavorites = presets_;
@@ -237,8 +236,8 @@ void tdEditFavorites::btInsertClick() {
 }
 
 void tdEditFavorites::btNewClick() {
-    if (Ask(this, QStringLiteral("Warning!"), QStringLiteral("Do you wish clear all presets?"),
-            MsgIcon::Error, false) != mbYes) {
+    if (!Confirm(this, QStringLiteral("Warning!"), QStringLiteral("Do you wish clear all presets?"),
+                 MsgIcon::Error, false)) {
         return;
     }
     for (int n = 1; n <= kPresetCount; ++n) {
