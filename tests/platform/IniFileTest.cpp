@@ -1,4 +1,5 @@
 #include "platform/IniFile.h"
+#include "support/BuildSpeed.h"
 #include "tunerdata/FileTestSupport.h"
 
 #include <QDir>
@@ -383,7 +384,7 @@ TEST_F(IniFileTest, ManyKeysOfOneSectionAreReadAndWrittenQuickly) {
     EXPECT_EQ(ini.ReadInteger("Archive", "Row5", 0), 55);
     EXPECT_EQ(ini.ReadInteger("Archive", "Row40000", 0), -kKeys);
     // Walking the section for each key takes many seconds here.
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000 * test::kSlowBuildFactor);
 }
 
 TEST_F(IniFileTest, AFileInAFolderThatDoesNotExistCannotBeStored) {

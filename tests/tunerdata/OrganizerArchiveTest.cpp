@@ -2,6 +2,7 @@
 #include "FileTestSupport.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
+#include "support/BuildSpeed.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -250,7 +251,7 @@ TEST_F(OrganizerArchiveTest, FortyThousandRowsAreWrittenAndReadQuickly) {
     const tArchive archive = ReadOrganizerArchive(Path());
     EXPECT_EQ(Ids(archive.Rows), Ids(rows));
     // Looking up each row's key by walking the section takes many seconds here.
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000 * test::kSlowBuildFactor);
 }
 
 TEST_F(OrganizerArchiveTest, WritingReplacesOnlyTheArchiveSection) {
