@@ -6,6 +6,7 @@
 #include "controls/Glyphs.h"
 #include "controls/Tray95.h"
 #include "platform/Locale.h"
+#include "radiocard/FrequencyText.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QAction>
@@ -329,9 +330,7 @@ void tdMain::SetBandButtons() {
 }
 
 void tdMain::ShowFrequencyDigits() {
-    ShowReadout(
-        Dig, Point,
-        FormatFrequencyClamped(RadioCard->Frequency(), RadioCard->BandMin(), RadioCard->BandMax()));
+    ShowReadout(Dig, Point, FrequencyText(ReadoutFrequency()));
 }
 
 void tdMain::ShowStation() {
