@@ -2,6 +2,7 @@
 // text rule and one writer: what comes from Windows reads as it was written there and goes back
 // unchanged, and a save that fails or is cut short never costs the old file.
 #include "FileTestSupport.h"
+#include "SettingsTestSupport.h"
 #include "platform/FileStore.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
@@ -57,16 +58,6 @@ QByteArray SettingsFile1252(const QString& folder) {
     QFile::remove(utf8);
     bytes.replace(kCologne.toUtf8(), kCologne1252).replace(kCafe.toUtf8(), kCafe1252);
     return bytes.replace("\n", "\r\n");
-}
-
-MainSettings ReadSettingsFrom(const IniFile& ini) {
-    MainSettings s;
-    SetDefaults(s);
-    ReadSettings(ini, s);
-    ReadTuneStep(ini, s, 0.05);
-    ReadStartFrequency(ini, s);
-    LoadPresetsFromIni(ini, s.Favorites);
-    return s;
 }
 
 tScript MorningScript(const QString& title) {
@@ -180,7 +171,7 @@ TEST_F(UserFilesTest, FilesFromWindowsReadAsTheirCharactersAndGoBackUnchanged) {
         {"Veltora.ini", SettingsFile1252(dir_.path()),
          [](const QString& path) {
              IniFile ini(path); // as the main window keeps it from its start to its close
-             const MainSettings s = ReadSettingsFrom(ini);
+             const MainSettings s = ReadWholeSettings(ini);
              EXPECT_EQ(s.Favorites[1].Name, kCologne);
              EXPECT_EQ(s.Favorites[2].Name, kCafe);
              SaveConfiguration(ini, s, {s.Left, s.Top},
