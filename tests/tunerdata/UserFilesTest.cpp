@@ -21,6 +21,8 @@
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace veltora;
@@ -437,17 +439,27 @@ TEST_F(UserFilesTest, EveryWriterWritesThroughALinkToItsTarget) {
     }
 }
 
-// What is no plain file is never replaced by one.
+// What is no plain file is never replaced by one: a folder, or a device reached through a
+// link. The device is a null device of the test's own, so that a writer that went wrong would
+// only replace that.
 TEST_F(UserFilesTest, NoWriterReplacesAFolderOrADevice) {
     ASSERT_TRUE(QDir().mkpath(Path("folder.vtp")));
+    const QByteArray device = QFile::encodeName(Path("null-device"));
+    const bool haveDevice =
+        ::mknod(device.constData(), S_IFCHR | 0666, ::makedev(1, 3)) == 0 &&
+        ::symlink(device.constData(), QFile::encodeName(Path("null")).constData()) == 0;
     for (const Writer& w : kWriters) {
         SCOPED_TRACE(w.name);
         EXPECT_EQ(w.save(Path("folder.vtp")), w.message(Path("folder.vtp")));
         EXPECT_TRUE(QFileInfo(Path("folder.vtp")).isDir());
-        ASSERT_EQ(::symlink("/dev/null", QFile::encodeName(Path("null")).constData()), 0);
-        EXPECT_EQ(w.save(Path("null")), w.message(Path("null")));
-        EXPECT_TRUE(QFileInfo("/dev/null").exists());
-        EXPECT_FALSE(QFileInfo("/dev/null").isFile());
-        QFile::remove(Path("null"));
+        if (haveDevice) {
+            EXPECT_EQ(w.save(Path("null")), w.message(Path("null")));
+            struct stat st {};
+            ASSERT_EQ(::stat(device.constData(), &st), 0);
+            EXPECT_TRUE(S_ISCHR(st.st_mode));
+        }
+    }
+    if (!haveDevice) {
+        GTEST_SKIP() << "no device node can be made here (it needs root)";
     }
 }
