@@ -1,5 +1,7 @@
 #include "platform/CommPortDriver.h"
 
+#include "platform/SerialLock.h"
+
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
@@ -28,16 +30,24 @@ void ApplyRadioSettings(QSerialPort& port) {
     port.setReadBufferSize(kInBufSize);
 }
 
-// QSerialPort takes a lock file for the device as it opens it; that lock, not the open() of the
-// device (which succeeds for root regardless), is what keeps a second owner out.
-bool OpenExclusive(QSerialPort& port, int comNumber) {
+// The lock file, not the open() of the device (which succeeds for root regardless), is what
+// keeps a second owner out. QSerialPort takes one as it opens the device, but it reads only its
+// own form of lock and overwrites the lock a running terminal program holds in the common forms
+// (ten ASCII characters, a binary int). So the lock is looked at first, in every form, and held
+// as long as the port is open.
+bool OpenExclusive(QSerialPort& port, SerialPortLock& lock, int comNumber) {
     const QString device = ComPortDevice(comNumber);
-    if (device.isEmpty()) {
+    if (device.isEmpty() || !SerialPortLock::Free(device)) {
         return false;
     }
     port.setPortName(device);
     ApplyRadioSettings(port);
     if (!port.open(QIODevice::ReadWrite)) {
+        port.clearError();
+        return false;
+    }
+    if (!lock.Hold(device)) {
+        port.close();
         port.clearError();
         return false;
     }
@@ -57,7 +67,7 @@ public:
         if (port_.isOpen()) {
             return true;
         }
-        if (!OpenExclusive(port_, static_cast<int>(comPort_) + 1)) {
+        if (!OpenExclusive(port_, lock_, static_cast<int>(comPort_) + 1)) {
             return false;
         }
         // DTR comes up with the open and RTS is held on.
@@ -71,6 +81,7 @@ public:
             port_.close();
         }
         port_.clearError();
+        lock_.Release();
     }
 
     bool Connected() const override { return port_.isOpen(); }
@@ -131,6 +142,7 @@ public:
 
 private:
     QSerialPort port_;
+    SerialPortLock lock_;
     TComPortNumber comPort_ = pnCOM1;
 };
 
@@ -163,10 +175,12 @@ std::unique_ptr<TCommPortDriver> MakeSystemCommPortDriver() {
 
 bool ProbeComPortExclusive(int comNumber) {
     QSerialPort port;
-    if (!OpenExclusive(port, comNumber)) {
+    SerialPortLock lock;
+    if (!OpenExclusive(port, lock, comNumber)) {
         return false;
     }
     port.close();
+    lock.Release();
     return true;
 }
 

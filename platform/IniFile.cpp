@@ -1,13 +1,9 @@
 #include "platform/IniFile.h"
 
+#include "platform/FileStore.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace veltora {
 
@@ -41,153 +37,6 @@ bool IsHexDigit(QChar c) {
            (c >= QChar('A') && c <= QChar('F'));
 }
 
-// Closes the descriptor when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd)
-        : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    // Closes now; false when the close reports an error (a write the disk could not take).
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAt(int fd, const QByteArray& bytes, off_t offset) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(left), offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        left -= n;
-        offset += n;
-    }
-    return true;
-}
-
-// The whole content of the open file; false when it cannot be read.
-bool ReadAll(int fd, QByteArray& out) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        return false;
-    }
-    QByteArray bytes(static_cast<qsizetype>(st.st_size), '\0');
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::pread(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done),
-                                  static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return false;
-        }
-        if (n == 0) {
-            bytes.truncate(done); // the file got shorter meanwhile
-            break;
-        }
-        done += n;
-    }
-    out = bytes;
-    return true;
-}
-
-// The file holds exactly these bytes and they reached the disk.
-bool PutContent(int fd, const QByteArray& bytes) {
-    return WriteAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 &&
-           ::fsync(fd) == 0;
-}
-
-enum class Stored { Done, Failed, NotHere };
-
-// Writes the bytes into a new file beside the target and puts it in the target's place only
-// when every byte reached the disk; otherwise the target is left as it was. NotHere when a new
-// file cannot stand in for the target: the folder takes no new file, the target has other hard
-// links, or the new file cannot have the target's owner and group.
-Stored ReplaceWhole(const QString& target, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(target);
-    struct stat old {};
-    const bool exists = ::stat(name.constData(), &old) == 0;
-    if (exists && old.st_nlink > 1) {
-        return Stored::NotHere;
-    }
-    QByteArray temp = name + ".XXXXXX";
-    const int fd = FolderClosed() ? -1 : ::mkstemp(temp.data());
-    if (fd < 0) {
-        return Stored::NotHere;
-    }
-    Fd file(fd);
-    const auto giveUp = [&](Stored result) {
-        file.Close();
-        ::unlink(temp.constData());
-        return result;
-    };
-    if (exists) {
-        struct stat made {};
-        if (::fstat(fd, &made) != 0) {
-            return giveUp(Stored::Failed);
-        }
-        if ((made.st_uid != old.st_uid || made.st_gid != old.st_gid) &&
-            ::fchown(fd, old.st_uid, old.st_gid) != 0) {
-            return giveUp(Stored::NotHere);
-        }
-    }
-    const mode_t mode = exists ? (old.st_mode & 07777) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAt(fd, bytes, 0) && ::fsync(fd) == 0;
-    ok = file.Close() && ok;
-    ok = ok && !WriteRefused();
-    ok = ok && ::rename(temp.constData(), name.constData()) == 0;
-    if (!ok) {
-        ::unlink(temp.constData());
-        return Stored::Failed;
-    }
-    return Stored::Done;
-}
-
-// Writes the bytes over the existing target itself, which keeps its links, owner and
-// permissions. The old text is read first; when the new one cannot be written whole, or does not
-// read back as written, the old text is put back.
-bool WriteInPlace(const QString& target, const QByteArray& bytes) {
-    Fd file(::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC));
-    QByteArray old;
-    if (file.get() < 0 || !ReadAll(file.get(), old)) {
-        return false;
-    }
-    // Room first: a full disk then refuses before the old text is touched.
-    if (bytes.size() > old.size()) {
-        const int err = ::posix_fallocate(file.get(), 0, static_cast<off_t>(bytes.size()));
-        if (err == ENOSPC || err == EFBIG || err == EIO) {
-            return false;
-        }
-    }
-    QByteArray back;
-    const bool ok = PutContent(file.get(), bytes) && !WriteRefused() && ReadAll(file.get(), back) &&
-                    back == bytes;
-    if (!ok) {
-        PutContent(file.get(), old);
-        return false;
-    }
-    return file.Close();
-}
-
 } // namespace
 
 EIniFileException::EIniFileException(const QString& message)
@@ -203,16 +52,12 @@ IniFile::IniFile(const QString& fileName)
 }
 
 void IniFile::Parse(const QByteArray& bytes) {
-    QByteArray text = bytes;
-    if (text.startsWith("\xEF\xBB\xBF")) {
-        text.remove(0, 3);
-    }
+    tDecodedText text = DecodeText(bytes);
+    coding_ = text.Coding;
+    lineEnd_ = text.LineEnd;
     Section* current = nullptr;
-    for (QByteArray rawLine : text.split('\n')) {
-        if (rawLine.endsWith('\r')) {
-            rawLine.chop(1);
-        }
-        const QString line = QString::fromUtf8(rawLine).trimmed();
+    for (QString& rawLine : text.Lines) {
+        const QString line = rawLine.trimmed();
         if (line.isEmpty()) {
             continue; // blank lines are laid out anew when the file is written
         }
@@ -240,7 +85,7 @@ void IniFile::Parse(const QByteArray& bytes) {
             entry.raw = rawLine;
         }
         if (current == nullptr) {
-            preamble_.push_back(rawLine);
+            preamble_.push_back(std::move(rawLine));
         } else {
             AddLine(*current, std::move(entry));
         }
@@ -404,7 +249,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     }
     Line* entry = const_cast<Line*>(FindEntry(*s, keyName));
     if (entry == nullptr) {
-        AddLine(*s, Line{true, keyName, QString(), QByteArray()});
+        AddLine(*s, Line{true, keyName, QString(), QString()});
         entry = &s->lines.back();
     }
     entry->value = OneLine(value);
@@ -440,55 +285,50 @@ void IniFile::DeleteKey(const QString& section, const QString& key) {
 }
 
 QByteArray IniFile::ToBytes() const {
-    QByteArray out;
-    for (const QByteArray& raw : preamble_) {
-        out += raw + '\n';
-    }
+    QStringList lines = preamble_;
     for (const Section& s : sections_) {
-        if (!out.isEmpty()) {
-            out += '\n';
+        if (!lines.isEmpty()) {
+            lines << QString();
         }
-        out += '[' + s.name.toUtf8() + "]\n";
+        lines << QChar('[') + s.name + QChar(']');
         for (const Line& line : s.lines) {
-            out += line.isEntry ? line.key.toUtf8() + '=' + line.value.toUtf8() : line.raw;
-            out += '\n';
+            lines << (line.isEntry ? line.key + QChar('=') + line.value : line.raw);
         }
     }
-    return out;
+    return EncodeText(lines, lineEnd_, coding_);
 }
 
 void IniFile::UpdateFile() {
-    const QByteArray bytes = ToBytes();
-    QFileInfo info(fileName_);
-    // A file the user made read-only stays as it is, although the folder would let us replace it.
-    const bool refused = info.exists() && !info.isWritable();
-    // Through a link the file it points to is replaced, not the link.
-    const QString linked = info.isSymLink() ? info.canonicalFilePath() : QString();
-    const QString target = linked.isEmpty() ? fileName_ : linked;
-    bool stored = false;
-    if (!refused) {
-        switch (ReplaceWhole(target, bytes)) {
-        case Stored::Done:
-            stored = true;
-            break;
-        case Stored::Failed:
-            break;
-        case Stored::NotHere:
-            stored = WriteInPlace(target, bytes);
-            break;
-        }
-    }
-    if (!stored) {
+    if (!StoreFile(fileName_, ToBytes())) {
         throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_));
     }
 }
 
+namespace {
+
+void ApplyIniFaults() {
+    const bool refused = WriteRefused();
+    const bool closed = FolderClosed();
+    if (!refused && !closed) {
+        SetStoreFaultForTesting({});
+        return;
+    }
+    SetStoreFaultForTesting([refused, closed](StoreStep step) {
+        return (refused && step == StoreStep::Write) ||
+               (closed && step == StoreStep::CreateTemporary);
+    });
+}
+
+} // namespace
+
 void SetIniWriteRefusedForTesting(bool refused) {
     WriteRefused() = refused;
+    ApplyIniFaults();
 }
 
 void SetIniFolderClosedForTesting(bool closed) {
     FolderClosed() = closed;
+    ApplyIniFaults();
 }
 
 } // namespace veltora

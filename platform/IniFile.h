@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextCoding.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -25,12 +27,12 @@ private:
 // two), integers are decimal or
 // hexadecimal after "0x"/"0X".
 //
-// The file is read once, when the object is made. Writes change the object only; UpdateFile
-// stores the whole file at once. Where it can, it writes a temporary file beside it and puts
-// that in the file's place, so a refused write leaves the user's file as it was. Where that
-// would break a hard link or take the file from its owner or group, or the folder lets no file
-// be made, it writes the file in place, reads it back, and puts the old text back when the
-// write failed.
+// The file is read once, when the object is made, by the text rule of DecodeText: a line that
+// is not UTF-8 is Windows-1252. Writes change the object only; UpdateFile stores the whole file
+// at once through StoreFile, so a refused write leaves the user's file as it was, and through a
+// link the file it points to is written. A file that came in Windows-1252 is written back in
+// it while every character fits, otherwise in UTF-8; a file that came with CR LF line ends
+// keeps them, any other is written with LF.
 class IniFile {
 public:
     static constexpr int kMaxValueLength = 1023;
@@ -73,9 +75,9 @@ public:
 private:
     struct Line {
         bool isEntry = false;
-        QString key;    // entries
-        QString value;  // entries, trimmed
-        QByteArray raw; // anything else (comments, damaged lines), kept as it was
+        QString key;   // entries
+        QString value; // entries, trimmed
+        QString raw;   // anything else (comments, damaged lines), kept as it was
     };
     struct Section {
         QString name;
@@ -96,15 +98,20 @@ private:
     static void IndexKeys(Section& section);
 
     QString fileName_;
-    std::vector<QByteArray> preamble_; // lines before the first section
+    QStringList preamble_; // lines before the first section
+    // What the file came in; it is written back in it while every character fits, and with
+    // its line ends.
+    TextCoding coding_ = TextCoding::Utf8;
+    QByteArray lineEnd_ = "\n";
     std::vector<Section> sections_;
     // Case-folded section name to its place in sections_: a file of many sections is read and
     // looked up without walking all of them for each one.
     QHash<QString, std::size_t> sectionIndex_;
 };
 
-// Makes every following UpdateFile fail after the new text was written (to the temporary file,
-// or over the file itself), as a full disk does; false restores normal writing.
+// Makes every following UpdateFile (and every other StoreFile) fail after the new text was
+// written (to the temporary file, or over the file itself), as a full disk does; false restores
+// normal writing.
 void SetIniWriteRefusedForTesting(bool refused);
 // Makes every following UpdateFile find its folder closed to new files, as a folder the user
 // may not write to is; false restores normal writing.

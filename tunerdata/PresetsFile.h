@@ -24,8 +24,8 @@ QString PresetsFileLine(int n, const tFavorite& preset);
 QString PresetsFileRefusal(const tFavorites& table);
 
 // Writes every used preset 1..100 in rising order. A table the reader would refuse is not
-// written (the file stays as it was); a failed write erases the file. Either way the result is
-// false and the message to show is left in errorMessage.
+// written, and a write that fails leaves the old file as it was: either way the result is false
+// and the message to show is left in errorMessage.
 bool SavePresetsFile(const QString& fileName, const tFavorites& table,
                      QString* errorMessage = nullptr);
 

@@ -20,9 +20,9 @@ inline const QString kScriptUnreadableMessage =
 // presets tells whether a "Preset" action's preset is on AM (written mono).
 QStringList ScriptFileLines(const tScript& script, const tFavorites& presets);
 
-// A script the reader would refuse (no action, a value beyond its field's limits) is not written
-// (the file stays as it was); a failed write erases the file. Either way the result is false and
-// the message to show is left in errorMessage.
+// A script the reader would refuse (no action, a value beyond its field's limits) is not
+// written, and a write that fails leaves the old file as it was: either way the result is false
+// and the message to show is left in errorMessage.
 bool SaveScriptFile(const QString& fileName, const tScript& script, const tFavorites& presets,
                     QString* errorMessage = nullptr);
 

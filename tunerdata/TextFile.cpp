@@ -1,5 +1,8 @@
 #include "tunerdata/TextFile.h"
 
+#include "platform/FileStore.h"
+#include "platform/TextCoding.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -33,47 +36,25 @@ bool ReadTextLines(const QString& fileName, QStringList& lines) {
     if (!ReadTextFileBytes(fileName, data)) {
         return false;
     }
-    QStringList result;
-    qsizetype start = 0;
-    while (start < data.size()) {
-        qsizetype end = data.indexOf('\n', start);
-        const qsizetype next = end < 0 ? data.size() : end + 1;
-        if (end < 0) {
-            end = data.size();
-        } else if (end > start && data.at(end - 1) == '\r') {
-            --end;
-        }
-        QString line = QString::fromUtf8(data.constData() + start, end - start);
-        result.append(line.replace(QChar('\r'), QChar(' ')));
-        start = next;
+    QStringList result = DecodeText(data).Lines;
+    for (QString& line : result) {
+        line.replace(QChar('\r'), QChar(' '));
     }
     lines = result;
     return true;
 }
 
 bool WriteTextLines(const QString& fileName, const QStringList& lines) {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        return false;
-    }
-    bool ok = true;
-    for (QString line : lines) {
+    // A file brought in the Windows code page goes back in it while every character fits.
+    QByteArray old;
+    const TextCoding coding =
+        ReadTextFileBytes(fileName, old) ? DecodeText(old).Coding : TextCoding::Utf8;
+    QStringList oneLineEach = lines;
+    for (QString& line : oneLineEach) {
         // A line break inside a name or title would split its line and spoil the whole file.
         line.replace(QChar('\r'), QChar(' ')).replace(QChar('\n'), QChar(' '));
-        const QByteArray bytes = line.toUtf8() + "\r\n";
-        if (file.write(bytes) != bytes.size()) {
-            ok = false;
-            break;
-        }
     }
-    ok = file.flush() && ok;
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    // Only a regular file is erased: a device or pipe the user named stays where it is.
-    if (!ok && QFileInfo(fileName).isFile()) {
-        file.remove();
-    }
-    return ok;
+    return StoreFile(fileName, EncodeText(oneLineEach, "\r\n", coding));
 }
 
 } // namespace veltora

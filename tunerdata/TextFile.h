@@ -20,15 +20,17 @@ constexpr qint64 kMaxTextFileBytes = 4 * 1024 * 1024;
 // holds; false as for ReadTextLines.
 bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes);
 
-// The lines of a text file without their line ends (CR LF or LF); a line end after the last
-// line adds no empty line, and a CR inside a line reads as a blank, as the writer puts it.
+// The lines of a text file by the text rule of DecodeText (UTF-8, a line that is not UTF-8 in
+// Windows-1252) without their line ends (CR LF or LF); a line end after the last line adds no
+// empty line, and a CR inside a line reads as a blank, as the writer puts it.
 // False when the file cannot be opened or read, is no regular file, or is larger than
 // kMaxTextFileBytes.
 bool ReadTextLines(const QString& fileName, QStringList& lines);
 
-// Writes the lines, each ended by CR LF, replacing the file; a CR or LF inside a line is
-// written as a blank. When a write fails the file
-// is closed and erased, so no half-written file is left behind; the result is then false.
+// Writes the lines, each ended by CR LF, in place of the file through StoreFile; a CR or LF
+// inside a line is written as a blank. A file that came in Windows-1252 is written back in it
+// while every character fits, anything else in UTF-8. False when the file could not be stored:
+// the old file is then as it was.
 bool WriteTextLines(const QString& fileName, const QStringList& lines);
 
 } // namespace veltora

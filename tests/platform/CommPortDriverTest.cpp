@@ -1,12 +1,19 @@
 #include "platform/CommPortDriver.h"
+#include "platform/SerialLock.h"
 
 #include "radiocard/ComPorts.h"
 #include "support/PtyRadio.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -278,6 +285,130 @@ TEST_F(CommPortDriverTest, SendIsCutShortWhenTheLineDoesNotDrain) {
     EXPECT_TRUE(driver->SendData("end"));
     EXPECT_TRUE(radio.WaitForReceived(1));
     EXPECT_LT(radio.Received().size(), 1 << 20);
+}
+
+// The lock files of serial programs, in a lock folder of the test's own.
+class SerialLockTest : public CommPortDriverTest {
+protected:
+    void SetUp() override {
+        CommPortDriverTest::SetUp();
+        ASSERT_TRUE(locks_.isValid());
+        SetSerialLockFolderForTesting(locks_.path());
+    }
+    void TearDown() override { SetSerialLockFolderForTesting({}); }
+
+    QString LockFile() const { return SerialLockFile(radio.SlavePath()); }
+    void Lock(const QByteArray& content) const {
+        QFile file(LockFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(content), content.size());
+    }
+    QByteArray LockContent() const {
+        QFile file(LockFile());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+    }
+
+    QTemporaryDir locks_;
+};
+
+// A ten-character pid and a line end, as terminal programs write it.
+QByteArray AsciiLock(pid_t pid) {
+    return QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+}
+
+// Another program, running until the test ends it.
+pid_t RunningProgram() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (;;) {
+            pause();
+        }
+    }
+    return pid;
+}
+
+void EndProgram(pid_t pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// The pid of a program that has ended.
+pid_t EndedProgram() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(0);
+    }
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST(SerialLockPidTest, ReadsEveryFormOfLock) {
+    const std::int32_t binary = 4321;
+    struct Case {
+        QByteArray content;
+        qint64 pid;
+    };
+    const Case cases[] = {
+        {"      4321\n", 4321},
+        {"4321\n", 4321},
+        {"4321\nminicom\nhost\n", 4321},
+        {QByteArray(reinterpret_cast<const char*>(&binary), sizeof binary), 4321},
+        {"  12 \n", 12},
+        {"", 0},
+        {"\n", 0},
+        {"junk\n", 0},
+        {"123x\n", 0},
+        {"-5\n", 0},
+        {"12345678901\n", 0}, // beyond any pid
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SerialLockPid(c.content), c.pid) << c.content.toHex().toStdString();
+    }
+    EXPECT_EQ(SerialLockFile("/dev/ttyS0"), SerialLockFolder() + "/LCK..ttyS0");
+    EXPECT_EQ(SerialLockFile("/dev/pts/3"), SerialLockFolder() + "/LCK..pts_3");
+}
+
+TEST_F(SerialLockTest, APortLockedByARunningProgramIsNotOpened) {
+    const pid_t holder = RunningProgram();
+    ASSERT_GT(holder, 0);
+    const std::int32_t binary = holder;
+    const QByteArray locks[] = {
+        AsciiLock(holder),
+        QByteArray(reinterpret_cast<const char*>(&binary), sizeof binary),
+        QByteArray::number(holder) + "\nminicom\nhost\n",
+    };
+    for (const QByteArray& lock : locks) {
+        SCOPED_TRACE(lock.toHex().toStdString());
+        Lock(lock);
+        EXPECT_FALSE(driver->Connect());
+        EXPECT_FALSE(driver->Connected());
+        EXPECT_FALSE(radio.SlaveHeld());
+        EXPECT_FALSE(ProbeComPortExclusive(kCom));
+        EXPECT_FALSE(ComPortAvailable(kCom));
+        EXPECT_EQ(LockContent(), lock) << "the other program's lock stays as it was";
+    }
+    // Once that program has ended, its lock is stale.
+    EndProgram(holder);
+    EXPECT_TRUE(driver->Connect());
+}
+
+TEST_F(SerialLockTest, AStaleLockIsTakenAndTheTunersOwnLastsWhileItHoldsThePort) {
+    for (const QByteArray& stale : {AsciiLock(EndedProgram()), QByteArray("garbage\n")}) {
+        SCOPED_TRACE(stale.toStdString());
+        Lock(stale);
+        ASSERT_TRUE(driver->Connect());
+        EXPECT_EQ(LockContent(), AsciiLock(getpid()));
+
+        auto second = MakeSystemCommPortDriver();
+        second->SetComPort(pnCOM3);
+        EXPECT_FALSE(second->Connect()) << "held by this program";
+        EXPECT_EQ(LockContent(), AsciiLock(getpid()));
+
+        driver->Disconnect();
+        EXPECT_FALSE(QFile::exists(LockFile()));
+        EXPECT_TRUE(ProbeComPortExclusive(kCom));
+        EXPECT_FALSE(QFile::exists(LockFile())) << "the probe leaves no lock behind";
+    }
 }
 
 } // namespace

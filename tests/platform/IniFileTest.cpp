@@ -78,7 +78,8 @@ TEST_F(IniFileTest, NamesAreFoundInAnyLetterCaseAndKeepTheirSpelling) {
     ini.WriteInteger("configuration", "HARDWARE", 5);
     EXPECT_EQ(ini.Sections(), QStringList({"Configuration"}));
     EXPECT_EQ(ini.Keys("Configuration"), QStringList({"Hardware", "Port"}));
-    EXPECT_EQ(ini.ToBytes(), "[Configuration]\nHardware=5\nPort=2\n");
+    // A file from Windows keeps its line ends.
+    EXPECT_EQ(ini.ToBytes(), "[Configuration]\r\nHardware=5\r\nPort=2\r\n");
 }
 
 TEST_F(IniFileTest, IntegersAndBooleansConvertOrGiveTheDefault) {

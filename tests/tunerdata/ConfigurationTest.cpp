@@ -1,5 +1,6 @@
 #include "tunerdata/Configuration.h"
 #include "FileTestSupport.h"
+#include "SettingsTestSupport.h"
 #include "platform/Locale.h"
 #include "radiocard/FrequencyText.h"
 #include "tunerdata/PresetsFile.h"
@@ -620,14 +621,7 @@ std::optional<QString> ReadScript(const QString& path) {
 }
 
 MainSettings ReadSettingsFile(const QString& path) {
-    const IniFile ini(path);
-    MainSettings s;
-    SetDefaults(s);
-    ReadSettings(ini, s);
-    ReadTuneStep(ini, s, 0.05);
-    ReadStartFrequency(ini, s);
-    LoadPresetsFromIni(ini, s.Favorites);
-    return s;
+    return ReadWholeSettings(IniFile(path));
 }
 
 std::optional<QString> ReadSettingsText(const QString& path) {

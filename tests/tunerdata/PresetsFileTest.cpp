@@ -222,7 +222,7 @@ TEST_F(PresetsFileTest, UnreadableFileKeepsTheTable) {
     EXPECT_TRUE(table[1].Active);
 }
 
-TEST_F(PresetsFileTest, FailedWriteErasesTheFileAndSaysSo) {
+TEST_F(PresetsFileTest, FailedWriteKeepsTheOldFileAndSaysSo) {
     QString message;
     EXPECT_FALSE(SavePresetsFile(Path("no/such/folder.vtp"), SampleTable(), &message));
     EXPECT_EQ(message, "Presets write error");
@@ -234,7 +234,9 @@ TEST_F(PresetsFileTest, FailedWriteErasesTheFileAndSaysSo) {
         EXPECT_FALSE(SavePresetsFile(Path(), SampleTable(), &message));
     }
     EXPECT_EQ(message, "Presets write error");
-    EXPECT_FALSE(QFile::exists(Path()));
+    EXPECT_EQ(ReadBytes(Path()), "old content");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"presets.vtp"}));
 }
 
 // The writer writes only what its reader takes back: a refused table leaves the file as it was.

@@ -3,6 +3,7 @@
 #include "ScriptTestSupport.h"
 #include "platform/Locale.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -301,7 +302,7 @@ TEST_F(ScriptFileTest, UnreadableFileGivesNoScript) {
     EXPECT_EQ(script, nullptr);
 }
 
-TEST_F(ScriptFileTest, FailedWriteErasesTheFileAndSaysSo) {
+TEST_F(ScriptFileTest, FailedWriteKeepsTheOldFileAndSaysSo) {
     const tScript script = EveryKind();
     QString message;
     EXPECT_FALSE(SaveScriptFile(Path("no/such/folder.vts"), script, EmptyFavorites(), &message));
@@ -314,5 +315,6 @@ TEST_F(ScriptFileTest, FailedWriteErasesTheFileAndSaysSo) {
         EXPECT_FALSE(SaveScriptFile(Path(), script, EmptyFavorites(), &message));
     }
     EXPECT_EQ(message, "Script write error");
-    EXPECT_FALSE(QFile::exists(Path()));
+    EXPECT_EQ(ReadBytes(Path()), ";Old\r\nOff.0700\r\n");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"script.vts"}));
 }

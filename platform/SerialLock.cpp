@@ -1,0 +1,159 @@
+#include "platform/SerialLock.h"
+
+#include <QFile>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace veltora {
+
+namespace {
+
+const QString kDefaultLockFolder = QStringLiteral("/var/lock");
+constexpr qsizetype kMaxLockBytes = 128; // far more than any lock file's first line
+
+QString& LockFolderOverride() {
+    static QString folder;
+    return folder;
+}
+
+enum class Holder { None, Pid, Unknown };
+
+// Who the lock file names: None when there is no lock file, Unknown when it cannot be read.
+Holder ReadHolder(const QByteArray& path, qint64& pid) {
+    pid = 0;
+    // Not blocking: a pipe in the lock's place must not stop the open.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? Holder::None : Holder::Unknown;
+    }
+    QByteArray content(kMaxLockBytes, '\0');
+    ssize_t n = -1;
+    do {
+        n = ::read(fd, content.data(), static_cast<size_t>(content.size()));
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n < 0) {
+        return Holder::Unknown;
+    }
+    content.truncate(n);
+    pid = SerialLockPid(content);
+    return Holder::Pid;
+}
+
+// A process that exists, ours or another user's; a zombie counts until it is reaped.
+bool Running(qint64 pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+QByteArray LockPath(const QString& device) {
+    return QFile::encodeName(SerialLockFile(device));
+}
+
+} // namespace
+
+QString SerialLockFolder() {
+    return LockFolderOverride().isEmpty() ? kDefaultLockFolder : LockFolderOverride();
+}
+
+void SetSerialLockFolderForTesting(const QString& folder) {
+    LockFolderOverride() = folder;
+}
+
+// Named as the serial port's own open names it, so that both mean one file.
+QString SerialLockFile(const QString& device) {
+    QString name = device.startsWith(QStringLiteral("/dev/")) ? device.mid(5) : device;
+    name.replace(QChar('/'), QChar('_'));
+    return SerialLockFolder() + QStringLiteral("/LCK..") + name;
+}
+
+qint64 SerialLockPid(const QByteArray& content) {
+    // The binary form is exactly one int; every ASCII form is longer than four bytes but for
+    // a pid below 1000, which no serial program has.
+    if (content.size() == static_cast<qsizetype>(sizeof(std::int32_t))) {
+        std::int32_t pid = 0;
+        std::memcpy(&pid, content.constData(), sizeof pid);
+        return pid > 0 ? pid : 0;
+    }
+    qsizetype i = 0;
+    while (i < content.size() && (content.at(i) == ' ' || content.at(i) == '\t')) {
+        ++i;
+    }
+    qint64 pid = 0;
+    const qsizetype digits = i;
+    while (i < content.size() && content.at(i) >= '0' && content.at(i) <= '9' && i - digits < 10) {
+        pid = pid * 10 + (content.at(i) - '0');
+        ++i;
+    }
+    const bool ended = i == content.size() || content.at(i) == '\n' || content.at(i) == '\r' ||
+                       content.at(i) == ' ' || content.at(i) == '\t';
+    return i > digits && ended ? pid : 0;
+}
+
+bool SerialPortLock::Free(const QString& device) {
+    const QByteArray path = LockPath(device);
+    qint64 pid = 0;
+    switch (ReadHolder(path, pid)) {
+    case Holder::None:
+        return true;
+    case Holder::Unknown:
+        return false; // a lock this user may not read is another program's
+    case Holder::Pid:
+        break;
+    }
+    if (Running(pid)) {
+        return false;
+    }
+    ::unlink(path.constData()); // stale
+    return true;
+}
+
+bool SerialPortLock::Hold(const QString& device) {
+    Release();
+    const QByteArray path = LockPath(device);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            // The form of HDB UUCP: ten characters and a line end.
+            const QByteArray text =
+                QByteArray::number(static_cast<qint64>(::getpid())).rightJustified(10, ' ') + '\n';
+            const bool written = ::write(fd, text.constData(), static_cast<size_t>(text.size())) ==
+                                 static_cast<ssize_t>(text.size());
+            ::close(fd);
+            if (!written) {
+                ::unlink(path.constData());
+                return true; // a full disk: held without a lock
+            }
+            written_ = path;
+            return true;
+        }
+        if (errno != EEXIST) {
+            return true;
+        }
+        qint64 pid = 0;
+        if (ReadHolder(path, pid) == Holder::Pid && pid == ::getpid()) {
+            return true; // the port's own open wrote it, and removes it at the close
+        }
+        if (Running(pid) || pid == 0) {
+            return false;
+        }
+        ::unlink(path.constData());
+    }
+    return false;
+}
+
+void SerialPortLock::Release() {
+    if (written_.isEmpty()) {
+        return;
+    }
+    qint64 pid = 0;
+    if (ReadHolder(written_, pid) == Holder::Pid && pid == ::getpid()) {
+        ::unlink(written_.constData());
+    }
+    written_.clear();
+}
+
+} // namespace veltora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace veltora {
+
+// The lock files serial programs leave in the lock folder (/var/lock): LCK..<device> holding the
+// process id of the program that has the device open, as ASCII (ten characters and a line end,
+// or the first line of a longer text) or as a binary int of four bytes. A device is held while
+// the process its lock names runs; a lock whose process has ended is stale.
+QString SerialLockFolder();
+// Another lock folder for a test; empty restores /var/lock.
+void SetSerialLockFolderForTesting(const QString& folder);
+
+// The lock file of a device: "/dev/ttyS0" has LCK..ttyS0, "/dev/pts/3" LCK..pts_3.
+QString SerialLockFile(const QString& device);
+
+// The process id a lock file's content names; 0 when it names none.
+qint64 SerialLockPid(const QByteArray& content);
+
+// This program's hold on one device's lock.
+class SerialPortLock {
+public:
+    SerialPortLock() = default;
+    ~SerialPortLock() { Release(); }
+    SerialPortLock(const SerialPortLock&) = delete;
+    SerialPortLock& operator=(const SerialPortLock&) = delete;
+
+    // Before the device is opened: false when a running program holds its lock (this one
+    // included); a stale lock is removed.
+    static bool Free(const QString& device);
+
+    // Once the device is open: the lock names this program, written here unless the open
+    // itself wrote it. False when another running program took the lock meanwhile. Where no
+    // lock can be written (a folder closed to this user) the device is held without one.
+    bool Hold(const QString& device);
+
+    // Removes the lock this object wrote, if it still names this program.
+    void Release();
+
+private:
+    QByteArray written_; // the lock file this object wrote
+};
+
+} // namespace veltora
