@@ -90,6 +90,26 @@ bool GiveToUser(const QString& folder) {
     return ok;
 }
 
+// Qt's serial layer locks a device with a file in /var/lock (/run/lock). A program killed in an
+// earlier journey (run as root) leaves its lock behind, and in that sticky folder only root may
+// take a stale lock away: the user would find the radio's line busy.
+void RemoveStaleSerialLock(const QString& device) {
+    QString name = device;
+    name.remove(0, name.indexOf(QLatin1String("/dev/")) + 5).replace('/', '_');
+    for (const char* folder : {"/var/lock", "/run/lock"}) {
+        const QString lock = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
+        QFile file(lock);
+        if (!file.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const pid_t holder = file.readLine().trimmed().toInt();
+        file.close();
+        if (holder <= 0 || (::kill(holder, 0) != 0 && errno == ESRCH)) {
+            QFile::remove(lock);
+        }
+    }
+}
+
 struct Journey {
     const char* name;
     const char* ini;
@@ -142,6 +162,7 @@ protected:
         ASSERT_TRUE(GiveToUser(folder_->Folder()));
         ASSERT_TRUE(GiveToUser(QFileInfo(folder_->SoundCard().StatePath()).absolutePath()));
         ASSERT_EQ(::chown(QFile::encodeName(radio_.SlavePath()).constData(), kUser, kUser), 0);
+        RemoveStaleSerialLock(radio_.SlavePath());
 
         // A copy of its own: the capability goes with the file, and the build's program
         // must not get it.

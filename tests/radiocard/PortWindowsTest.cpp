@@ -26,12 +26,7 @@ void EveryOperation(TRadioCard& card) {
     card.Open();
     card.Tune(true, bFM, 98.5);
     card.TuneStatus(0);
-    card.SetVolume(128);
-    card.VolumeUp();
-    card.VolumeDown();
-    card.ZeroVolume();
-    card.Mute();
-    card.Unmute();
+    VolumeAndMuteOperations(card);
     card.Tune(false, bFM, 98.5);
     card.TuneStatus(0);
     card.Close();
