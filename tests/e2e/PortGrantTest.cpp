@@ -185,7 +185,11 @@ protected:
     void TearDown() override {
         if (tuner_ && tuner_->Process().Running()) {
             tuner_->Process().Signal(SIGKILL);
+            tuner_->WaitForExit(5s);
         }
+        // The user's stale lock would be in the way of a later program run as root, which
+        // holds no capability either and may not remove another user's file there.
+        RemoveStaleSerialLock(radio_.SlavePath());
         if (HasFailure() && folder_) {
             ADD_FAILURE() << "the program's output: " << folder_->Log().toStdString();
         }
