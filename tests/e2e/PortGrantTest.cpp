@@ -49,7 +49,7 @@ QString StatusField(pid_t pid, const char* field) {
 }
 
 // Why file capabilities cannot be tried here; empty: they can.
-QString WhyNoFileCapabilities(const QString& folder) {
+QString WhyNoFileCapabilities() {
     if (geteuid() != 0) {
         return QStringLiteral("needs root to give a file capability and to start another user");
     }
@@ -59,10 +59,6 @@ QString WhyNoFileCapabilities(const QString& folder) {
     if (StatusField(getpid(), "NoNewPrivs") == QLatin1String("1")) {
         return QStringLiteral("this process runs with no_new_privs: no file capability is "
                               "honoured for its children");
-    }
-    struct statvfs fs {};
-    if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0 && (fs.f_flag & ST_NOSUID)) {
-        return QStringLiteral("%1 is mounted nosuid").arg(folder);
     }
     if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
         return QStringLiteral("setpriv is missing");
@@ -135,7 +131,7 @@ protected:
             return;
         }
         QDir().mkpath(root);
-        why_ = WhyNoFileCapabilities(root);
+        why_ = WhyNoFileCapabilities();
         if (!why_.isEmpty()) {
             return;
         }
@@ -154,32 +150,52 @@ protected:
         }
         ASSERT_NE(desktop_, nullptr) << desktopError_.toStdString();
         ASSERT_TRUE(radio_.Ok());
-        folder_ = std::make_unique<TunerFolder>(
-            QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
-                .filePath(QStringLiteral("PortGrant") + QString::fromLatin1(GetParam().name)));
-        ASSERT_TRUE(folder_->Ok()) << folder_->Folder().toStdString();
-        folder_->WriteIni(QString::fromLatin1(GetParam().ini));
-        ASSERT_TRUE(GiveToUser(folder_->Folder()));
-        ASSERT_TRUE(GiveToUser(QFileInfo(folder_->SoundCard().StatePath()).absolutePath()));
         ASSERT_EQ(::chown(QFile::encodeName(radio_.SlavePath()).constData(), kUser, kUser), 0);
         RemoveStaleSerialLock(radio_.SlavePath());
+        // The build folder first, else the temporary folder: one of them may keep no file
+        // capabilities.
+        const QString name = QStringLiteral("PortGrant") + QString::fromLatin1(GetParam().name);
+        QString why;
+        for (const QString& root : {QString::fromLocal8Bit(VELTORA_E2E_FOLDER),
+                                    QDir::temp().filePath(QStringLiteral("veltora-port-grant"))}) {
+            if (PlaceProgram(QDir(root).filePath(name), why) || HasFailure()) {
+                return;
+            }
+        }
+        GTEST_SKIP() << "skipped: " << why.toStdString();
+    }
 
+    // A program folder of the user's with a copy of the program that carries the capability
+    // in force. False, saying why, where the file system keeps no file capabilities (or
+    // with a failure of the test where something else went wrong).
+    bool PlaceProgram(const QString& where, QString& why) {
+        folder_ = std::make_unique<TunerFolder>(where);
+        EXPECT_TRUE(folder_->Ok()) << where.toStdString();
+        struct statvfs fs {};
+        if (::statvfs(QFile::encodeName(where).constData(), &fs) == 0 && (fs.f_flag & ST_NOSUID)) {
+            why = where + QStringLiteral(" is on a file system mounted nosuid");
+            return false;
+        }
+        folder_->WriteIni(QString::fromLatin1(GetParam().ini));
+        EXPECT_TRUE(GiveToUser(folder_->Folder()));
+        EXPECT_TRUE(GiveToUser(QFileInfo(folder_->SoundCard().StatePath()).absolutePath()));
         // A copy of its own: the capability goes with the file, and the build's program
         // must not get it.
         const QString program = folder_->Program();
-        ASSERT_TRUE(QFile::remove(program));
-        ASSERT_TRUE(QFile::copy(QString::fromLocal8Bit(VELTORA_PROGRAM), program));
+        QFile::remove(program);
+        EXPECT_TRUE(QFile::copy(QString::fromLocal8Bit(VELTORA_PROGRAM), program));
         RawIoCapabilityService service(program);
         const int created = service.Create();
         if (created == EOPNOTSUPP || created == ENOTSUP) {
-            GTEST_SKIP() << "skipped: the file system of " << program.toStdString()
-                         << " keeps no file capabilities";
+            why = where + QStringLiteral(" is on a file system that keeps no file capabilities");
+            return false;
         }
-        ASSERT_EQ(created, 0);
-        ASSERT_EQ(service.Start(), 0);
+        EXPECT_EQ(created, 0);
+        EXPECT_EQ(service.Start(), 0);
         bool running = false;
-        ASSERT_EQ(service.Query(&running), 0);
-        ASSERT_TRUE(running) << "the copy does not carry the capability in force";
+        EXPECT_EQ(service.Query(&running), 0);
+        EXPECT_TRUE(running) << "the copy does not carry the capability in force";
+        return !HasFailure();
     }
 
     void TearDown() override {
