@@ -1,6 +1,7 @@
 // The tuner program: start-up checks, then the main window and its event loop.
 #include "mainwindow/Application.h"
 #include "mainwindow/MainWindow.h"
+#include "mainwindow/PortGrantStart.h"
 #include "mainwindow/Startup.h"
 #include "platform/PortIo.h"
 #include "platform/ProgramFolder.h"
@@ -14,7 +15,9 @@
 
 #include <unistd.h>
 
-int main(int argc, char** argv) {
+namespace {
+
+int RunTuner(int argc, char** argv) {
     using namespace veltora;
     VeltoraApplication app(argc, argv);
     // An error while a mixer change is handled only sounds the beep, as any unhandled one.
@@ -33,7 +36,7 @@ int main(int argc, char** argv) {
     hooks.ensureSingleInstance = EnsureSingleInstance;
     hooks.isWindowsNT = IsWindowsNT;
     hooks.isWindows95 = IsWindows95;
-    hooks.openGiveIO = RequestPortAccess;
+    hooks.openGiveIO = PortAccessGranted; // the answer taken before the application existed
     hooks.configuredCardNeedsPortIO = [] { return ConfiguredCardNeedsPortIO(ProgramFolder()); };
     hooks.showNotice = [](QDialog& notice) { notice.exec(); };
     hooks.createMainWindow = [&app, &beforeTheWindow]() -> std::unique_ptr<QWidget> {
@@ -57,4 +60,12 @@ int main(int argc, char** argv) {
     // Ends at once: nothing more is saved on any path.
     app.quit();
     ::_exit(code);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The ports first, while the capability is held, then none: Qt loads plugins from the
+    // user's environment.
+    return veltora::RunWithPortGrant(argc, argv, veltora::KernelPortGrantCalls(), RunTuner);
 }

@@ -1,20 +1,14 @@
 #include "platform/PortAccessService.h"
 
+#include "platform/CapabilitySets.h"
 #include "platform/PortIo.h"
 
 #include <cerrno>
 #include <functional>
-#include <sys/capability.h>
-#include <type_traits>
 
 namespace veltora {
 
 namespace {
-
-struct CapFree {
-    void operator()(std::remove_pointer_t<cap_t>* caps) const { cap_free(caps); }
-};
-using Caps = std::unique_ptr<std::remove_pointer_t<cap_t>, CapFree>;
 
 constexpr cap_value_t kRawIo = CAP_SYS_RAWIO;
 
@@ -34,11 +28,6 @@ int ReadFileCaps(const QByteArray& path, Caps* caps) {
     }
     caps->reset(cap_init());
     return *caps ? 0 : ENOMEM;
-}
-
-bool Has(cap_t caps, cap_value_t value, cap_flag_t set) {
-    cap_flag_value_t flag = CAP_CLEAR;
-    return cap_get_flag(caps, value, set, &flag) == 0 && flag == CAP_SET;
 }
 
 void Put(cap_t caps, cap_value_t value, cap_flag_t set, bool on) {
@@ -61,11 +50,6 @@ void SetFileEffective(cap_t caps, bool on) {
         Put(caps, v, CAP_EFFECTIVE,
             on && (Has(caps, v, CAP_PERMITTED) || Has(caps, v, CAP_INHERITABLE)));
     }
-}
-
-bool Empty(cap_t caps) {
-    Caps none(cap_init());
-    return none && cap_compare(caps, none.get()) == 0;
 }
 
 int WriteFileCaps(const QByteArray& path, cap_t caps) {

@@ -1,7 +1,9 @@
 #include "platform/PortIo.h"
 
-#include <mutex>
+#include <algorithm>
+#include <cerrno>
 #include <set>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
@@ -14,11 +16,9 @@ namespace veltora {
 
 namespace {
 
-constexpr unsigned kGrantedRange = 0x400; // ioperm covers the ISA range below 0x400
-
 struct GrantState {
-    std::once_flag asked;
-    bool wholeRange = false;
+    std::vector<PortRange> startup; // opened at start, for the whole run
+    bool complete = false;
     std::set<std::uint16_t> singles;
 };
 
@@ -27,9 +27,14 @@ GrantState& State() {
     return s;
 }
 
+bool InStartupGrant(std::uint16_t port) {
+    const auto& ranges = State().startup;
+    return std::any_of(ranges.begin(), ranges.end(),
+                       [port](const PortRange& r) { return r.Contains(port); });
+}
+
 bool Granted(std::uint16_t port) {
-    GrantState& s = State();
-    return (s.wholeRange && port < kGrantedRange) || s.singles.count(port) != 0;
+    return InStartupGrant(port) || State().singles.count(port) != 0;
 }
 
 } // namespace
@@ -62,48 +67,51 @@ PortIo& SystemPorts() {
     return ports;
 }
 
-bool RequestPortAccess() {
-    GrantState& s = State();
-    std::call_once(s.asked, [&s] {
+int SetPortAccess(PortRange range, bool on) {
 #if VELTORA_HAS_PORT_IO
-        s.wholeRange = ioperm(0, kGrantedRange, 1) == 0;
+    errno = 0;
+    if (ioperm(range.first, range.count, on ? 1 : 0) == 0) {
+        return 0;
+    }
+    return errno != 0 ? errno : EIO;
+#else
+    (void)range;
+    (void)on;
+    return ENOSYS;
 #endif
-    });
-    return s.wholeRange;
+}
+
+void KeepStartupPortGrant(const PortGrantAnswer& answer) {
+    State().startup = answer.granted;
+    State().complete = answer.complete;
 }
 
 bool PortAccessGranted() {
-    return State().wholeRange;
+    return State().complete;
 }
 
 bool GrantPorts(std::uint16_t first, unsigned count) {
-#if VELTORA_HAS_PORT_IO
-    if (ioperm(first, count, 1) != 0) {
+    if (SetPortAccess({first, static_cast<std::uint16_t>(count)}, true) != 0) {
         return false;
     }
     for (unsigned i = 0; i < count; ++i) {
         State().singles.insert(static_cast<std::uint16_t>(first + i));
     }
     return true;
-#else
-    (void)first;
-    (void)count;
-    return false;
-#endif
 }
 
 bool ReleasePorts(std::uint16_t first, unsigned count) {
+    bool released = true;
     for (unsigned i = 0; i < count; ++i) {
-        State().singles.erase(static_cast<std::uint16_t>(first + i));
+        const auto port = static_cast<std::uint16_t>(first + i);
+        State().singles.erase(port);
+        // A port of the start-up grant stays open: it cannot be opened again without the
+        // capability.
+        if (!InStartupGrant(port) && SetPortAccess({port, 1}, false) != 0) {
+            released = false;
+        }
     }
-#if VELTORA_HAS_PORT_IO
-    if (State().wholeRange) {
-        return true; // the start-up grant still covers them
-    }
-    return ioperm(first, count, 0) == 0;
-#else
-    return false;
-#endif
+    return released;
 }
 
 } // namespace veltora

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PortGrant.h"
+
 #include <cstdint>
 #include <exception>
 
@@ -19,8 +21,8 @@ public:
     virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
 };
 
-// The machine's own I/O ports. Without the grant every access raises EPrivilege,
-// so no port instruction ever runs unguarded.
+// The machine's own I/O ports. An access to a port that was not granted raises EPrivilege, so
+// no port instruction ever runs unguarded.
 class SystemPortIo final : public PortIo {
 public:
     std::uint8_t In(std::uint16_t port) override;
@@ -30,11 +32,15 @@ public:
 // The process-wide system ports.
 PortIo& SystemPorts();
 
-// Asks the kernel once for access to the ports below 0x400 (ioperm). Later calls return the
-// first answer. False when the process lacks the privilege or the kernel has no port I/O.
-bool RequestPortAccess();
+// Switches the kernel's access to the ports on or off (ioperm): 0 or an errno value, ENOSYS on
+// a machine without port I/O. Switching on needs CAP_SYS_RAWIO.
+int SetPortAccess(PortRange range, bool on);
 
-// Whether RequestPortAccess was asked and granted.
+// Keeps what the grant at start answered (platform/PortGrant.h) for the rest of the run: the
+// system ports then serve exactly the ranges it opened.
+void KeepStartupPortGrant(const PortGrantAnswer& answer);
+
+// Whether every port asked for at start was granted.
 bool PortAccessGranted();
 
 // Grants access to a few single ports (used by the driver manager's speaker test) and releases

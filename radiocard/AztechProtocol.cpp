@@ -29,7 +29,6 @@ constexpr std::uint8_t kTailBits[] = {1, 0, 0, 1, 0, 1};
 // round, so they stay in this one place.
 constexpr std::uint8_t kStatusStereo = 0xFC;
 constexpr std::uint8_t kStatusMono = 0xFD;
-constexpr int kStatusPorts = 8;
 constexpr int kStatusRounds = 10240;
 
 constexpr int kFullCode = 5; // the card's full volume
@@ -149,13 +148,14 @@ std::uint8_t TuneStatus(TRadioCard& card) {
     card.Wait(kStatusSettleMs);
     PortIo& io = card.Io();
     const std::uint16_t base = card.PortAddress();
+    const int statusPorts = card.Cap.PortWindow; // the block of eight
     std::uint8_t first = 0;
     for (int round = 0; round < kStatusRounds; ++round) {
         first = io.In(base);
         if (first != kStatusStereo && first != kStatusMono) {
             return 0;
         }
-        for (int k = 1; k < kStatusPorts; ++k) {
+        for (int k = 1; k < statusPorts; ++k) {
             if (io.In(static_cast<std::uint16_t>(base + k)) != first) {
                 return 0;
             }

@@ -10,7 +10,8 @@ namespace veltora {
 namespace {
 
 tDevCap PortCard(const char* name, const char* maker, int volumeStep, bool stereoDetect,
-                 double fmStep, bool hasStereo, std::uint16_t port1, std::uint16_t port2) {
+                 double fmStep, bool hasStereo, std::uint16_t port1, std::uint16_t port2,
+                 std::uint16_t window) {
     tDevCap c;
     c.Name = QString::fromLatin1(name);
     c.Maker = QString::fromLatin1(maker);
@@ -26,6 +27,7 @@ tDevCap PortCard(const char* name, const char* maker, int volumeStep, bool stere
     c.DefaultPort = 1;
     c.Port = 1;
     c.Ports = {0, port1, port2, 0, 0, 0, 0, 0, 0};
+    c.PortWindow = window;
     return c;
 }
 
@@ -52,8 +54,10 @@ tDevCap SerialRadio(const char* name, const char* maker, bool hasAM) {
 
 tDevCaps DefaultDevCaps() {
     tDevCaps caps;
-    caps[mRadioTrack] = PortCard("Radiotrack", "AimsLab", 16, true, 0.025, false, 0x30C, 0x20C);
-    caps[mRA300] = PortCard("RA300", "Reveal", 16, true, 0.025, false, 0x30C, 0x20C);
+    // RadioTrack and RA300 use their one port; Zoltrix reads P+2 and P+3 as well; Aztech reads
+    // its tuned state from P..P+7.
+    caps[mRadioTrack] = PortCard("Radiotrack", "AimsLab", 16, true, 0.025, false, 0x30C, 0x20C, 1);
+    caps[mRA300] = PortCard("RA300", "Reveal", 16, true, 0.025, false, 0x30C, 0x20C, 1);
     caps[mWizard] = SerialRadio("Wizard Radio", "Gemtek", false);
     caps[mRadioMan] = SerialRadio("RadioMan", "Gemtek", true);
     caps[mRadioMan].AMStep = 0.009;
@@ -62,10 +66,23 @@ tDevCaps DefaultDevCaps() {
     caps[mRadionMaru].AMStep = 0.009;
     caps[mRajikoma] = SerialRadio("Rajikoma", "Unit", true);
     caps[mRajikoma].AMStep = 0.009;
-    caps[mZoltrix] = PortCard("Radio Plus 108", "Zoltrix", 16, false, 0.005, true, 0x30C, 0x20C);
+    caps[mZoltrix] = PortCard("Radio Plus 108", "Zoltrix", 16, false, 0.005, true, 0x30C, 0x20C, 4);
     caps[mAztech] =
-        PortCard("FM radio card", "Aztech/PB/Express", 84, true, 0.025, true, 0x350, 0x358);
+        PortCard("FM radio card", "Aztech/PB/Express", 84, true, 0.025, true, 0x350, 0x358, 8);
     return caps;
+}
+
+std::vector<PortRange> ModelPortWindows() {
+    std::vector<PortRange> windows;
+    for (const tDevCap& cap : DefaultDevCaps()) {
+        if (cap.PortKind != kPortKindIo) {
+            continue;
+        }
+        for (int i = 1; i <= cap.PortCount && i < kMaxPorts; ++i) {
+            windows.push_back({cap.Ports[static_cast<std::size_t>(i)], cap.PortWindow});
+        }
+    }
+    return JoinRanges(std::move(windows));
 }
 
 double RoundHalfEven(double x) {

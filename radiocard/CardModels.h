@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/PortGrant.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace veltora {
 
@@ -51,12 +54,18 @@ struct tDevCap {
     std::uint16_t DefaultPort = 0;
     std::uint16_t Port = 0;
     std::array<std::uint16_t, kMaxPorts> Ports{};
+    // I/O ports only: how many ports from each address the protocol reads and writes.
+    std::uint16_t PortWindow = 0;
 };
 
 using tDevCaps = std::array<tDevCap, kModelCount>;
 
 // The fixed table of the eight models, as every card builds it at construction.
 tDevCaps DefaultDevCaps();
+
+// Every port that a port-driven model may use, at any of its addresses: the ports the tuner
+// asks the kernel for at start, so that a model chosen later works as well.
+std::vector<PortRange> ModelPortWindows();
 
 // Band limits (MHz).
 // The largest volume the card can report: a mixer line reads back as its value div (its

@@ -139,10 +139,10 @@ QProcessEnvironment TunerFolder::Environment(const Desktop& desktop, const QStri
     return env;
 }
 
-bool Tuner::Start(const QString& com1, const QStringList& arguments) {
+bool Tuner::Start(const QString& com1, const QStringList& arguments, const QStringList& launcher) {
     clientOrigin_.reset();
     clock_.start();
-    return process_.Start(QStringList{folder_.Program()} + arguments,
+    return process_.Start(launcher + QStringList{folder_.Program()} + arguments,
                           folder_.Environment(desktop_, com1), folder_.Log());
 }
 

@@ -59,7 +59,9 @@ public:
         : desktop_(desktop)
         , folder_(folder) {}
 
-    bool Start(const QString& com1, const QStringList& arguments = {});
+    // launcher: a command the program is started through (its arguments first), e.g. setpriv.
+    bool Start(const QString& com1, const QStringList& arguments = {},
+               const QStringList& launcher = {});
     ChildProcess& Process() { return process_; }
     pid_t Pid() const { return process_.Pid(); }
     // Milliseconds from the start to the moment the first window of the program was seen.

@@ -28,16 +28,6 @@ std::string Identifier(const testing::TestParamInfo<tModel>& info) {
     return name;
 }
 
-// Every operation on the volume and mute that checks whether the card is open.
-void VolumeAndMuteOperations(TRadioCard& card) {
-    card.SetVolume(128);
-    card.VolumeUp();
-    card.VolumeDown();
-    card.ZeroVolume();
-    card.Mute();
-    card.Unmute();
-}
-
 } // namespace
 
 TEST(RadioCard, StartsClosedMutedAndEmpty) {

@@ -76,4 +76,14 @@ private:
     int portIndex_;
 };
 
+// Every operation on the volume and mute that checks whether the card is open.
+inline void VolumeAndMuteOperations(TRadioCard& card) {
+    card.SetVolume(128);
+    card.VolumeUp();
+    card.VolumeDown();
+    card.ZeroVolume();
+    card.Mute();
+    card.Unmute();
+}
+
 } // namespace veltora::test
