@@ -134,12 +134,9 @@ public:
 
     // No way of closing works while a sweep runs.
     void done(int result) override;
-
-protected:
     // The list's keys: FoundKeyDown before the list moves, FoundKeyUp after.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-public:
     // Controls of the form.
     QToolButton *btScan = nullptr, *btStop = nullptr;
     QGroupBox* GroupBox3 = nullptr;
