@@ -86,6 +86,7 @@ void SetVolume(TRadioCard& card, int v) {
     } else if (now == 0) {
         card.Muted = true;
     }
+    // Nothing sent: a muted card stays muted.
 }
 
 void VolumeUp(TRadioCard& card) {
