@@ -98,4 +98,11 @@ void CentreOnScreen(QWidget& window) {
     window.setGeometry(client);
 }
 
+void BringToFront(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
 } // namespace veltora

@@ -26,4 +26,8 @@ void FixDialogSize(QWidget& dialog, QSize clientSize = {});
 // its owner's screen. Qt would centre a dialog over its owner, which may be hidden or at a corner.
 void CentreOnScreen(QWidget& window);
 
+// A window that the window manager minimised (or that lies under others) back on the screen,
+// on top and active.
+void BringToFront(QWidget& window);
+
 } // namespace veltora

@@ -221,7 +221,7 @@ void TPresetButtons::ClearAll() {
 
 void TPresetButtons::BtMenuPopup(int n, const QPoint& where) {
     menuPreset_ = n;
-    iClear->setEnabled(table_[static_cast<std::size_t>(n)].Used);
+    iClear->setEnabled(ClearAlwaysEnabled || table_[static_cast<std::size_t>(n)].Used);
     BtMenu->popup(where);
 }
 

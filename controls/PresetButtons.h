@@ -25,7 +25,8 @@ namespace veltora {
 // ("ON" for the preset stored last), its colour being Colours.fm or Colours.am for a used preset
 // by its band and Colours.empty for an empty one; a used preset's hint is its frequency
 // "000.000", then " - " and its name when it has one. Every button carries the popup menu
-// BtMenu: "Clear" (offered for a used preset) and "Clear all" (asks first).
+// BtMenu: "Clear" (offered for a used preset, or for every one: ClearAlwaysEnabled) and
+// "Clear all" (asks first).
 //
 // Drops: while something is dragged over button n the control asks DropRule; the drag is
 // accepted exactly when it answers a preset, and the drop stores that preset in n (Store).
@@ -55,6 +56,8 @@ public:
     DropRule CanDrop;                   // unset: nothing can be dropped
     std::function<void(int n)> OnClick; // a click on preset n's button
     std::function<bool()> Busy;         // while true, Clear and Clear all do nothing
+    // "Clear" also on an empty preset, where it can still make the current preset none.
+    bool ClearAlwaysEnabled = false;
 
     // What Clear all leaves in every entry: FM 87.0 on a card with FM, else FM 76.0 on one with
     // the Japanese band, else AM 0.531.

@@ -138,6 +138,7 @@ tdScanner::tdScanner(tDialogHost& host, const tFavorites& favorites,
     Presets->SetCard(card.Cap);
     Presets->CanDrop = [this](int, const QMimeData& data) { return PresetFromRow(data); };
     Presets->Busy = [this] { return Scanning; };
+    Presets->ClearAlwaysEnabled = true;
     Presets->ShowAll();
 
     TuneStep = settings.TuneStep;
@@ -146,6 +147,7 @@ tdScanner::tdScanner(tDialogHost& host, const tFavorites& favorites,
     fineStep_->SetUp(settings.StepMinimum, settings.StepMaximum);
 
     rowChoice_ = new tRowChoice(Found, [this] { FoundClick(); });
+    Found->installEventFilter(this);
     connect(btScan, &QToolButton::clicked, this, &tdScanner::btScanClick);
     connect(btStop, &QToolButton::clicked, this, &tdScanner::btStopClick);
     connect(btTunePrev, &QToolButton::clicked, this, &tdScanner::btTunePrevClick);
@@ -479,6 +481,33 @@ void tdScanner::FoundClick() {
         return;
     }
     UpdateFineButtons();
+    ListenTo(row);
+}
+
+void tdScanner::FoundKeyDown() {
+    const int row = SelectedRow();
+    if (Scanning || row < 0) {
+        return;
+    }
+    ListenTo(row);
+    UpdateFineButtons();
+}
+
+void tdScanner::FoundKeyUp() {
+    FoundKeyDown();
+}
+
+bool tdScanner::eventFilter(QObject* watched, QEvent* event) {
+    // The type first: the list also reports events while it is taken down.
+    if (event->type() == QEvent::KeyPress && watched == Found) {
+        FoundKeyDown();
+    } else if (event->type() == QEvent::KeyRelease && watched == Found) {
+        FoundKeyUp();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void tdScanner::ListenTo(int row) {
     TRadioCard& card = host_.RadioCard();
     card.Tune(true, card.Band(), RowFrequency(row));
 }

@@ -118,6 +118,9 @@ public:
     void SpectrumMouseDown(const QPoint& point);
     void SpectrumMouseMove(const QPoint& point);
     void FoundClick();
+    // A key pressed or let go on the list, whether or not it moves the selection.
+    void FoundKeyDown();
+    void FoundKeyUp();
     void btTunePrevClick();
     void btTuneNextClick();
     void btOkClick();
@@ -131,6 +134,8 @@ public:
 
     // No way of closing works while a sweep runs.
     void done(int result) override;
+    // The list's keys: FoundKeyDown before the list moves, FoundKeyUp after.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Controls of the form.
     QToolButton *btScan = nullptr, *btStop = nullptr;
@@ -161,6 +166,8 @@ private:
     int SelectedRow() const;
     // Frequency of a row of the list, read back from its caption; 0 when it does not read.
     double RowFrequency(int row) const;
+    // The card tuned to a row of the list, on its band, in stereo.
+    void ListenTo(int row);
     // The step of fine tuning on the card's band.
     double FineStep() const;
     // Row r's caption moves to f when its text lies between the bound's text and r's own.

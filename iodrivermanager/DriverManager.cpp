@@ -14,7 +14,9 @@
 #include <QProgressBar>
 #include <QToolButton>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace veltora {
@@ -37,13 +39,28 @@ struct StateRow {
 StateRow RowOf(tServiceState state) {
     switch (state) {
     case tServiceState::ssRunning:
-        return {"The I/O device driver is installed and started", QColor(0x00, 0x80, 0x00), true};
+        return {"Veltora's CAP_SYS_RAWIO is set and effective", QColor(0x00, 0x80, 0x00), true};
     case tServiceState::ssStopped:
-        return {"The I/O device driver is installed and stopped", QColor(0x80, 0x00, 0x00), true};
+        return {"Veltora's CAP_SYS_RAWIO is set but not effective", QColor(0x80, 0x00, 0x00), true};
     case tServiceState::ssNotInstalled:
         break;
     }
-    return {"The I/O device driver is not installed", QColor(0xFF, 0x00, 0x00), false};
+    return {"Veltora's CAP_SYS_RAWIO is not set", QColor(0xFF, 0x00, 0x00), false};
+}
+
+// What the service answers when the test asks for the ports while the capability is not in
+// force; any other refusal is the kernel's own (ioperm).
+constexpr int kNotInForce = ENODEV;
+
+QString OpenFailureText(int error) {
+    if (error == kNotInForce) {
+        return QStringLiteral("I can't test the port access: Veltora's CAP_SYS_RAWIO is not "
+                              "effective");
+    }
+    return QStringLiteral("The kernel refuses access to the I/O ports (ioperm: %1), as many "
+                          "virtual machines and containers do: the radio cards on I/O ports "
+                          "can't work on this machine")
+        .arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 void Warn(QWidget* parent, const QString& text) {
@@ -269,8 +286,8 @@ void tdDriverManager::btGoClick() {
     if (Busy) {
         return;
     }
-    if (OpenDriverDevice() != 0) {
-        Warn(this, "I can't open the I/O device driver");
+    if (const int error = OpenDriverDevice(); error != 0) {
+        Warn(this, OpenFailureText(error));
         return;
     }
     btGo->setEnabled(false);

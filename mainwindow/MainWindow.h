@@ -178,6 +178,9 @@ public:
     void Options_SetSignalStrenght();
     void TrayIcon951Click();
     void TrayIcon951DblClick();
+    // The open dialog, with whatever it opened itself, back on the screen, on top and active:
+    // the window manager minimises a window's dialog with the window.
+    void BringBackOpenDialog();
     void Do_Hide();
     void Do_Show();
     void AppMinimize();

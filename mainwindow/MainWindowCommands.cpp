@@ -1,6 +1,7 @@
 // The command surface: menus, keys, the tray, hiding and showing, help, and the close.
 #include "mainwindow/MainWindow.h"
 
+#include "controls/DialogLook.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
 #include "controls/TipDlg.h"
@@ -222,9 +223,15 @@ void tdMain::Options_SetSignalStrenght() {
 // ---- the tray and hiding ----
 
 void tdMain::TrayIcon951Click() {
+    // During a dialog the click only brings the dialog back, which may have gone with the
+    // window: its menu then offers only "Exit".
+    if (InDialog) {
+        BringBackOpenDialog();
+        return;
+    }
     // With no volume line the card mutes nowhere: the indicators would say muted while the
     // radio plays on.
-    if (InDialog || RadioCard->VolumeLine() == vlNone) {
+    if (RadioCard->VolumeLine() == vlNone) {
         return;
     }
     Muted = !Muted;
@@ -234,6 +241,24 @@ void tdMain::TrayIcon951Click() {
         RadioCard->Unmute();
     }
     ShowMuteState();
+}
+
+void tdMain::BringBackOpenDialog() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (top == nullptr && !OpenDialogs_.isEmpty()) {
+        top = OpenDialogs_.constLast();
+    }
+    // From the window's own dialog up to the one on top; the window itself stays as it is.
+    QList<QWidget*> chain;
+    for (QWidget* w = top; w != nullptr && w != this;
+         w = w->parentWidget() != nullptr ? w->parentWidget()->window() : nullptr) {
+        chain.prepend(w);
+    }
+    for (QWidget* w : chain) {
+        if (w->isVisible()) {
+            BringToFront(*w);
+        }
+    }
 }
 
 void tdMain::TrayIcon951DblClick() {
@@ -286,9 +311,7 @@ void tdMain::AppRestore() {
     SetItemEnabled(*this, "tmHide", true);
     SetItemEnabled(*this, "tmShow", false);
     // A window the desktop minimised comes back as a normal window.
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    activateWindow();
+    BringToFront(*this);
 }
 
 void tdMain::FormResize() {

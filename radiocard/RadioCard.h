@@ -95,6 +95,8 @@ public:
     bool Active = false;
     bool Muted = true;
     bool OpenMuted = false;
+    // RadioTrack and RA300: the card's own mute is on (the last mute byte sent muted it).
+    bool CardMuted = true;
     bool SoundCardPresent = false;
     int VolumeIncrement = 0;
     int MaxVolume = 0;

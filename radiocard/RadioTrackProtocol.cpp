@@ -38,6 +38,13 @@ constexpr std::uint8_t kStatusStereo = 0xFD;
 void MuteBytes(TRadioCard& card, bool muted) {
     card.PortOutByte(kIdle);
     card.PortOutByte(muted ? kMute : kUnmute);
+    card.CardMuted = muted;
+}
+
+// A volume pulse moves the volume but leaves the card's mute byte as it was: the radio plays
+// only when the card is unmuted and its volume is above 0.
+void MutedAfterPulse(TRadioCard& card) {
+    card.Muted = card.CardMuted || card.Volume() == 0;
 }
 
 void Pulse(TRadioCard& card, bool up, int milliseconds) {
@@ -72,14 +79,14 @@ void SetVolume(TRadioCard& card, int v) {
     card.StoreVolume(card.Quantise(v));
     const int now = card.Volume();
     card.OpenMuted = false;
-    // Only a change sent to the card unmutes it; at volume 0 it is silent all the same.
     if (now != old && card.VolumeIncrement > 0) {
         const int steps = std::abs(old - now) / card.VolumeIncrement;
         Pulse(card, now > old, steps * kPulseStepMs);
-        card.Muted = card.Volume() == 0;
+        MutedAfterPulse(card);
     } else if (now == 0) {
         card.Muted = true;
     }
+    // Nothing sent: a muted card stays muted.
 }
 
 void VolumeUp(TRadioCard& card) {
@@ -87,7 +94,7 @@ void VolumeUp(TRadioCard& card) {
     // At the maximum nothing is sent: a muted card stays muted.
     if (StepVolumeUp(card)) {
         Pulse(card, true, kPulseStepMs);
-        card.Muted = false;
+        MutedAfterPulse(card);
     }
 }
 
@@ -96,7 +103,7 @@ void VolumeDown(TRadioCard& card) {
     card.OpenMuted = false;
     if (StepVolumeDown(card)) {
         Pulse(card, false, kPulseStepMs);
-        card.Muted = card.Volume() == 0;
+        MutedAfterPulse(card);
     }
 }
 

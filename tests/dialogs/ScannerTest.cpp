@@ -529,6 +529,55 @@ TEST_F(ScannerTest, DuringASweepNoPresetChanges) {
     EXPECT_FALSE(d.WorkFavorites[5].Used);
 }
 
+// The scanner's "Clear" is offered on every preset: the current preset that "Clear all" left
+// empty can still be made none.
+TEST_F(ScannerTest, ClearIsOfferedOnEveryPresetAndMakesAnEmptyCurrentPresetNone) {
+    auto w = Window(mRadioTrack, "[Presets]\nList=1,\nStation01=M 095.000 Five\n");
+    w->SelectPreset(1, true);
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
+    d.show();
+    const auto openMenu = [&d](int n) {
+        emit d.Presets->Button(n)->customContextMenuRequested(QPoint(2, 2));
+        d.Presets->BtMenu->hide();
+    };
+    openMenu(50);
+    EXPECT_TRUE(d.Presets->iClear->isEnabled()) << "an empty preset";
+    ScriptedMessages boxes(mbYes);
+    d.Presets->iClearAll->trigger();
+    ASSERT_FALSE(d.WorkFavorites[1].Used);
+    ASSERT_EQ(d.CurrentPreset, 1);
+    openMenu(1);
+    EXPECT_TRUE(d.Presets->iClear->isEnabled());
+    d.Presets->iClear->trigger();
+    EXPECT_EQ(d.CurrentPreset, 0);
+    EXPECT_FALSE(d.WorkFavorites[1].Used);
+}
+
+// Every key on the list tunes the card to the selected row, also one that does not move it:
+// Up on the first row that a press on the spectrum selected without tuning.
+TEST_F(ScannerTest, TheCardFollowsTheListWithEveryKey) {
+    auto w = Window();
+    tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
+    d.show();
+    d.btScan->click();
+    ASSERT_EQ(Rows(d), (QStringList{QStringLiteral("088.100 S"), QStringLiteral("095.000 M")}));
+    const double swept = rig->Tuner().tunedMHz;
+    ASSERT_GT(swept, 107.0);
+
+    QTest::mouseClick(d.Spectrum, Qt::LeftButton, {}, QPoint(BarX(88.1), 40));
+    ASSERT_EQ(d.Found->currentItem(), d.Found->topLevelItem(0));
+    ASSERT_EQ(rig->Tuner().tunedMHz, swept) << "the spectrum only selects";
+    QTest::keyClick(d.Found, Qt::Key_Up);
+    EXPECT_NEAR(rig->Tuner().tunedMHz, 88.1, 1e-6);
+
+    QTest::keyClick(d.Found, Qt::Key_Down);
+    EXPECT_NEAR(rig->Tuner().tunedMHz, 95.0, 1e-6);
+    // Tuned elsewhere meanwhile: Down on the last row tunes the row again.
+    w->RadioCard->Tune(true, bFM, 100.0);
+    QTest::keyClick(d.Found, Qt::Key_Down);
+    EXPECT_NEAR(rig->Tuner().tunedMHz, 95.0, 1e-6);
+}
+
 // The window opens the scanner over its own card with a copy of its presets and its values.
 TEST_F(ScannerTest, TheWindowHandsTheScannerItsOwnStateAndValues) {
     auto w = Window(mRadioTrack, "[Presets]\nList=2,\nStation02=M 095.000 Five\n");

@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -631,6 +632,22 @@ TEST_F(SetupTest, OkCancelAndHelp) {
         tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
         d.btHelp->click();
         EXPECT_EQ(help.topics, QStringList({"Tuning_the_configuration"}));
+    }
+}
+
+// The help topic of the settings calls the dialog's buttons by the captions they show.
+TEST_F(SetupTest, TheHelpTopicNamesTheButtonsByTheirCaptions) {
+    QFile file(QStringLiteral(VELTORA_SOURCE_DIR "/resources/Veltora.html"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll());
+    const qsizetype from = help.indexOf(QStringLiteral("<a name=\"Tuning_the_configuration\">"));
+    ASSERT_GE(from, 0);
+    const QString topic = help.mid(from, help.indexOf(QStringLiteral("<hr>"), from) - from);
+    auto w = Window(mRadioTrack);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
+    for (const QPushButton* button : {d.btOk, d.btCancel, d.btDefault}) {
+        EXPECT_TRUE(topic.contains(QStringLiteral("<i>%1</i>").arg(button->text())))
+            << button->text().toStdString();
     }
 }
 

@@ -157,7 +157,33 @@ QString Desktop::MissingTools() {
     return missing.join(QStringLiteral(", "));
 }
 
+QString Desktop::MissingWindowManager() {
+    return Tool("openbox").isEmpty() ? QStringLiteral("openbox (scripts/setup.sh installs it)")
+                                     : QString();
+}
+
+bool Desktop::StartWindowManager(const QString& logFolder, QString& error) {
+    windowManager_.Start({Tool("openbox"), QStringLiteral("--sm-disable")}, Environment(),
+                         QDir(logFolder).filePath(QStringLiteral("openbox.log")));
+    const bool running = WaitUntil(
+        [this] {
+            return Run(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                .value_or(QString())
+                .contains(QLatin1String("window id"));
+        },
+        std::chrono::seconds(10));
+    if (!running) {
+        error = QStringLiteral("openbox did not start (see openbox.log in %1)").arg(logFolder);
+        return false;
+    }
+    windowDepth_ = 2; // root, frame, window
+    return true;
+}
+
 Desktop::~Desktop() {
+    windowManager_.Signal(SIGTERM);
+    windowManager_.Wait(std::chrono::seconds(2));
     tray_.Signal(SIGTERM);
     tray_.Wait(std::chrono::seconds(2));
     xvfb_.Signal(SIGTERM);
@@ -273,7 +299,7 @@ QList<XWindow> Desktop::WindowsOf(pid_t pid) const {
     QList<XWindow> windows;
     const auto ids =
         Run(QStringLiteral("xdotool"),
-            {QStringLiteral("search"), QStringLiteral("--maxdepth"), QStringLiteral("1"),
+            {QStringLiteral("search"), QStringLiteral("--maxdepth"), QString::number(windowDepth_),
              QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)});
     if (!ids) {
         return windows;
@@ -284,26 +310,12 @@ QList<XWindow> Desktop::WindowsOf(pid_t pid) const {
         w.name = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), w.id})
                      .value_or(QString())
                      .trimmed();
-        const auto shell = Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
-                                                           QStringLiteral("--shell"), w.id});
-        if (!shell) {
+        // Where the window really is: xdotool misplaces a window inside a frame by the title.
+        const auto area = WindowArea(w.id);
+        if (!area) {
             continue; // gone meanwhile
         }
-        int x = 0, y = 0, width = 0, height = 0;
-        for (const QString& line : shell->split('\n', Qt::SkipEmptyParts)) {
-            const QString key = line.section('=', 0, 0);
-            const int value = line.section('=', 1).toInt();
-            if (key == QLatin1String("X")) {
-                x = value;
-            } else if (key == QLatin1String("Y")) {
-                y = value;
-            } else if (key == QLatin1String("WIDTH")) {
-                width = value;
-            } else if (key == QLatin1String("HEIGHT")) {
-                height = value;
-            }
-        }
-        w.geometry = QRect(x, y, width, height);
+        w.geometry = *area;
         windows.push_back(w);
     }
     return windows;
@@ -330,7 +342,10 @@ std::optional<QRect> Desktop::TrayArea() const {
     if (!ids || ids->trimmed().isEmpty()) {
         return std::nullopt;
     }
-    const QString id = ids->split('\n', Qt::SkipEmptyParts).value(0).trimmed();
+    return WindowArea(ids->split('\n', Qt::SkipEmptyParts).value(0).trimmed());
+}
+
+std::optional<QRect> Desktop::WindowArea(const QString& id) const {
     const auto info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     if (!info) {
         return std::nullopt;

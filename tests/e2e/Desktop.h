@@ -67,6 +67,12 @@ public:
     QString Display() const { return display_; }
     bool HasTray() const { return trayStarted_; }
 
+    // Why no window manager can run here; empty: it can.
+    static QString MissingWindowManager();
+    // Starts openbox on the display once Start has succeeded. The program's windows are then
+    // found inside the frames the window manager puts around them.
+    bool StartWindowManager(const QString& logFolder, QString& error);
+
     // Runs an X tool on the display; its standard output, nothing when it failed.
     std::optional<QString> Run(const QString& program, const QStringList& arguments,
                                int timeoutMs = 10000) const;
@@ -78,6 +84,8 @@ public:
     std::optional<XWindow> WindowNamed(pid_t pid, const QString& name) const;
     // The tray host's icon area.
     std::optional<QRect> TrayArea() const;
+    // A window's place on the screen; nothing when it is gone.
+    std::optional<QRect> WindowArea(const QString& id) const;
 
     // Real input: the pointer moved and clicked, keys typed to whatever has the focus.
     void Click(QPoint at, int button = 1) const;
@@ -97,6 +105,8 @@ private:
 
     ChildProcess xvfb_;
     ChildProcess tray_;
+    ChildProcess windowManager_;
+    int windowDepth_ = 1; // of a program's top-level windows under the root
     QString display_;
     QString shotFolder_;
     bool trayStarted_ = false;

@@ -66,6 +66,9 @@ public:
         if (state != State::Running) {
             return ENODEV;
         }
+        if (deviceError != 0) {
+            return deviceError; // the kernel refuses ioperm
+        }
         *grant = std::make_unique<Grant>(deviceOpen);
         return 0;
     }
@@ -75,6 +78,7 @@ public:
     int createError = 0;
     int startError = 0;
     int deleteError = 0;
+    int deviceError = 0;
     int queries = 0;
     bool deviceOpen = false;
     std::vector<std::string> calls;

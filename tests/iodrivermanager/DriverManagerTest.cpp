@@ -10,16 +10,19 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QToolButton>
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace veltora::test {
 namespace {
 
 using State = FakePortAccessService::State;
 
-constexpr const char* kNotInstalled = "The I/O device driver is not installed";
-constexpr const char* kStarted = "The I/O device driver is installed and started";
-constexpr const char* kStopped = "The I/O device driver is installed and stopped";
+constexpr const char* kNotInstalled = "Veltora's CAP_SYS_RAWIO is not set";
+constexpr const char* kStarted = "Veltora's CAP_SYS_RAWIO is set and effective";
+constexpr const char* kStopped = "Veltora's CAP_SYS_RAWIO is set but not effective";
 
 class DriverManagerTest : public ::testing::Test {
 protected:
@@ -290,15 +293,36 @@ TEST_F(DriverManagerTest, TestPlaysTwentyTonesThroughTheSpeaker) {
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(DriverManagerTest, TestNeedsTheRunningService) {
-    auto form = Make(State::Stopped);
-    ASSERT_TRUE(form->btGo->isEnabled());
-    form->btGo->click();
-    EXPECT_EQ(Texts(), std::vector<std::string>{"I can't open the I/O device driver"});
-    EXPECT_TRUE(ports.writes.empty());
-    EXPECT_TRUE(sleeper.waits.empty());
-    EXPECT_TRUE(form->btGo->isEnabled());
-    EXPECT_FALSE(form->IsBusy());
+// GO! says why the ports cannot be had: the capability is not in force, or the kernel refuses
+// port access to every program (as many virtual machines and containers do).
+TEST_F(DriverManagerTest, TestNeedsTheRunningServiceAndTheKernelsPortAccess) {
+    struct Case {
+        State state;
+        int deviceError;
+        std::string text;
+    } const cases[] = {
+        {State::Stopped, 0,
+         "I can't test the port access: Veltora's CAP_SYS_RAWIO is not effective"},
+        {State::Running, EPERM,
+         "The kernel refuses access to the I/O ports (ioperm: " +
+             std::string(std::strerror(EPERM)) +
+             "), as many virtual machines and containers do: the radio cards on I/O ports can't "
+             "work on this machine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        messages.clear();
+        service.deviceError = c.deviceError;
+        auto form = Make(c.state);
+        ASSERT_TRUE(form->btGo->isEnabled());
+        form->btGo->click();
+        EXPECT_EQ(Texts(), std::vector<std::string>{c.text});
+        EXPECT_TRUE(ports.writes.empty());
+        EXPECT_TRUE(sleeper.waits.empty());
+        EXPECT_FALSE(service.deviceOpen);
+        EXPECT_TRUE(form->btGo->isEnabled());
+        EXPECT_FALSE(form->IsBusy());
+    }
 }
 
 TEST_F(DriverManagerTest, RefusedPortEndsTheTestSilencedAndReleased) {

@@ -1,8 +1,8 @@
 // The volume group, the mute indicators and the stereo switch of a real window over an emulated
 // card, on the card itself and on a sound-card mixer line (in memory, and over ALSA through the
 // control plugin the tests build).
-#include "dialogs/Mixer.h"
 #include "controls/Glyphs.h"
+#include "dialogs/Mixer.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/AlsaMixerDevice.h"
 #include "radiocard/Mixer.h"
@@ -321,6 +321,43 @@ TEST_F(MainWindowVolumeTest, AMoveThatSendsTheCardNothingLeavesAMutedRadioMuted)
         w->btMute->click();
         EXPECT_FALSE(w->Muted);
         EXPECT_FALSE(rig->Tuner().muted);
+        ExpectShownMuted(*w, false);
+    }
+}
+
+// A RadioTrack's volume pulse does not unmute it: after MTE, a whole step up or down keeps the
+// radio muted on the card and on every indicator, the next tune too; one press of MTE plays it.
+TEST_F(MainWindowVolumeTest, AVolumeStepAfterAMuteLeavesTheCardAndTheIndicatorsMuted) {
+    struct Case {
+        const char* what;
+        std::function<void(tdMain&)> move;
+    } const cases[] = {
+        {"Up", [](tdMain& w) { w.Volume_Up(); }},
+        {"Down in the tray menu", [](tdMain& w) { Item(w, "tsmVolDown")->trigger(); }},
+        {"the slider a step up", [](tdMain& w) { w.sVolume->setValue(w.sVolume->value() + 16); }},
+        {"the slider a step down", [](tdMain& w) { w.sVolume->setValue(w.sVolume->value() - 16); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = Make(mRadioTrack, QStringLiteral("VolumeLine=1\n[Audio]\nVolume=128\n"));
+        rig->radioTrack.volumeSteps = w->RadioCard->Volume() / 16; // the card's own volume
+        ASSERT_FALSE(rig->Tuner().Silent());
+        w->btMute->click();
+        ASSERT_TRUE(rig->Tuner().Silent());
+        const auto pulses = rig->radioTrack.pulses.size();
+        c.move(*w);
+        ASSERT_EQ(rig->radioTrack.pulses.size(), pulses + 1) << "the card's volume moved";
+        EXPECT_TRUE(rig->Tuner().Silent());
+        EXPECT_TRUE(w->RadioCard->Muted);
+        EXPECT_TRUE(w->Muted);
+        ExpectShownMuted(*w, true);
+        EXPECT_TRUE(Item(*w, "msMute")->isChecked());
+        w->TuneTo(bFM, false, 98.5);
+        EXPECT_TRUE(rig->Tuner().Silent());
+        ExpectShownMuted(*w, true);
+        w->btMute->click();
+        EXPECT_FALSE(w->Muted);
+        EXPECT_FALSE(rig->Tuner().Silent());
         ExpectShownMuted(*w, false);
     }
 }

@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <string>
 
 using namespace veltora;
 using namespace veltora::test;
@@ -329,6 +331,57 @@ TEST_P(PortModel, AfterAMuteTheMuteStateFollowsWhatAVolumeMoveSends) {
         card->Tune(true, bFM, 98.5);
         EXPECT_EQ(card->Muted, rig.Tuner().muted) << "after a tune";
         EXPECT_EQ(rig.Tuner().errors, 0);
+    }
+}
+
+// Every sequence of mute, unmute, volume steps (the card's own and the slider's one grid step)
+// and tune, from a low and a full volume: after each operation the card's mute state says
+// whether the card plays. A RadioTrack's volume pulse leaves the card's own mute as it is, so a
+// step after a mute keeps it muted, also through the next tune.
+TEST_P(PortModel, TheMuteStateSaysWhatTheCardDoesAfterEverySequence) {
+    struct Operation {
+        char name;
+        std::function<void(TRadioCard&)> run;
+    };
+    const Operation operations[] = {
+        {'M', [](TRadioCard& c) { c.Mute(); }},
+        {'N', [](TRadioCard& c) { c.Unmute(); }},
+        {'U', [](TRadioCard& c) { c.VolumeUp(); }},
+        {'D', [](TRadioCard& c) { c.VolumeDown(); }},
+        {'+', [](TRadioCard& c) { c.SetVolume(c.Volume() + c.VolumeIncrement); }},
+        {'-', [](TRadioCard& c) { c.SetVolume(c.Volume() - c.VolumeIncrement); }},
+        {'T', [](TRadioCard& c) { c.Tune(true, bFM, 98.5); }},
+    };
+    constexpr int kCount = std::size(operations);
+    constexpr int kLength = 4;
+    const bool pulses = GetParam() == mRadioTrack || GetParam() == mRA300;
+    int sequences = 1;
+    for (int i = 0; i < kLength; ++i) {
+        sequences *= kCount;
+    }
+    for (const int start : {16, 256}) {
+        EmulatedRig rig(GetParam());
+        for (int sequence = 0; sequence < sequences; ++sequence) {
+            rig.radioTrack = {};
+            rig.aztech = {};
+            rig.zoltrix = {};
+            auto card = rig.OpenCard();
+            card->SetVolume(start);
+            std::string done;
+            bool mutedByMute = false; // a Mute since the last Unmute
+            for (int i = 0, rest = sequence; i < kLength; ++i, rest /= kCount) {
+                const Operation& op = operations[rest % kCount];
+                op.run(*card);
+                done += op.name;
+                mutedByMute = op.name == 'M' || (mutedByMute && op.name != 'N');
+                ASSERT_EQ(card->Muted, rig.Tuner().Silent())
+                    << "from volume " << start << " after " << done;
+                if (pulses && mutedByMute) {
+                    ASSERT_TRUE(card->Muted) << "from volume " << start << " after " << done;
+                }
+            }
+            ASSERT_EQ(rig.Tuner().errors, 0) << done;
+        }
     }
 }
 

@@ -24,6 +24,9 @@ public:
     int frames = 0; // complete tuning words received
     int errors = 0; // writes or reads the card could not make sense of
 
+    // No sound comes out: the card is muted, or its volume is down.
+    virtual bool Silent() const { return muted; }
+
 protected:
     const Station* Receiving() const;
 };
@@ -43,6 +46,7 @@ public:
 
     void Write(std::uint16_t offset, std::uint8_t value, int now) override;
     std::uint8_t Read(std::uint16_t offset, int now) override;
+    bool Silent() const override { return muted || volumeSteps == 0; }
 
 private:
     std::vector<std::uint8_t> group_;
