@@ -3,6 +3,7 @@
 
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
+#include "controls/ModalBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
 #include "dialogs/About.h"
@@ -298,6 +299,7 @@ void tdMain::FormResize() {
 // ---- the close ----
 
 void tdMain::File_Exit() {
+    TakeWayOut();
     StopRequest = true; // a running scan ends
     close();
 }
@@ -328,6 +330,11 @@ void tdMain::FormCloseQuery(bool& canClose) {
     }
     if (!canClose) {
         FormResizeAttached_ = true;
+        GiveUpWayOut();
+        // The program goes on: the station dialog's re-selection left out for the close runs.
+        if (std::exchange(ReselectSkipped_, false)) {
+            ReselectAfterStationDialog();
+        }
         return;
     }
     // A session end arriving during the question counts too.
@@ -387,9 +394,11 @@ bool tdMain::AskExitQuestion() {
 
 void tdMain::WMQueryEndSession() {
     SessionEnding = true;
-    // Open dialogs and loops unwind first (the exit question among them); then the close runs
-    // without asking.
+    TakeWayOut();
+    // Open dialogs and loops unwind first (the exit question among them), every box inside them
+    // ending too; then the close runs without asking.
     if (!DeferCloseForNestedLoops()) {
+        EndModalBoxes(true); // a box over the window itself
         close();
     }
 }
@@ -407,8 +416,9 @@ void tdMain::AppException() {
 }
 
 void tdMain::SaveConfiguration() {
-    const CardAtClose card{RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(),
-                           RadioCard->Cap.FMStep};
+    const CardAtClose card = WayOut_ ? WayOut_->card
+                                     : CardAtClose{RadioCard->Volume(), RadioCard->Band(),
+                                                   RadioCard->Frequency(), RadioCard->Cap.FMStep};
     veltora::SaveConfiguration(*Ini, *this, {x(), y()}, card);
 }
 
