@@ -97,12 +97,14 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
 
     // The user tunes one step up from the band's start and opens the presets editor.
     ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber() == FMNumber(87.0); }, 5s)) << fail();
+    ASSERT_TRUE(t.WaitForCaption(QStringLiteral("Veltora - 87. MHz"))) << fail();
+    t.Shot(QStringLiteral("editor-question-0-started"));
     t.ClickClient(kTuneNext.x(), kTuneNext.y());
     const int station = FMNumber(87.05);
     ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber() == station; }, 5s)) << fail();
     desktop->Focus(*window);
     desktop->Key(QStringLiteral("alt+s Down Return"));
-    const auto editor = t.WaitForWindow(QStringLiteral("Edit presets"));
+    const auto editor = t.WaitForWindow(QStringLiteral("Edit presets - Internal"));
     ASSERT_TRUE(editor) << fail();
 
     // A change to the name, then Escape: the question whether to leave without saving.
@@ -148,7 +150,7 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     EXPECT_TRUE(t.WaitForWindowGone(question->name, 5s)) << fail();
     std::this_thread::sleep_for(500ms);
     EXPECT_TRUE(t.Process().Running()) << "a No to the editor's question ended the program";
-    ASSERT_TRUE(t.WaitForWindow(QStringLiteral("Edit presets"), 2s)) << fail();
+    ASSERT_TRUE(t.WaitForWindow(QStringLiteral("Edit presets - Internal"), 2s)) << fail();
 
     // The question again; the session ends while it is up.
     desktop->Focus(*editor);
