@@ -2,6 +2,7 @@
 // serial radio on a pseudo-terminal mapped to COM1, real pointer and key input. What happened
 // is read from the radio, from the window (captions, pictures) and from the files at exit.
 #include "Desktop.h"
+#include "DesktopEnvironment.h"
 #include "PingProbe.h"
 #include "Tuner.h"
 #include "support/AlsaTestCard.h"
@@ -23,49 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The desktop is started once for every journey.
-class DesktopEnvironment : public ::testing::Environment {
-public:
-    static Desktop* Get() { return desktop_.get(); }
-    static const QString& Unavailable() { return unavailable_; }
-    static const QString& Error() { return error_; }
-
-    void SetUp() override {
-        unavailable_ = Desktop::MissingTools();
-        if (!unavailable_.isEmpty()) {
-            unavailable_ = QStringLiteral("missing: ") + unavailable_;
-            return;
-        }
-        test::PtyRadio probe;
-        if (!probe.Ok()) {
-            unavailable_ = QStringLiteral("no pseudo-terminal can be opened");
-            return;
-        }
-        QDir().mkpath(QString::fromLocal8Bit(VELTORA_E2E_FOLDER));
-        desktop_ = std::make_unique<Desktop>();
-        if (!desktop_->Start(QString::fromLocal8Bit(VELTORA_E2E_FOLDER), error_)) {
-            desktop_.reset();
-        }
-    }
-    void TearDown() override { desktop_.reset(); }
-
-private:
-    static inline std::unique_ptr<Desktop> desktop_;
-    static inline QString unavailable_;
-    static inline QString error_;
-};
-
-// Registered before the shared test main runs the tests.
-[[maybe_unused]] ::testing::Environment* const kDesktop =
-    ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
-
-// FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
-int FMNumber(double mhz) {
-    return static_cast<int>(std::lround((mhz - 76.0) / 0.05));
-}
-double FMFrequency(int number) {
-    return 76.0 + number * 0.05;
-}
 // The frequency as the caption gives it: no insignificant zeros, the point kept.
 QString FrequencyCaption(int number) {
     QString text = QString::number(FMFrequency(number), 'f', 3);

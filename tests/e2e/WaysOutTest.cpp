@@ -2,6 +2,7 @@
 // input: the tray icon still offers "Exit", a "No" to the question keeps the program, and the end
 // of the session (SIGTERM) ends it at once with the station the user was on.
 #include "Desktop.h"
+#include "DesktopEnvironment.h"
 #include "Tuner.h"
 #include "support/PtyRadio.h"
 
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
@@ -19,47 +19,6 @@ namespace veltora::e2e {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A desktop of its own, started by the first test that needs it.
-class WaysOutDesktop : public ::testing::Environment {
-public:
-    static QString Folder() {
-        return QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
-            .filePath(QStringLiteral("ways-out"));
-    }
-    static Desktop* Get(QString& why) {
-        if (!tried_) {
-            tried_ = true;
-            unavailable_ = Desktop::MissingTools();
-            if (unavailable_.isEmpty()) {
-                QDir().mkpath(Folder());
-                desktop_ = std::make_unique<Desktop>();
-                if (!desktop_->Start(Folder(), error_)) {
-                    desktop_.reset();
-                }
-            } else {
-                unavailable_ = QStringLiteral("missing: ") + unavailable_;
-            }
-        }
-        why = unavailable_.isEmpty() ? error_ : unavailable_;
-        return desktop_.get();
-    }
-    static bool Unavailable() { return !unavailable_.isEmpty(); }
-    void TearDown() override { desktop_.reset(); }
-
-private:
-    static inline bool tried_ = false;
-    static inline std::unique_ptr<Desktop> desktop_;
-    static inline QString unavailable_;
-    static inline QString error_;
-};
-
-[[maybe_unused]] ::testing::Environment* const kWaysOutDesktop =
-    ::testing::AddGlobalTestEnvironment(new WaysOutDesktop);
-
-int FMNumber(double mhz) {
-    return static_cast<int>(std::lround((mhz - 76.0) / 0.05));
-}
 
 // A serial radio on COM1, one preset, the radio switched off at exit.
 const QString kIni = QStringLiteral("[Configuration]\nHardware=4\nPort=1\nShutDown=0\n"
@@ -72,17 +31,15 @@ constexpr QPoint kEditorNameField{150 + 40, 277 + 10};
 constexpr int kEditorClientHeight = 418;
 
 TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
-    QString why;
-    Desktop* desktop = WaysOutDesktop::Get(why);
-    if (WaysOutDesktop::Unavailable()) {
-        GTEST_SKIP() << "E2E-SKIPPED: " << why.toStdString();
+    if (!DesktopEnvironment::Unavailable().isEmpty()) {
+        GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
     }
-    ASSERT_NE(desktop, nullptr) << why.toStdString();
+    Desktop* desktop = DesktopEnvironment::Get();
+    ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
     test::PtyRadio radio;
-    if (!radio.Ok()) {
-        GTEST_SKIP() << "E2E-SKIPPED: no pseudo-terminal can be opened";
-    }
-    TunerFolder folder(QDir(WaysOutDesktop::Folder()).filePath(QStringLiteral("editor-question")));
+    ASSERT_TRUE(radio.Ok());
+    TunerFolder folder(QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
+                           .filePath(QStringLiteral("WaysOut-editor-question")));
     ASSERT_TRUE(folder.Ok());
     folder.WriteIni(kIni);
     Tuner t(*desktop, folder);

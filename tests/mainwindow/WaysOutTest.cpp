@@ -86,6 +86,31 @@ const char* Name(Place place) {
     return names.at(place);
 }
 
+// The command that takes the user to the place.
+using Command = void (tdMain::*)();
+Command Opener(Place place) {
+    static const std::map<Place, Command> openers = {
+        {Place::Scan, &tdMain::Actions_ScanNext},
+        {Place::About, &tdMain::Help_About},
+        {Place::Jump, &tdMain::Actions_Jump},
+        {Place::Mixer, &tdMain::Volume_Mixer},
+        {Place::Settings, &tdMain::Options_Settings},
+        {Place::Alarm, &tdMain::Actions_Alarm},
+        {Place::Sleep, &tdMain::Actions_Sleep},
+        {Place::Organiser, &tdMain::Stations_Organize},
+        {Place::PresetsEditor, &tdMain::Stations_EditPresets},
+        {Place::Scanner, &tdMain::Stations_Scanner},
+        {Place::ScriptEditor, &tdMain::Actions_Prog},
+        {Place::PresetsEditorChanged, &tdMain::Stations_EditPresets},
+        {Place::ScriptEditorChanged, &tdMain::Actions_Prog},
+        {Place::PresetsQuestion, &tdMain::Stations_EditPresets},
+        {Place::ScriptQuestion, &tdMain::Actions_Prog},
+        {Place::OrganiserScan, &tdMain::Stations_Organize},
+        {Place::ScannerSweep, &tdMain::Stations_Scanner},
+    };
+    return openers.at(place);
+}
+
 enum class Way { Off, CloseBox, TrayExit, SigTerm, SigHup, SessionManager };
 
 const char* Name(Way way) {
@@ -363,124 +388,73 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         });
         answerer.start(10);
 
+        // Inside a loop that is running: the way out, from within the loop's next step.
+        const auto takeWayOutInside = [&](QObject& context, const std::function<bool()>& running) {
+            QTimer::singleShot(0, &context, [&, running] {
+                EXPECT_TRUE(running()) << "not inside the loop";
+                takeWayOut();
+            });
+        };
+        // What the user does in an editor first: a change, and the close that asks.
+        const auto inEditor = [&](QDialog& d, bool asking) {
+            editor = &d;
+            if (!asking) {
+                takeWayOut();
+                return;
+            }
+            takeWayOutInside(d, [] {
+                return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+            });
+            d.reject(); // the question comes up
+        };
+        const bool asking = c.place == Place::PresetsQuestion || c.place == Place::ScriptQuestion;
         switch (c.place) {
         case Place::Rest:
             takeWayOut();
             break;
         case Place::Scan:
-            QTimer::singleShot(0, w.get(), [&] {
-                EXPECT_TRUE(w->Busy) << "inside the scan";
-                takeWayOut();
-            });
-            w->Actions_ScanNext();
-            break;
-        case Place::About:
-        case Place::Jump:
-        case Place::Mixer:
-        case Place::Settings:
-        case Place::Alarm:
-        case Place::Sleep:
-        case Place::Organiser:
-        case Place::PresetsEditor:
-        case Place::Scanner:
-        case Place::ScriptEditor:
-            WhenUp<QDialog>([&](QDialog&) { takeWayOut(); });
-            switch (c.place) {
-            case Place::About:
-                w->Help_About();
-                break;
-            case Place::Jump:
-                w->Actions_Jump();
-                break;
-            case Place::Mixer:
-                w->Volume_Mixer();
-                break;
-            case Place::Settings:
-                w->Options_Settings();
-                break;
-            case Place::Alarm:
-                w->Actions_Alarm();
-                break;
-            case Place::Sleep:
-                w->Actions_Sleep();
-                break;
-            case Place::Organiser:
-                w->Stations_Organize();
-                break;
-            case Place::PresetsEditor:
-                w->Stations_EditPresets();
-                break;
-            case Place::Scanner:
-                w->Stations_Scanner();
-                break;
-            default:
-                w->Actions_Prog();
-                break;
-            }
+            takeWayOutInside(*w, [&] { return w->Busy; });
             break;
         case Place::NamePrompt:
+            w->Stations_Memory(); // MEM, then a preset button: the name is asked
             WhenUp<QDialog>([&](QDialog&) { takeWayOut(); });
-            w->Stations_Memory();
-            w->btRadioClick(w->btRadio[0]);
             break;
         case Place::PresetsEditorChanged:
         case Place::PresetsQuestion:
             WhenUp<tdEditFavorites>([&](tdEditFavorites& d) {
                 d.Presets->setCurrentRow(1);
                 d.StationName->setText(QStringLiteral("Omega"));
-                editor = &d;
-                if (c.place == Place::PresetsEditorChanged) {
-                    takeWayOut();
-                    return;
-                }
-                QTimer::singleShot(0, &d, [&] {
-                    ASSERT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()),
-                              nullptr);
-                    takeWayOut();
-                });
-                d.reject(); // the question comes up
+                inEditor(d, asking);
             });
-            w->Stations_EditPresets();
             break;
         case Place::ScriptEditorChanged:
         case Place::ScriptQuestion:
             WhenUp<tdProgr>([&](tdProgr& d) {
                 d.RightClick(); // an action added
-                editor = &d;
-                if (c.place == Place::ScriptEditorChanged) {
-                    takeWayOut();
-                    return;
-                }
-                QTimer::singleShot(0, &d, [&] {
-                    ASSERT_NE(qobject_cast<QMessageBox*>(QApplication::activeModalWidget()),
-                              nullptr);
-                    takeWayOut();
-                });
-                d.reject();
+                inEditor(d, asking);
             });
-            w->Actions_Prog();
             break;
         case Place::OrganiserScan:
             WhenUp<tdOrganizer>([&](tdOrganizer& d) {
-                d.RadioTree->setCurrentItem(d.Root->child(0)); // "Talk" plays
-                QTimer::singleShot(0, &d, [&] {
-                    EXPECT_TRUE(d.Scanning);
-                    takeWayOut();
-                });
+                d.RadioTree->setCurrentItem(d.Root->child(0)); // a station
+                takeWayOutInside(d, [&d] { return d.Scanning; });
                 d.btScanNext->click();
             });
-            w->Stations_Organize();
             break;
         case Place::ScannerSweep:
             WhenUp<tdScanner>([&](tdScanner& d) {
-                QTimer::singleShot(0, &d, [&] {
-                    EXPECT_TRUE(d.Scanning);
-                    takeWayOut();
-                });
+                takeWayOutInside(d, [&d] { return d.Scanning; });
                 d.btScan->click();
             });
-            w->Stations_Scanner();
             break;
+        default: // a dialog, as it opens
+            WhenUp<QDialog>([&](QDialog&) { takeWayOut(); });
+            break;
+        }
+        if (c.place == Place::NamePrompt) {
+            w->btRadioClick(w->btRadio[0]);
+        } else if (c.place != Place::Rest) {
+            (w.get()->*Opener(c.place))();
         }
         ASSERT_TRUE(requested) << "the way out was never taken";
 
