@@ -361,27 +361,11 @@ TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
     ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !t.MainWindow(0ms); }, 3s)) << "hidden for the dialog";
 
-    const auto tray = desktop->TrayArea();
-    ASSERT_TRUE(tray);
-    const QPoint icon = tray->center();
-    desktop->Click(icon, 3);
     // The menu opens beside the pointer, a window of its own: the main window is hidden.
-    std::optional<XWindow> menu;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            menu = desktop->WindowOf(t.Pid(), [&](const XWindow& w) {
-                return w.id != jump->id && (w.geometry.center() - icon).manhattanLength() < 300;
-            });
-            return menu.has_value();
-        },
-        5s))
-        << "no menu on the tray icon; windows: " << t.WindowNames().join(" | ").toStdString();
-    ASSERT_TRUE(menu);
+    const auto menu = t.OpenTrayMenu({jump->id}, TestName() + QStringLiteral("-2-tray-menu"));
+    ASSERT_TRUE(menu) << "no menu on the tray icon; windows: "
+                      << t.WindowNames().join(" | ").toStdString();
     EXPECT_LT(menu->geometry.height(), 40) << "the menu holds one item";
-    const QImage screen = desktop->Screenshot();
-    screen.copy(menu->geometry.adjusted(-40, -30, 40, 30))
-        .save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
-              QStringLiteral("-2-tray-menu.png"));
     desktop->Click(menu->geometry.center());
 
     const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));

@@ -74,26 +74,10 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     desktop->Shot(*question, QStringLiteral("editor-question-1-question"));
 
     // The tray icon's right button still opens its menu, whose one item is "Exit".
-    const auto tray = desktop->TrayArea();
-    ASSERT_TRUE(tray);
-    const QPoint icon = tray->center();
-    desktop->Click(icon, 3);
-    std::optional<XWindow> menu;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            menu = desktop->WindowOf(t.Pid(), [&](const XWindow& w) {
-                return w.id != editor->id && w.id != question->id &&
-                       (w.geometry.center() - icon).manhattanLength() < 300;
-            });
-            return menu.has_value();
-        },
-        5s))
-        << "no menu on the tray icon while the question is up; " << fail();
-    ASSERT_TRUE(menu);
+    const auto menu =
+        t.OpenTrayMenu({editor->id, question->id}, QStringLiteral("editor-question-2-tray-menu"));
+    ASSERT_TRUE(menu) << "no menu on the tray icon while the question is up; " << fail();
     EXPECT_LT(menu->geometry.height(), 40) << "the menu holds one item";
-    desktop->Screenshot()
-        .copy(menu->geometry.adjusted(-40, -30, 40, 30))
-        .save(desktop->ShotFolder() + QStringLiteral("/editor-question-2-tray-menu.png"));
     // "Exit": the close waits for the question's answer.
     desktop->Click(menu->geometry.center());
     std::this_thread::sleep_for(500ms);

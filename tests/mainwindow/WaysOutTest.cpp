@@ -300,13 +300,16 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         // the window's, which connects later.
         bool delivered = false;
         const auto listener = std::make_unique<QObject>(); // the delivery ends with the case
-        QObject::connect(&SessionEnd::Instance(), &SessionEnd::sessionEnding, listener.get(), [&] {
-            delivered = true;
+        const auto noteRequest = [&] {
             stationAtRequest = CardStation();
             framesAtRequest = rig->radioTrack.frames;
             unmutesAtRequest = rig->radioTrack.unmuteCommands;
             mutedAtRequest = rig->radioTrack.muted;
             sinceRequest.start();
+        };
+        QObject::connect(&SessionEnd::Instance(), &SessionEnd::sessionEnding, listener.get(), [&] {
+            delivered = true;
+            noteRequest();
         });
 
         auto w = Open(c.shutDown);
@@ -315,11 +318,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         bool requested = false;
         const auto takeWayOut = [&] {
             requested = true;
-            stationAtRequest = CardStation();
-            framesAtRequest = rig->radioTrack.frames;
-            unmutesAtRequest = rig->radioTrack.unmuteCommands;
-            mutedAtRequest = rig->radioTrack.muted;
-            sinceRequest.start();
+            noteRequest();
             Take(*w, c.way);
         };
 
