@@ -462,6 +462,8 @@ private:
     // is refused.
     void TakeWayOut();
     void GiveUpWayOut();
+    // What the configuration keeps of the card: its volume and station as they are now.
+    CardAtClose CardNow() const;
     bool WayOutTaken() const { return WayOut_.has_value() || ClosePending_ || SessionEnding; }
     struct WayOut {
         CardAtClose card;

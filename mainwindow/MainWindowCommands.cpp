@@ -415,11 +415,12 @@ void tdMain::AppException() {
     QApplication::beep();
 }
 
+CardAtClose tdMain::CardNow() const {
+    return {RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(), RadioCard->Cap.FMStep};
+}
+
 void tdMain::SaveConfiguration() {
-    const CardAtClose card = WayOut_ ? WayOut_->card
-                                     : CardAtClose{RadioCard->Volume(), RadioCard->Band(),
-                                                   RadioCard->Frequency(), RadioCard->Cap.FMStep};
-    veltora::SaveConfiguration(*Ini, *this, {x(), y()}, card);
+    veltora::SaveConfiguration(*Ini, *this, {x(), y()}, WayOut_ ? WayOut_->card : CardNow());
 }
 
 } // namespace veltora

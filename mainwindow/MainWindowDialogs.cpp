@@ -232,9 +232,7 @@ void tdMain::TakeWayOut() {
     if (WayOut_ || CloseDone_) {
         return;
     }
-    WayOut_ = WayOut{
-        {RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(), RadioCard->Cap.FMStep},
-        StopRequest};
+    WayOut_ = WayOut{CardNow(), StopRequest};
 }
 
 void tdMain::GiveUpWayOut() {
