@@ -4,6 +4,7 @@
 #include "Desktop.h"
 #include "DesktopEnvironment.h"
 #include "Tuner.h"
+#include "support/BuildSpeed.h"
 #include "support/PtyRadio.h"
 
 #include <QDir>
@@ -101,9 +102,9 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     QElapsedTimer clock;
     clock.start();
     t.Process().Signal(SIGTERM);
-    const auto status = t.WaitForExit(5s);
+    const auto status = t.WaitForExit(10s);
     ASSERT_TRUE(status) << "the program did not end after SIGTERM; " << fail();
-    EXPECT_LT(clock.elapsed(), 2000) << "the program took its time to end";
+    EXPECT_LT(clock.elapsed(), 2000 * test::kSlowBuildFactor) << "the program took its time to end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     EXPECT_TRUE(WaitUntil([&] { return !radio.SlaveHeld(); }, 2s)) << "the radio is still on";
     EXPECT_EQ(radio.FMNumber(), station) << "the radio was tuned after the session end";

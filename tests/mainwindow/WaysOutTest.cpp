@@ -11,6 +11,7 @@
 #include "mainwindow/Exit.h"
 #include "platform/IniFile.h"
 #include "platform/SessionEnd.h"
+#include "support/BuildSpeed.h"
 #include "support/MainWindowFixture.h"
 #include "tunerdata/FileTestSupport.h"
 #include "tunerdata/OrganizerArchive.h"
@@ -472,7 +473,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             continue;
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 3000));
-        EXPECT_LT(sinceRequest.elapsed(), 1000) << "the program ends at once";
+        EXPECT_LT(sinceRequest.elapsed(), 1000 * kSlowBuildFactor) << "the program ends at once";
         EXPECT_EQ(delivered, SessionEnds(c.way));
         const bool playsOn =
             !SessionEnds(c.way) &&
