@@ -1,5 +1,7 @@
 #include "controls/FileChooser.h"
 
+#include "controls/ModalBox.h"
+
 #include <QDir>
 #include <QFileDialog>
 
@@ -15,6 +17,9 @@ FileChooserHandler& Handler() {
 } // namespace
 
 QString ChooseFile(QWidget* parent, const FileRequest& request) {
+    if (BoxesSuppressed()) {
+        return {}; // as cancelled: nothing is opened or saved
+    }
     if (Handler()) {
         return Handler()(request);
     }
@@ -27,7 +32,8 @@ QString ChooseFile(QWidget* parent, const FileRequest& request) {
     if (!request.fileName.isEmpty()) {
         dialog.selectFile(request.fileName);
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (RunModalBox(dialog, QDialog::Rejected) != QDialog::Accepted ||
+        dialog.selectedFiles().isEmpty()) {
         return {};
     }
     return dialog.selectedFiles().constFirst();

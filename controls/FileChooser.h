@@ -18,7 +18,8 @@ struct FileRequest {
     QString defaultSuffix; // added to a saved name typed without one ("vtp")
 };
 
-// Shows the chooser modally and returns the chosen path, empty when the user cancelled.
+// Shows the chooser modally and returns the chosen path, empty when the user cancelled (or a
+// close of the program ended it, or the session is ending).
 QString ChooseFile(QWidget* parent, const FileRequest& request);
 
 // Tests answer the choosers themselves; an empty function restores the real ones.

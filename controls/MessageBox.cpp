@@ -1,8 +1,12 @@
 #include "controls/MessageBox.h"
 
+#include "controls/ModalBox.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <cstdio>
 
 namespace veltora {
 
@@ -40,50 +44,78 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
     return QMessageBox::NoIcon;
 }
 
-} // namespace
+QMessageBox::StandardButton StandardOf(int button) {
+    for (const ButtonText& b : kButtons) {
+        if (b.button == button) {
+            return b.standard;
+        }
+    }
+    return QMessageBox::NoButton;
+}
 
-int ShowMessage(QWidget* parent, const MessageRequest& request) {
-    if (request.beep) {
-        QApplication::beep();
-    }
-    if (Handler()) {
-        return Handler()(request);
-    }
-    QMessageBox box(ToQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    parent);
-    int first = mbNone;
+// The button of the request that comes first in the table.
+int FirstButton(const MessageRequest& request) {
     for (const ButtonText& b : kButtons) {
         if (request.buttons & b.button) {
-            box.addButton(b.standard);
-            if (first == mbNone) {
-                first = b.button;
-            }
-        }
-    }
-    const int preferred = request.defaultButton != mbNone ? request.defaultButton : first;
-    for (const ButtonText& b : kButtons) {
-        if (b.button == preferred) {
-            box.setDefaultButton(b.standard);
-        }
-    }
-    if (request.buttons & mbCancel) {
-        box.setEscapeButton(QMessageBox::Cancel);
-    } else if (request.buttons & mbNo) {
-        box.setEscapeButton(QMessageBox::No);
-    }
-    const int answer = box.exec();
-    for (const ButtonText& b : kButtons) {
-        if (answer == b.standard) {
             return b.button;
         }
     }
+    return mbNone;
+}
+
+int PreferredButton(const MessageRequest& request) {
+    return request.defaultButton != mbNone ? request.defaultButton : FirstButton(request);
+}
+
+// What the box's close box answers: Cancel or No where it offers them, which change nothing;
+// else its default button.
+int CloseBoxAnswer(const MessageRequest& request) {
     if (request.buttons & mbCancel) {
         return mbCancel;
     }
     if (request.buttons & mbNo) {
         return mbNo;
     }
-    return preferred;
+    return PreferredButton(request);
+}
+
+} // namespace
+
+int ShowMessage(QWidget* parent, const MessageRequest& request) {
+    if (request.beep) {
+        QApplication::beep();
+    }
+    if (BoxesSuppressed()) {
+        // Nobody is there to read it: it goes to the session's log.
+        QString text = request.text;
+        text.replace(QChar('\r'), QChar(' '));
+        std::fprintf(stderr, "veltora: %s: %s\n", qUtf8Printable(request.caption),
+                     qUtf8Printable(text));
+        std::fflush(stderr);
+        return CloseBoxAnswer(request);
+    }
+    if (Handler()) {
+        return Handler()(request);
+    }
+    QMessageBox box(ToQt(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    parent);
+    for (const ButtonText& b : kButtons) {
+        if (request.buttons & b.button) {
+            box.addButton(b.standard);
+        }
+    }
+    box.setDefaultButton(StandardOf(PreferredButton(request)));
+    if (request.buttons & (mbCancel | mbNo)) {
+        box.setEscapeButton(StandardOf(CloseBoxAnswer(request)));
+    }
+    const int answer = RunModalBox(box, StandardOf(CloseBoxAnswer(request)),
+                                   request.closeQuestion ? BoxOnClose::Wait : BoxOnClose::End);
+    for (const ButtonText& b : kButtons) {
+        if (answer == b.standard) {
+            return b.button;
+        }
+    }
+    return CloseBoxAnswer(request);
 }
 
 void SetMessageHandlerForTesting(MessageHandler handler) {

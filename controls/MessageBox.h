@@ -28,10 +28,15 @@ struct MessageRequest {
     int buttons = mbOK;
     int defaultButton = mbNone; // mbNone: the first of the buttons
     bool beep = false;          // sound the default beep first
+    // Asked by a window's close before it drops what was not saved: a close of the program
+    // waits for the answer (a session end does not).
+    bool closeQuestion = false;
 };
 
 // Shows a modal message box and returns the button pressed (mbCancel or mbNo when the box is
-// closed by its close box, whichever it offers, else the default button).
+// closed by its close box, whichever it offers, else the default button). A close of the program
+// ends an open box with that same answer; during a session end no box is shown: the text goes
+// to standard error and that answer comes back at once.
 int ShowMessage(QWidget* parent, const MessageRequest& request);
 
 // A box captioned "Warning" with the OK button alone.

@@ -20,6 +20,9 @@ public:
     virtual bool ClosePending() const = 0;
     // The session is ending: the dialog closes without asking.
     virtual bool SessionEnding() const = 0;
+    // The user chose to stay in the dialog when its close asked: a close of the program that
+    // was waiting for the dialog is given up, and the program goes on as before it.
+    virtual void CancelPendingClose() = 0;
     // The window's current preset (0 = none), which the organiser's drops change at once.
     virtual std::uint8_t& CurrentPreset() = 0;
     // The window's mute state as it is now: the card's mixer line may change it while a dialog

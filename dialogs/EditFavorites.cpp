@@ -108,7 +108,12 @@ tdEditFavorites::tdEditFavorites(tDialogHost& host, tFavorites& presets, const O
     : QDialog(parent)
     , host_(host)
     , presets_(presets)
-    , fileFolder_(opening.FileFolder) {
+    , fileFolder_(opening.FileFolder)
+    , closeCheck_(*this, host,
+                  {.caption = QStringLiteral("Warning"),
+                   .text = kChangedQuestion,
+                   .icon = MsgIcon::Information,
+                   .beep = true}) {
     // The main window's table is tidied in place whether or not the editor ends with Ok.
     Normalise(presets_);
     WorkFavorites = presets_;
@@ -381,24 +386,15 @@ bool tdEditFavorites::PresetsChanged() {
 }
 
 void tdEditFavorites::done(int result) {
-    // A second close while the question is open waits for its answer, unless the session ends.
-    if (closed_ || (asking_ && !host_.SessionEnding())) {
+    switch (closeCheck_.Check([this] { return !OkPressed && PresetsChanged(); })) {
+    case tCloseCheck::Verdict::Stay:
+        RefreshAll();
         return;
+    case tCloseCheck::Verdict::Pending:
+        return;
+    case tCloseCheck::Verdict::Close:
+        break;
     }
-    if (!asking_ && !OkPressed && !host_.SessionEnding() && PresetsChanged()) {
-        asking_ = true;
-        const bool yes =
-            Confirm(this, QStringLiteral("Warning"), kChangedQuestion, MsgIcon::Information);
-        asking_ = false;
-        if (closed_) {
-            return; // the session ended meanwhile
-        }
-        if (!yes) {
-            RefreshAll();
-            return;
-        }
-    }
-    closed_ = true;
     QDialog::done(result);
 }
 

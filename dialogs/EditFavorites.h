@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs/CloseCheck.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/TunerTypes.h"
 
@@ -182,8 +183,7 @@ private:
     tRowChoice* rowChoice_ = nullptr;
     bool duplicates_ = false;
     bool showingName_ = false; // ShowEntry puts a name into the field
-    bool asking_ = false;      // the close question is open
-    bool closed_ = false;      // QDialog::done has run
+    tCloseCheck closeCheck_;
 };
 
 } // namespace veltora

@@ -60,7 +60,12 @@ tdProgr::tdProgr(tDialogHost& host, const tScript& script, const tFavorites& pre
     , checkIfTunedST_(opening.CheckIfTunedST)
     , programFolder_(opening.ProgramFolder.isEmpty() ? ProgramFolder() : opening.ProgramFolder)
     , now_(opening.Now)
-    , tone_(opening.Tone) {
+    , tone_(opening.Tone)
+    , closeCheck_(*this, host,
+                  {.caption = QStringLiteral("Exit without save"),
+                   .text = kCloseQuestion,
+                   .icon = MsgIcon::Error,
+                   .beep = true}) {
     Beep = [] { QApplication::beep(); };
     FileName = opening.ScriptFileName;
     BuildForm();
@@ -446,26 +451,25 @@ void tdProgr::btOkClick() {
 }
 
 void tdProgr::done(int result) {
-    if (closing_) {
-        return; // a second close while the question is open waits for its answer
-    }
-    if (!okPressed_ && !ScriptUnchanged() && !host_.SessionEnding()) {
-        closing_ = true;
-        const bool leave =
-            Confirm(QStringLiteral("Exit without save"), kCloseQuestion, MsgIcon::Error);
-        closing_ = false;
-        if (!leave) {
-            return;
-        }
+    switch (closeCheck_.Check([this] { return !okPressed_ && !ScriptUnchanged(); })) {
+    case tCloseCheck::Verdict::Stay:
+    case tCloseCheck::Verdict::Pending:
+        return;
+    case tCloseCheck::Verdict::Close:
+        break;
     }
     Preview->stop();
     previewKind_ = PreviewKind::None;
-    TRadioCard& card = host_.RadioCard();
-    card.Tune(SavedStereo, SavedBand, SavedFrequency);
-    if (host_.Muted()) {
-        card.Mute();
-    } else {
-        card.Unmute();
+    // On a way out of the program the card stays as it plays: that is the station the close
+    // saves, and nothing more is sent to it.
+    if (!host_.ClosePending()) {
+        TRadioCard& card = host_.RadioCard();
+        card.Tune(SavedStereo, SavedBand, SavedFrequency);
+        if (host_.Muted()) {
+            card.Mute();
+        } else {
+            card.Unmute();
+        }
     }
     QDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/MessageBox.h"
+#include "dialogs/CloseCheck.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/Script.h"
 #include "tunerdata/TunerTypes.h"
@@ -232,7 +233,7 @@ private:
     tScript rows_; // the actions of the rows; its title is not used
     PreviewKind previewKind_ = PreviewKind::None;
     bool okPressed_ = false;
-    bool closing_ = false; // the close question is open
+    tCloseCheck closeCheck_;
 };
 
 } // namespace veltora

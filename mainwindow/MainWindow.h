@@ -3,6 +3,7 @@
 #include "controls/SpinButton.h"
 #include "dialogs/DialogHost.h"
 #include "radiocard/RadioCard.h"
+#include "tunerdata/Configuration.h"
 #include "tunerdata/MainSettings.h"
 #include "tunerdata/Script.h"
 
@@ -13,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QDialog;
@@ -449,10 +451,30 @@ private:
 
     // The re-selection after a station dialog: the current preset again, else a start station.
     void ReselectAfterStationDialog();
-    // A close that arrives while nested loops run: stop them, reject the dialogs, and answer
-    // true (the close waits). CompletePendingClose closes once the last loop has unwound.
+    // A close that arrives while nested loops run: stop them, end the boxes, reject the dialogs,
+    // and answer true (the close waits). CompletePendingClose closes once the last loop has
+    // unwound.
     bool DeferCloseForNestedLoops();
     void CompletePendingClose();
+    // A dialog's user chose to stay in it: the close waiting for it is given up.
+    void CancelPendingClose();
+
+    // A way out of the program (any close request, a session end) notes the card's station as it
+    // plays at that moment: the close saves that one, whatever the unwinding dialogs and loops
+    // would do to the card, and nothing is tuned or unmuted after it. Given up when the close
+    // is refused.
+    void TakeWayOut();
+    void GiveUpWayOut();
+    // What the configuration keeps of the card: its volume and station as they are now.
+    CardAtClose CardNow() const;
+    bool WayOutTaken() const { return WayOut_.has_value() || ClosePending_ || SessionEnding; }
+    struct WayOut {
+        CardAtClose card;
+        bool stopRequest; // the stop request before the way out, given back when it is given up
+    };
+    std::optional<WayOut> WayOut_;
+    // The re-selection after a station dialog was left out for a way out that was then refused.
+    bool ReselectSkipped_ = false;
 
     // The settings dialog's result, taken after OK: the card reopened when its model or port
     // changed, the window following it. volumeAtOpen is the card's volume before the dialog.
@@ -470,6 +492,7 @@ private:
         void SetStopRequest(bool on) override;
         bool ClosePending() const override;
         bool SessionEnding() const override;
+        void CancelPendingClose() override;
         std::uint8_t& CurrentPreset() override;
         bool Muted() const override;
 

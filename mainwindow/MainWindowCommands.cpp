@@ -4,6 +4,7 @@
 #include "controls/DialogLook.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
+#include "controls/ModalBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
 #include "dialogs/About.h"
@@ -321,6 +322,7 @@ void tdMain::FormResize() {
 // ---- the close ----
 
 void tdMain::File_Exit() {
+    TakeWayOut();
     StopRequest = true; // a running scan ends
     close();
 }
@@ -351,6 +353,11 @@ void tdMain::FormCloseQuery(bool& canClose) {
     }
     if (!canClose) {
         FormResizeAttached_ = true;
+        GiveUpWayOut();
+        // The program goes on: the station dialog's re-selection left out for the close runs.
+        if (std::exchange(ReselectSkipped_, false)) {
+            ReselectAfterStationDialog();
+        }
         return;
     }
     // A session end arriving during the question counts too.
@@ -410,9 +417,11 @@ bool tdMain::AskExitQuestion() {
 
 void tdMain::WMQueryEndSession() {
     SessionEnding = true;
-    // Open dialogs and loops unwind first (the exit question among them); then the close runs
-    // without asking.
+    TakeWayOut();
+    // Open dialogs and loops unwind first (the exit question among them), every box inside them
+    // ending too; then the close runs without asking.
     if (!DeferCloseForNestedLoops()) {
+        EndModalBoxes(true); // a box over the window itself
         close();
     }
 }
@@ -429,10 +438,12 @@ void tdMain::AppException() {
     QApplication::beep();
 }
 
+CardAtClose tdMain::CardNow() const {
+    return {RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(), RadioCard->Cap.FMStep};
+}
+
 void tdMain::SaveConfiguration() {
-    const CardAtClose card{RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(),
-                           RadioCard->Cap.FMStep};
-    veltora::SaveConfiguration(*Ini, *this, {x(), y()}, card);
+    veltora::SaveConfiguration(*Ini, *this, {x(), y()}, WayOut_ ? WayOut_->card : CardNow());
 }
 
 } // namespace veltora

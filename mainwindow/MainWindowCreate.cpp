@@ -63,6 +63,7 @@ void tdMain::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
+    TakeWayOut();
     if (DeferCloseForNestedLoops()) {
         return; // dialogs and scans unwind first; the close comes back after them
     }
@@ -72,6 +73,7 @@ void tdMain::closeEvent(QCloseEvent* event) {
     } catch (...) {
         // Through Qt's close the window would stay "closing" for good and never close again:
         // the error only sounds the beep, and the window stays as it was.
+        GiveUpWayOut();
         AppException();
         return;
     }

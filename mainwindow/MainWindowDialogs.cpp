@@ -3,6 +3,7 @@
 #include "mainwindow/MainWindow.h"
 
 #include "controls/DialogLook.h"
+#include "controls/ModalBox.h"
 #include "controls/Tray95.h"
 
 #include <QDialog>
@@ -54,6 +55,10 @@ bool tdMain::Host::ClosePending() const {
 
 bool tdMain::Host::SessionEnding() const {
     return window_.SessionEnding;
+}
+
+void tdMain::Host::CancelPendingClose() {
+    window_.CancelPendingClose();
 }
 
 std::uint8_t& tdMain::Host::CurrentPreset() {
@@ -136,7 +141,11 @@ bool tdMain::RunDialog(DialogKind kind, const std::function<bool()>& body) {
     if (kind == DialogKind::Station) {
         RefreshButtonGlyphs(true);
     }
-    ReselectAfterStationDialog();
+    if (WayOutTaken()) {
+        ReselectSkipped_ = true; // the card stays as it plays: that is the station saved
+    } else {
+        ReselectAfterStationDialog();
+    }
     return ok;
 }
 
@@ -198,6 +207,9 @@ bool tdMain::DeferCloseForNestedLoops() {
     }
     ClosePending_ = true;
     StopRequest = true;
+    // The boxes inside them end first, as their close boxes would: nothing is changed. An
+    // editor's close question stays for its answer, unless the session is ending.
+    EndModalBoxes(SessionEnding);
     // Each dialog unwinds on its own; one running a loop of its own ends it first.
     for (const QPointer<QDialog>& dialog :
          QList<QPointer<QDialog>>(OpenDialogs_.begin(), OpenDialogs_.end())) {
@@ -206,6 +218,29 @@ bool tdMain::DeferCloseForNestedLoops() {
         }
     }
     return true;
+}
+
+void tdMain::CancelPendingClose() {
+    if (!ClosePending_ || SessionEnding || CloseScheduled_) {
+        return;
+    }
+    ClosePending_ = false;
+    GiveUpWayOut();
+}
+
+void tdMain::TakeWayOut() {
+    if (WayOut_ || CloseDone_) {
+        return;
+    }
+    WayOut_ = WayOut{CardNow(), StopRequest};
+}
+
+void tdMain::GiveUpWayOut() {
+    if (!WayOut_) {
+        return;
+    }
+    StopRequest = WayOut_->stopRequest;
+    WayOut_.reset();
 }
 
 void tdMain::CompletePendingClose() {

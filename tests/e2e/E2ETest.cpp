@@ -2,6 +2,7 @@
 // serial radio on a pseudo-terminal mapped to COM1, real pointer and key input. What happened
 // is read from the radio, from the window (captions, pictures) and from the files at exit.
 #include "Desktop.h"
+#include "DesktopEnvironment.h"
 #include "PingProbe.h"
 #include "Tuner.h"
 #include "support/AlsaTestCard.h"
@@ -23,49 +24,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The desktop is started once for every journey.
-class DesktopEnvironment : public ::testing::Environment {
-public:
-    static Desktop* Get() { return desktop_.get(); }
-    static const QString& Unavailable() { return unavailable_; }
-    static const QString& Error() { return error_; }
-
-    void SetUp() override {
-        unavailable_ = Desktop::MissingTools();
-        if (!unavailable_.isEmpty()) {
-            unavailable_ = QStringLiteral("missing: ") + unavailable_;
-            return;
-        }
-        test::PtyRadio probe;
-        if (!probe.Ok()) {
-            unavailable_ = QStringLiteral("no pseudo-terminal can be opened");
-            return;
-        }
-        QDir().mkpath(QString::fromLocal8Bit(VELTORA_E2E_FOLDER));
-        desktop_ = std::make_unique<Desktop>();
-        if (!desktop_->Start(QString::fromLocal8Bit(VELTORA_E2E_FOLDER), error_)) {
-            desktop_.reset();
-        }
-    }
-    void TearDown() override { desktop_.reset(); }
-
-private:
-    static inline std::unique_ptr<Desktop> desktop_;
-    static inline QString unavailable_;
-    static inline QString error_;
-};
-
-// Registered before the shared test main runs the tests.
-[[maybe_unused]] ::testing::Environment* const kDesktop =
-    ::testing::AddGlobalTestEnvironment(new DesktopEnvironment);
-
-// FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
-int FMNumber(double mhz) {
-    return static_cast<int>(std::lround((mhz - 76.0) / 0.05));
-}
-double FMFrequency(int number) {
-    return 76.0 + number * 0.05;
-}
 // The frequency as the caption gives it: no insignificant zeros, the point kept.
 QString FrequencyCaption(int number) {
     QString text = QString::number(FMFrequency(number), 'f', 3);
@@ -403,27 +361,11 @@ TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
     ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !t.MainWindow(0ms); }, 3s)) << "hidden for the dialog";
 
-    const auto tray = desktop->TrayArea();
-    ASSERT_TRUE(tray);
-    const QPoint icon = tray->center();
-    desktop->Click(icon, 3);
     // The menu opens beside the pointer, a window of its own: the main window is hidden.
-    std::optional<XWindow> menu;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            menu = desktop->WindowOf(t.Pid(), [&](const XWindow& w) {
-                return w.id != jump->id && (w.geometry.center() - icon).manhattanLength() < 300;
-            });
-            return menu.has_value();
-        },
-        5s))
-        << "no menu on the tray icon; windows: " << t.WindowNames().join(" | ").toStdString();
-    ASSERT_TRUE(menu);
+    const auto menu = t.OpenTrayMenu({jump->id}, TestName() + QStringLiteral("-2-tray-menu"));
+    ASSERT_TRUE(menu) << "no menu on the tray icon; windows: "
+                      << t.WindowNames().join(" | ").toStdString();
     EXPECT_LT(menu->geometry.height(), 40) << "the menu holds one item";
-    const QImage screen = desktop->Screenshot();
-    screen.copy(menu->geometry.adjusted(-40, -30, 40, 30))
-        .save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
-              QStringLiteral("-2-tray-menu.png"));
     desktop->Click(menu->geometry.center());
 
     const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));

@@ -321,6 +321,31 @@ QImage Tuner::Shot(const QString& name) {
     return window ? desktop_.Shot(*window, name) : QImage();
 }
 
+std::optional<XWindow> Tuner::OpenTrayMenu(const QStringList& otherWindowIds, const QString& name) {
+    const auto tray = desktop_.TrayArea();
+    if (!tray) {
+        return std::nullopt;
+    }
+    const QPoint icon = tray->center();
+    desktop_.Click(icon, 3);
+    std::optional<XWindow> menu;
+    WaitUntil(
+        [&] {
+            menu = desktop_.WindowOf(Pid(), [&](const XWindow& w) {
+                return !otherWindowIds.contains(w.id) &&
+                       (w.geometry.center() - icon).manhattanLength() < 300;
+            });
+            return menu.has_value();
+        },
+        std::chrono::seconds(5));
+    if (menu) {
+        desktop_.Screenshot()
+            .copy(menu->geometry.adjusted(-40, -30, 40, 30))
+            .save(desktop_.ShotFolder() + QStringLiteral("/") + name + QStringLiteral(".png"));
+    }
+    return menu;
+}
+
 std::optional<int> Tuner::WaitForExit(std::chrono::milliseconds timeout) {
     return process_.Wait(timeout);
 }

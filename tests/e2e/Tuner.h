@@ -90,6 +90,11 @@ public:
     QString ReadoutDigits(const QImage& window) const;
     QImage Shot(const QString& name);
 
+    // A right click on the tray icon, and the menu that opens beside it: a window of the
+    // program other than the given ones, its picture saved under the name. Nothing when no
+    // menu opens.
+    std::optional<XWindow> OpenTrayMenu(const QStringList& otherWindowIds, const QString& name);
+
     // Waits for the end of the program; its exit status, nothing on time-out.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 

@@ -61,6 +61,7 @@ void EmulatedRadioTrack::Write(std::uint16_t offset, std::uint8_t value, int now
         break;
     case 0xD8:
         muted = false;
+        ++unmuteCommands;
         break;
     case 0x88:
     case 0x48:

@@ -41,6 +41,7 @@ public:
     };
     std::uint32_t word = 0;    // the last complete tuning word
     int volumeSteps = 0;       // 0..16
+    int unmuteCommands = 0;    // unmute bytes received, also while already playing
     std::vector<Pulse> pulses; // every volume pulse, in order
     int statusSettleMs = -1;   // time between the status request and the read
 

@@ -19,6 +19,7 @@ public:
     void SetStopRequest(bool on) override { stopRequest = on; }
     bool ClosePending() const override { return closePending; }
     bool SessionEnding() const override { return sessionEnding; }
+    void CancelPendingClose() override { closePending = false; }
     std::uint8_t& CurrentPreset() override { return currentPreset; }
     bool Muted() const override { return muted; }
 

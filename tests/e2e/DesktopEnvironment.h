@@ -1,0 +1,39 @@
+#pragma once
+
+// The one desktop every journey of the end-to-end tests runs on, started before the tests, and
+// the tuning numbers of the serial radio they drive.
+#include "Desktop.h"
+
+#include <QString>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace veltora::e2e {
+
+class DesktopEnvironment : public ::testing::Environment {
+public:
+    static Desktop* Get() { return desktop_.get(); }
+    // Why the journeys cannot run here (a missing tool, no pseudo-terminal); empty: they can.
+    static const QString& Unavailable() { return unavailable_; }
+    // Why the desktop did not start.
+    static const QString& Error() { return error_; }
+
+    void SetUp() override;
+    void TearDown() override { desktop_.reset(); }
+
+private:
+    static inline std::unique_ptr<Desktop> desktop_;
+    static inline QString unavailable_;
+    static inline QString error_;
+};
+
+// FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
+inline int FMNumber(double mhz) {
+    return static_cast<int>(std::lround((mhz - 76.0) / 0.05));
+}
+inline double FMFrequency(int number) {
+    return 76.0 + number * 0.05;
+}
+
+} // namespace veltora::e2e
