@@ -232,10 +232,9 @@ bool WriteInPlace(const QByteArray& name, const QByteArray& bytes) {
     return file.Close();
 }
 
-} // namespace
-
-QString LinkedFile(const QString& fileName) {
-    QByteArray path = QFile::encodeName(fileName);
+// The file a path stands for once every symbolic link on the way is followed; the path itself
+// when it is no link. A link to nothing gives the path it points to.
+QByteArray LinkedPath(QByteArray path) {
     for (int i = 0; i < kMaxLinks; ++i) {
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
@@ -250,11 +249,13 @@ QString LinkedFile(const QString& fileName) {
         // A relative link is read from the folder it lies in.
         path = to.startsWith('/') ? to : FolderOf(path) + '/' + to;
     }
-    return QFile::decodeName(path);
+    return path;
 }
 
+} // namespace
+
 bool StoreFile(const QString& fileName, const QByteArray& bytes) {
-    const QByteArray name = QFile::encodeName(LinkedFile(fileName));
+    const QByteArray name = LinkedPath(QFile::encodeName(fileName));
     struct stat old {};
     const bool exists = ::stat(name.constData(), &old) == 0;
     if (!exists && errno != ENOENT) {

@@ -19,10 +19,6 @@ namespace veltora {
 // never written.
 bool StoreFile(const QString& fileName, const QByteArray& bytes);
 
-// The file a name stands for once every symbolic link on the way is followed; the name itself
-// when it is no link. A link to nothing gives the path it points to.
-QString LinkedFile(const QString& fileName);
-
 // The steps of a store, in their order. Those of the temporary file:
 // CreateTemporary, Write, Sync, Close, Rename, SyncFolder; in place: Write, Sync, ReadBack.
 enum class StoreStep { CreateTemporary, Write, Sync, Close, Rename, SyncFolder, ReadBack };

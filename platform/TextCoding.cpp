@@ -63,10 +63,6 @@ bool AppendCodePage(QByteArray& out, const QString& line) {
 
 } // namespace
 
-QString DecodeLine(QByteArrayView line) {
-    return line.isValidUtf8() ? QString::fromUtf8(line) : DecodeCodePage(line);
-}
-
 tDecodedText DecodeText(QByteArrayView bytes) {
     if (bytes.startsWith(kByteOrderMark)) {
         bytes = bytes.sliced(kByteOrderMark.size());

@@ -11,11 +11,6 @@ namespace veltora {
 // Windows are in its code page, Windows-1252.
 enum class TextCoding { Utf8, Windows1252 };
 
-// One line: UTF-8 where its bytes are valid UTF-8, otherwise Windows-1252. The five bytes the
-// code page leaves undefined read as the control characters of the same number, so every byte
-// stands for one character and comes back as it was.
-QString DecodeLine(QByteArrayView line);
-
 struct tDecodedText {
     QStringList Lines;
     // Windows-1252 when some line is not UTF-8 and no line holds UTF-8 beyond ASCII: the file
@@ -25,9 +20,11 @@ struct tDecodedText {
     QByteArray LineEnd = "\n";
 };
 
-// The lines of a text, each decoded by DecodeLine: split at LF, a CR at the end of a line
-// dropped (CR LF), a UTF-8 byte order mark at the start dropped; a line end after the last line
-// adds no empty line.
+// The lines of a text: split at LF, a CR at the end of a line dropped (CR LF), a UTF-8 byte
+// order mark at the start dropped; a line end after the last line adds no empty line. Each line
+// is UTF-8 where its bytes are valid UTF-8, otherwise Windows-1252; the five bytes the code page
+// leaves undefined read as the control characters of the same number, so every byte stands for
+// one character and comes back as it was.
 tDecodedText DecodeText(QByteArrayView bytes);
 
 // The lines, each followed by lineEnd, in the coding asked for where every character has its
