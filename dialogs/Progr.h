@@ -2,6 +2,7 @@
 
 #include "controls/MessageBox.h"
 #include "dialogs/CloseCheck.h"
+#include "dialogs/ProgrSpinEdit.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/Script.h"
 #include "tunerdata/TunerTypes.h"
@@ -24,7 +25,6 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSlider;
-class QSpinBox;
 class QTimer;
 class QToolButton;
 
@@ -161,13 +161,13 @@ public:
 
     QFrame* gBeep = nullptr;
     QLabel *lBeepTimes = nullptr, *lBeepFreq = nullptr, *lBeepMSecs = nullptr;
-    QSpinBox *Times = nullptr, *BFreq = nullptr, *MSecs = nullptr;
+    TSpinEdit *Times = nullptr, *BFreq = nullptr, *MSecs = nullptr;
     QToolButton* btPrBeep = nullptr;
 
     QFrame* gCommon = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
            *Label5 = nullptr, *bTime = nullptr, *eTime = nullptr;
-    QSpinBox *TimeHH = nullptr, *TimeMM = nullptr;
+    TSpinEdit *TimeHH = nullptr, *TimeMM = nullptr;
     QToolButton *Save = nullptr, *Reload = nullptr;
 
     QPushButton *btHelp = nullptr, *btCancel = nullptr, *btOk = nullptr;
