@@ -31,6 +31,7 @@ class QToolButton;
 namespace veltora {
 
 class tDialogHost;
+struct tTimeFields;
 class TFloatEdit;
 class TProgList;
 
@@ -193,6 +194,24 @@ private:
     void FocusIfShown(QWidget* widget);
     // The hour and minute fields held inside the window.
     void HoldTimeFields();
+
+    // The fields as Store reads them, typed text included: what the previews play is what
+    // Store keeps.
+    struct tBeepFields {
+        int Count;
+        int Frequency; // Hz
+        int Duration;  // ms
+    };
+    struct tJumpToFields {
+        tBand Band;
+        bool Stereo;
+        double Shown;     // the number in Freq
+        double Frequency; // on the band's grid
+    };
+    tBeepFields BeepFields() const;
+    tJumpToFields JumpToFields() const;
+    // The time in the fields, held inside the window.
+    tTimeFields FieldsTime() const;
 
     // The row of the list.
     void InsertRow(int i, std::unique_ptr<zAction> action);

@@ -48,7 +48,8 @@ TSpinEdit* NewSpinEdit(int lo, int hi, const char* name, QWidget* parent) {
     auto* spin = new TSpinEdit(lo, hi, parent);
     spin->setObjectName(QLatin1String(name));
     // A value counts once it is committed (Enter, the arrows, leaving the field), so that the
-    // first digit of a number being typed is not pulled to the window yet.
+    // first digit of a number being typed is not pulled to the window yet. What Store and the
+    // previews read is what the fields show (TSpinEdit::Typed), committed or not.
     spin->setKeyboardTracking(false);
     return spin;
 }

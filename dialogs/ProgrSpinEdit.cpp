@@ -37,4 +37,18 @@ void TSpinEdit::fixup(QString& input) const {
     }
 }
 
+int TSpinEdit::Typed() const {
+    // As leaving the field reads it: the text when it is a value of the range, else the text
+    // fixed up, else (nothing typed yet) the value the field had.
+    QString text = lineEdit()->displayText();
+    int pos = 0;
+    if (validate(text, pos) != QValidator::Acceptable) {
+        fixup(text);
+        if (validate(text, pos) != QValidator::Acceptable) {
+            return value();
+        }
+    }
+    return valueFromText(text);
+}
+
 } // namespace veltora

@@ -13,6 +13,10 @@ public:
     // lo..hi is the design range; its widest number sets how many digits may be typed.
     TSpinEdit(int lo, int hi, QWidget* parent);
 
+    // The value the field takes when it is left: what it shows, read by the rule above, without
+    // committing it.
+    int Typed() const;
+
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;

@@ -1236,6 +1236,60 @@ TEST_F(ProgrTest, BeepPreviewSoundsTheFieldsToneOncePerSecond) {
     EXPECT_EQ(tones.size(), 1u);
 }
 
+TEST_F(ProgrTest, ThePreviewPlaysWhatIsTypedAndStoreKeepsIt) {
+    auto w = Window();
+    Add(w->Script, kActionBeep, "06:00"); // 1 tone of 5000 Hz for 300 ms
+    using Tones = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* field;
+        const char* keys;
+        Tones played;
+    };
+    const Case cases[] = {
+        {"Times", "3", Tones(3, {5000, 300})},
+        {"Times", "75", Tones(50, {5000, 300})}, // past the end: the end
+        {"Times", "", Tones(1, {5000, 300})},    // nothing typed yet: the value it had
+        {"BFreq", "800", Tones(1, {800, 300})},
+        {"MSecs", "120", Tones(1, {5000, 120})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.keys + "\"");
+        auto d = Editor(*w);
+        ShowActive(*d);
+        auto* field = d->findChild<QSpinBox*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        TypeKeys(field, QString::fromLatin1(c.keys));
+        tones.clear();
+        QTest::mouseClick(d->btPrBeep, Qt::LeftButton); // at once: the field is not left
+        ASSERT_TRUE(field->hasFocus());
+        ASSERT_TRUE(d->btPrBeep->isChecked());
+        for (int tick = 0; tick <= 60 && d->btPrBeep->isChecked(); ++tick) {
+            d->BeepPreviewTick();
+        }
+        EXPECT_EQ(tones, c.played);
+
+        QTest::mouseClick(d->Save, Qt::LeftButton);
+        const auto* beep = static_cast<const zBeep*>(d->Action(0));
+        EXPECT_EQ(Tones(beep->Count, {beep->Frequency, beep->Duration}), c.played);
+    }
+
+    // Each tick reads the fields as they are then.
+    auto d = Editor(*w);
+    ShowActive(*d);
+    TypeKeys(d->Times, QStringLiteral("2"));
+    tones.clear();
+    QTest::mouseClick(d->btPrBeep, Qt::LeftButton);
+    d->BeepPreviewTick();
+    TypeKeys(d->BFreq, QStringLiteral("440"));
+    d->BeepPreviewTick();
+    TypeKeys(d->Times, QStringLiteral("5"));
+    d->BeepPreviewTick();
+    TypeKeys(d->Times, QStringLiteral("3"));
+    d->BeepPreviewTick();
+    EXPECT_EQ(tones, (Tones{{5000, 300}, {440, 300}, {440, 300}}));
+    EXPECT_FALSE(d->btPrBeep->isChecked());
+}
+
 TEST_F(ProgrTest, SevenIconsDistinctOnOliveThatIsLeftTransparent) {
     const QRgb olive = qRgb(0x80, 0x80, 0x00);
     std::set<QByteArray> distinct;
