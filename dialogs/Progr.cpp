@@ -374,6 +374,11 @@ void tdProgr::HoldTimeFields() {
     SetSpin(TimeMM, held.Minute);
 }
 
+tTimeFields tdProgr::FieldsTime() const {
+    const tTimeWindow window{BeginHour, BeginMinute, EndHour, EndMinute};
+    return veltora::HoldTimeFields(window, TimeHH->Typed(), TimeMM->Typed());
+}
+
 void tdProgr::TimeHHChange() {
     HoldTimeFields();
 }
@@ -383,6 +388,15 @@ void tdProgr::TimeMMChange() {
 }
 
 // ---- Store and Restore ----
+
+tdProgr::tBeepFields tdProgr::BeepFields() const {
+    return {Times->Typed(), BFreq->Typed(), MSecs->Typed()};
+}
+
+tdProgr::tJumpToFields tdProgr::JumpToFields() const {
+    const auto shown = static_cast<double>(Freq->Value());
+    return {PanelBand, PanelBand == bFM && FreqStereo->isChecked(), shown, ActionFrequency(shown)};
+}
 
 void tdProgr::SaveClick() {
     const int i = Selected();
@@ -394,22 +408,20 @@ void tdProgr::SaveClick() {
         Beep(); // no preset is used: there is none to store
         return;
     }
-    for (QSpinBox* field : {TimeHH, TimeMM, Times, BFreq, MSecs}) {
-        field->interpretText(); // what is typed and not yet committed counts
-    }
-    HoldTimeFields();
-    action->Time = TimeOfDay(TimeHH->value(), TimeMM->value(), 0);
+    const tTimeFields time = FieldsTime();
+    action->Time = TimeOfDay(time.Hour, time.Minute, 0);
     if (auto* beep = As<zBeep>(action)) {
-        beep->Count = static_cast<std::uint8_t>(Times->value());
-        beep->Frequency = BFreq->value();
-        beep->Duration = MSecs->value();
+        const tBeepFields fields = BeepFields();
+        beep->Count = static_cast<std::uint8_t>(fields.Count);
+        beep->Frequency = fields.Frequency;
+        beep->Duration = fields.Duration;
     } else if (auto* volume = As<zVolume>(action)) {
         volume->Volume = static_cast<std::uint8_t>(Volume->value());
     } else if (auto* jump = As<zJumpTo>(action)) {
-        const auto f = static_cast<double>(Freq->Value());
-        jump->Band = PanelBand;
-        jump->Stereo = PanelBand == bFM && FreqStereo->isChecked();
-        jump->Frequency = ActionFrequency(f);
+        const tJumpToFields fields = JumpToFields();
+        jump->Band = fields.Band;
+        jump->Stereo = fields.Stereo;
+        jump->Frequency = fields.Frequency;
     } else if (auto* preset = As<zPreset>(action)) {
         preset->Preset = static_cast<std::uint8_t>(ComboPresetNumber());
         preset->Stereo = PresetStereo->isEnabled() && PresetStereo->isChecked();

@@ -2,6 +2,7 @@
 
 #include "controls/MessageBox.h"
 #include "dialogs/CloseCheck.h"
+#include "dialogs/ProgrSpinEdit.h"
 #include "radiocard/CardModels.h"
 #include "tunerdata/Script.h"
 #include "tunerdata/TunerTypes.h"
@@ -24,13 +25,13 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QSlider;
-class QSpinBox;
 class QTimer;
 class QToolButton;
 
 namespace veltora {
 
 class tDialogHost;
+struct tTimeFields;
 class TFloatEdit;
 class TProgList;
 
@@ -161,13 +162,13 @@ public:
 
     QFrame* gBeep = nullptr;
     QLabel *lBeepTimes = nullptr, *lBeepFreq = nullptr, *lBeepMSecs = nullptr;
-    QSpinBox *Times = nullptr, *BFreq = nullptr, *MSecs = nullptr;
+    TSpinEdit *Times = nullptr, *BFreq = nullptr, *MSecs = nullptr;
     QToolButton* btPrBeep = nullptr;
 
     QFrame* gCommon = nullptr;
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr,
            *Label5 = nullptr, *bTime = nullptr, *eTime = nullptr;
-    QSpinBox *TimeHH = nullptr, *TimeMM = nullptr;
+    TSpinEdit *TimeHH = nullptr, *TimeMM = nullptr;
     QToolButton *Save = nullptr, *Reload = nullptr;
 
     QPushButton *btHelp = nullptr, *btCancel = nullptr, *btOk = nullptr;
@@ -193,6 +194,24 @@ private:
     void FocusIfShown(QWidget* widget);
     // The hour and minute fields held inside the window.
     void HoldTimeFields();
+
+    // The fields as Store reads them, typed text included: what the previews play is what
+    // Store keeps.
+    struct tBeepFields {
+        int Count;
+        int Frequency; // Hz
+        int Duration;  // ms
+    };
+    struct tJumpToFields {
+        tBand Band;
+        bool Stereo;
+        double Shown;     // the number in Freq
+        double Frequency; // on the band's grid
+    };
+    tBeepFields BeepFields() const;
+    tJumpToFields JumpToFields() const;
+    // The time in the fields, held inside the window.
+    tTimeFields FieldsTime() const;
 
     // The row of the list.
     void InsertRow(int i, std::unique_ptr<zAction> action);

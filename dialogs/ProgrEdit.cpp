@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -226,16 +225,16 @@ void tdProgr::btPrFreqClick(bool down) {
     }
     StopBeepPreview();
     TRadioCard& card = host_.RadioCard();
-    const auto f = static_cast<double>(Freq->Value());
-    const double lo = PanelBand == bFM ? card.FMMin() : AMMin();
-    const double hi = PanelBand == bFM ? card.FMMax() : AMMax();
-    if (f < lo || f > hi) {
+    const tJumpToFields fields = JumpToFields();
+    const double lo = fields.Band == bFM ? card.FMMin() : AMMin();
+    const double hi = fields.Band == bFM ? card.FMMax() : AMMax();
+    if (fields.Shown < lo || fields.Shown > hi) {
         PopUp(btPrFreq); // outside what this card receives
         return;
     }
     PreviewItem = Selected();
     // The station the action would tune: the frequency on the grid Store puts it on.
-    card.Tune(PanelBand == bFM && FreqStereo->isChecked(), PanelBand, ActionFrequency(f));
+    card.Tune(fields.Stereo, fields.Band, fields.Frequency);
     Tuned->setText(card.TuneStatus(checkIfTunedST_) != 0 ? QStringLiteral("Tuned")
                                                          : QStringLiteral("Not tuned"));
     Tuned->show();
@@ -285,11 +284,12 @@ void tdProgr::BeepPreviewTick() {
     if (previewKind_ != PreviewKind::Beep) {
         return;
     }
-    if (BeepCount > Times->value()) {
+    const tBeepFields fields = BeepFields(); // read anew at every tick
+    if (BeepCount > fields.Count) {
         StopBeepPreview();
         return;
     }
-    tone_(BFreq->value(), MSecs->value());
+    tone_(fields.Frequency, fields.Duration);
     ++BeepCount;
 }
 

@@ -2,6 +2,7 @@
 #include "controls/FloatEdit.h"
 #include "dialogs/Progr.h"
 #include "dialogs/ProgrList.h"
+#include "dialogs/ProgrSpinEdit.h"
 #include "tunerdata/TunerTypes.h"
 
 #include <QButtonGroup>
@@ -22,7 +23,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace veltora {
 
@@ -44,28 +44,12 @@ QToolButton* NewSpeedButton(const QString& text, const char* name, QWidget* pare
     return button;
 }
 
-// A spin edit whose number typed outside its range is pulled to the nearer end.
-class TSpinEdit : public QSpinBox {
-public:
-    using QSpinBox::QSpinBox;
-
-protected:
-    void fixup(QString& input) const override {
-        QSpinBox::fixup(input);
-        bool ok = false;
-        const int value = input.trimmed().toInt(&ok);
-        if (ok) {
-            input = QString::number(std::clamp(value, minimum(), maximum()));
-        }
-    }
-};
-
-QSpinBox* NewSpinEdit(int lo, int hi, const char* name, QWidget* parent) {
-    auto* spin = new TSpinEdit(parent);
+TSpinEdit* NewSpinEdit(int lo, int hi, const char* name, QWidget* parent) {
+    auto* spin = new TSpinEdit(lo, hi, parent);
     spin->setObjectName(QLatin1String(name));
-    spin->setRange(lo, hi);
     // A value counts once it is committed (Enter, the arrows, leaving the field), so that the
-    // first digit of a number being typed is not pulled to the window yet.
+    // first digit of a number being typed is not pulled to the window yet. What Store and the
+    // previews read is what the fields show (TSpinEdit::Typed), committed or not.
     spin->setKeyboardTracking(false);
     return spin;
 }

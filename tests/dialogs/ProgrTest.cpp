@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -58,6 +59,27 @@ zAction& Add(tScript& script, std::uint8_t kind, const char* hhmm, tCardStation 
 // Text typed into a spin edit, not yet committed.
 void Type(QSpinBox* spin, const QString& text) {
     spin->findChild<QLineEdit*>()->setText(text);
+}
+
+// Keys typed into a field as a user types them: the field entered, its text selected, then
+// the keys; no keys clear it. The field is not left.
+void TypeKeys(QSpinBox* spin, const QString& keys) {
+    spin->setFocus();
+    ASSERT_TRUE(spin->hasFocus());
+    QLineEdit* line = spin->findChild<QLineEdit*>();
+    line->selectAll();
+    if (keys.isEmpty()) {
+        QTest::keyClick(line, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(line, keys);
+    }
+}
+
+// The editor on screen and active, so that keys, clicks and focus go where a user's go.
+void ShowActive(QDialog& d) {
+    d.show();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
 }
 
 QStringList Texts(const QListWidget* list) {
@@ -436,6 +458,58 @@ TEST_F(ProgrTest, TimeFieldsAreHeldInsideTheSelectedActionsWindow) {
     d3->TimeHH->setValue(23);
     d3->TimeMM->setValue(59);
     EXPECT_EQ(std::make_pair(d3->TimeHH->value(), d3->TimeMM->value()), std::make_pair(23, 59));
+}
+
+TEST_F(ProgrTest, ATimeTypedPastTheWindowIsPulledToTheEndItPassed) {
+    // The middle action's window in each script.
+    const std::vector<const char*> scripts[] = {
+        {"10:29", "11:20", "12:16"}, // 10:30 to 12:15, the fields at 11:20
+        {"10:29", "10:40", "10:51"}, // 10:30 to 10:50, at 10:40
+        {"10:29", "10:30", "10:31"}, // the one minute 10:30
+    };
+    struct Case {
+        int script;
+        bool hour; // typed into HH, else into MM
+        const char* keys;
+        const char* time; // what the fields show once left, and what Store keeps
+    };
+    const Case cases[] = {
+        {0, true, "13", "12:15"}, {0, true, "99", "12:15"},  {0, true, "9", "10:30"},
+        {0, true, "07", "10:30"}, {0, true, "10", "10:30"},  {0, true, "12", "12:15"},
+        {0, false, "5", "11:05"}, {0, false, "75", "11:59"}, {1, false, "55", "10:50"},
+        {1, false, "5", "10:30"}, {1, false, "45", "10:45"}, {1, true, "13", "10:40"},
+        {1, true, "9", "10:40"},  {2, false, "59", "10:30"}, {2, false, "0", "10:30"},
+        {2, true, "23", "10:30"}, {2, true, "0", "10:30"},
+    };
+    std::vector<std::unique_ptr<tdMain>> windows;
+    for (const auto& times : scripts) {
+        windows.push_back(Window());
+        Add(windows.back()->Script, kActionMuteOn, times[0]);
+        Add(windows.back()->Script, kActionMuteOff, times[1]);
+        Add(windows.back()->Script, kActionOff, times[2]);
+    }
+    const auto shown = [](const tdProgr& d) {
+        return PresetNumberText(d.TimeHH->value()) + QChar(':') +
+               PresetNumberText(d.TimeMM->value());
+    };
+    for (const Case& c : cases) {
+        for (const bool leave : {true, false}) {
+            SCOPED_TRACE(std::string(c.hour ? "HH " : "MM ") + c.keys +
+                         (leave ? ", left" : ", stored at once"));
+            auto d = Editor(*windows[static_cast<std::size_t>(c.script)]);
+            ShowActive(*d);
+            d->SelectAction(1);
+            QSpinBox* field = c.hour ? d->TimeHH : d->TimeMM;
+            TypeKeys(field, QString::fromLatin1(c.keys));
+            if (leave) {
+                QTest::keyClick(field->findChild<QLineEdit*>(), Qt::Key_Tab);
+                ASSERT_FALSE(field->hasFocus());
+                EXPECT_EQ(shown(*d), QString::fromLatin1(c.time));
+            }
+            QTest::mouseClick(d->Save, Qt::LeftButton);
+            EXPECT_EQ(d->Script->item(1)->text(), QStringLiteral("Mute off ") + c.time);
+        }
+    }
 }
 
 TEST_F(ProgrTest, StoreAndReloadBeepAndVolume) {
@@ -1160,6 +1234,60 @@ TEST_F(ProgrTest, BeepPreviewSoundsTheFieldsToneOncePerSecond) {
     EXPECT_FALSE(d->btPrBeep->isChecked());
     d->BeepPreviewTick();
     EXPECT_EQ(tones.size(), 1u);
+}
+
+TEST_F(ProgrTest, ThePreviewPlaysWhatIsTypedAndStoreKeepsIt) {
+    auto w = Window();
+    Add(w->Script, kActionBeep, "06:00"); // 1 tone of 5000 Hz for 300 ms
+    using Tones = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* field;
+        const char* keys;
+        Tones played;
+    };
+    const Case cases[] = {
+        {"Times", "3", Tones(3, {5000, 300})},
+        {"Times", "75", Tones(50, {5000, 300})}, // past the end: the end
+        {"Times", "", Tones(1, {5000, 300})},    // nothing typed yet: the value it had
+        {"BFreq", "800", Tones(1, {800, 300})},
+        {"MSecs", "120", Tones(1, {5000, 120})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " \"" + c.keys + "\"");
+        auto d = Editor(*w);
+        ShowActive(*d);
+        auto* field = d->findChild<QSpinBox*>(QLatin1String(c.field));
+        ASSERT_NE(field, nullptr);
+        TypeKeys(field, QString::fromLatin1(c.keys));
+        tones.clear();
+        QTest::mouseClick(d->btPrBeep, Qt::LeftButton); // at once: the field is not left
+        ASSERT_TRUE(field->hasFocus());
+        ASSERT_TRUE(d->btPrBeep->isChecked());
+        for (int tick = 0; tick <= 60 && d->btPrBeep->isChecked(); ++tick) {
+            d->BeepPreviewTick();
+        }
+        EXPECT_EQ(tones, c.played);
+
+        QTest::mouseClick(d->Save, Qt::LeftButton);
+        const auto* beep = static_cast<const zBeep*>(d->Action(0));
+        EXPECT_EQ(Tones(beep->Count, {beep->Frequency, beep->Duration}), c.played);
+    }
+
+    // Each tick reads the fields as they are then.
+    auto d = Editor(*w);
+    ShowActive(*d);
+    TypeKeys(d->Times, QStringLiteral("2"));
+    tones.clear();
+    QTest::mouseClick(d->btPrBeep, Qt::LeftButton);
+    d->BeepPreviewTick();
+    TypeKeys(d->BFreq, QStringLiteral("440"));
+    d->BeepPreviewTick();
+    TypeKeys(d->Times, QStringLiteral("5"));
+    d->BeepPreviewTick();
+    TypeKeys(d->Times, QStringLiteral("3"));
+    d->BeepPreviewTick();
+    EXPECT_EQ(tones, (Tones{{5000, 300}, {440, 300}, {440, 300}}));
+    EXPECT_FALSE(d->btPrBeep->isChecked());
 }
 
 TEST_F(ProgrTest, SevenIconsDistinctOnOliveThatIsLeftTransparent) {
