@@ -102,8 +102,8 @@ bool ReadAll(int fd, QByteArray& out) {
 
 // The file holds exactly these bytes and they reached the disk.
 bool PutContent(int fd, const QByteArray& bytes) {
-    return !Failed(WriteAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0,
-                   StoreStep::Write) &&
+    return !Failed(WriteAt(fd, bytes, 0), StoreStep::Write) &&
+           !Failed(::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0, StoreStep::Truncate) &&
            !Failed(::fsync(fd) == 0, StoreStep::Sync);
 }
 
@@ -218,6 +218,9 @@ bool WriteInPlace(const QByteArray& name, const QByteArray& bytes) {
         if (err == ENOSPC || err == EFBIG || err == EIO) {
             return false;
         }
+    }
+    if (Failed(true, StoreStep::Reserve)) {
+        return false;
     }
     QByteArray back;
     const bool ok = PutContent(file.get(), bytes) &&

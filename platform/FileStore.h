@@ -20,8 +20,19 @@ namespace veltora {
 bool StoreFile(const QString& fileName, const QByteArray& bytes);
 
 // The steps of a store, in their order. Those of the temporary file:
-// CreateTemporary, Write, Sync, Close, Rename, SyncFolder; in place: Write, Sync, ReadBack.
-enum class StoreStep { CreateTemporary, Write, Sync, Close, Rename, SyncFolder, ReadBack };
+// CreateTemporary, Write, Sync, Close, Rename, SyncFolder; in place: Reserve (room for a longer
+// text), Write, Truncate, Sync, ReadBack.
+enum class StoreStep {
+    CreateTemporary,
+    Reserve,
+    Write,
+    Truncate,
+    Sync,
+    Close,
+    Rename,
+    SyncFolder,
+    ReadBack
+};
 
 // Called after each step that succeeded; true makes the step fail as the system would fail it
 // (a failed CreateTemporary is a folder that takes no new file). An empty function restores
