@@ -1,16 +1,15 @@
 #include "controls/TipBox.h"
 
 #include "platform/SessionEnd.h"
+#include "tunerdata/TextFile.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QShowEvent>
-#include <QTextStream>
 
 namespace veltora {
 
@@ -36,22 +35,17 @@ QPixmap BulbPicture() {
     return picture;
 }
 
-// One tip per line; blank lines are no tips.
+// One tip per line, by the text rule of the other files (a file from Windows is in its code
+// page); blank lines are no tips.
 QStringList ReadTips(const QString& fileName, bool& readable) {
+    QStringList lines;
+    readable = !fileName.isEmpty() && ReadTextLines(fileName, lines);
     QStringList tips;
-    QFile file(fileName);
-    readable = !fileName.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Text);
-    if (!readable) {
-        return tips;
-    }
-    QTextStream in(&file);
-    QString line;
-    while (in.readLineInto(&line)) {
+    for (const QString& line : lines) {
         if (!line.trimmed().isEmpty()) {
             tips.append(line);
         }
     }
-    readable = file.error() == QFileDevice::NoError;
     return tips;
 }
 

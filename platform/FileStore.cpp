@@ -1,6 +1,8 @@
 #include "platform/FileStore.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +18,9 @@ namespace {
 
 // As the kernel follows them: a longer chain is a loop.
 constexpr int kMaxLinks = 40;
+
+// The name of the copy of a file's old content kept while the file is written in place.
+constexpr char kKeptSuffix[] = ".before-save";
 
 std::function<bool(StoreStep)>& Fault() {
     static std::function<bool(StoreStep)> fault;
@@ -102,8 +107,8 @@ bool ReadAll(int fd, QByteArray& out) {
 
 // The file holds exactly these bytes and they reached the disk.
 bool PutContent(int fd, const QByteArray& bytes) {
-    return !Failed(WriteAt(fd, bytes, 0) && ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0,
-                   StoreStep::Write) &&
+    return !Failed(WriteAt(fd, bytes, 0), StoreStep::Write) &&
+           !Failed(::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0, StoreStep::Truncate) &&
            !Failed(::fsync(fd) == 0, StoreStep::Sync);
 }
 
@@ -115,15 +120,34 @@ QByteArray FolderOf(const QByteArray& path) {
     return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// Makes the folder's entries (a rename in it) reach the disk. A folder that cannot be opened
-// for reading, or a file system that does not sync folders, has nothing to do.
-bool SyncFolder(const QByteArray& path) {
+// Makes the folder's entries (a rename or a removal in it) reach the disk. A folder that cannot
+// be opened for reading, or a file system that does not sync folders, has nothing to do.
+bool FlushFolder(const QByteArray& path) {
     Fd folder(::open(FolderOf(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0) {
-        return !Failed(true, StoreStep::SyncFolder);
+    return folder.get() < 0 || ::fsync(folder.get()) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+bool SyncFolder(const QByteArray& path) {
+    return !Failed(FlushFolder(path), StoreStep::SyncFolder);
+}
+
+// Makes a new file named base + "." + six random letters and digits, where nothing of that name
+// is (no link followed). The mode is narrowed by the umask, as for every file the user makes.
+int CreateUnique(const QByteArray& base, mode_t mode, QByteArray& name) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = base + '.';
+        for (int i = 0; i < 6; ++i) {
+            name += kLetters[QRandomGenerator::system()->bounded(int(sizeof(kLetters) - 1))];
+        }
+        const int fd =
+            ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
     }
-    const bool synced = ::fsync(folder.get()) == 0 || errno == EINVAL || errno == EROFS;
-    return !Failed(synced, StoreStep::SyncFolder);
+    return -1;
 }
 
 // Puts the temporary in the target's place. Where the file system can, the two are exchanged,
@@ -152,8 +176,10 @@ Stored ReplaceWhole(const QByteArray& name, const QByteArray& bytes, const struc
     if (old != nullptr && old->st_nlink > 1) {
         return Stored::NotHere;
     }
-    QByteArray temp = name + ".XXXXXX";
-    Fd file(::mkostemp(temp.data(), O_CLOEXEC));
+    // A new file takes its mode from the umask as the kernel applies it; one that stands in for
+    // an old file is the user's alone until it has the old file's mode.
+    QByteArray temp;
+    Fd file(CreateUnique(name, old != nullptr ? 0600 : 0666, temp));
     if (Failed(file.get() >= 0, StoreStep::CreateTemporary)) {
         if (file.get() >= 0) {
             file.Close();
@@ -175,11 +201,11 @@ Stored ReplaceWhole(const QByteArray& name, const QByteArray& bytes, const struc
             ::fchown(file.get(), old->st_uid, old->st_gid) != 0) {
             return giveUp(Stored::NotHere);
         }
+        if (::fchmod(file.get(), old->st_mode & 07777) != 0) {
+            return giveUp(Stored::Failed);
+        }
     }
-    const mode_t mode =
-        old != nullptr ? (old->st_mode & 07777) : (S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH);
-    if (::fchmod(file.get(), mode) != 0 ||
-        Failed(WriteAt(file.get(), bytes, 0), StoreStep::Write) ||
+    if (Failed(WriteAt(file.get(), bytes, 0), StoreStep::Write) ||
         Failed(::fsync(file.get()) == 0, StoreStep::Sync) ||
         Failed(file.Close(), StoreStep::Close)) {
         return giveUp(Stored::Failed);
@@ -203,61 +229,209 @@ Stored ReplaceWhole(const QByteArray& name, const QByteArray& bytes, const struc
     return Stored::Done;
 }
 
+// The user's own folder for the copies of files written in place whose folder takes no new
+// file: $XDG_STATE_HOME/Veltora, else ~/.local/state/Veltora; made (0700) when asked. Empty when
+// there is none, or when it is not a folder that only the user can write.
+QByteArray StateFolder(bool make) {
+    QByteArray base = qgetenv("XDG_STATE_HOME");
+    if (!base.startsWith('/')) {
+        const QByteArray home = qgetenv("HOME");
+        if (!home.startsWith('/')) {
+            return {};
+        }
+        base = home + "/.local/state";
+    }
+    const QByteArray folder = base + "/Veltora";
+    if (make) {
+        for (qsizetype slash = folder.indexOf('/', 1); slash >= 0;
+             slash = folder.indexOf('/', slash + 1)) {
+            ::mkdir(folder.left(slash).constData(), 0700);
+        }
+        ::mkdir(folder.constData(), 0700);
+    }
+    struct stat st {};
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return {};
+    }
+    return folder;
+}
+
+// The places where the copy of the file's old content may lie while it is written in place:
+// beside it, and in the state folder under its name and a digest of its whole path.
+QByteArray KeptBeside(const QByteArray& name) {
+    return name + kKeptSuffix;
+}
+
+QByteArray KeptInState(const QByteArray& name, const QByteArray& stateFolder) {
+    char real[PATH_MAX];
+    if (stateFolder.isEmpty() || ::realpath(name.constData(), real) == nullptr) {
+        return {};
+    }
+    const QByteArray path(real);
+    const QByteArray digest =
+        QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16);
+    return stateFolder + '/' + path.mid(path.lastIndexOf('/') + 1).left(64) + '.' + digest +
+           kKeptSuffix;
+}
+
+// Writes a copy of the old content where it is found again should the write in place be cut
+// short: beside the file, or where its folder takes no new file, in the state folder. The copy
+// is on the disk under its own name before the file is touched; false when it could be put
+// nowhere.
+bool KeepOld(const QByteArray& name, const QByteArray& old, QByteArray& kept) {
+    for (const bool beside : {true, false}) {
+        const QByteArray place = beside ? KeptBeside(name) : KeptInState(name, StateFolder(true));
+        if (place.isEmpty()) {
+            continue;
+        }
+        QByteArray temp;
+        Fd copy(CreateUnique(place, 0600, temp));
+        const bool made = copy.get() >= 0;
+        // A folder that takes no new file (a failed CreateTemporary) is the file's own.
+        if (beside ? Failed(made, StoreStep::CreateTemporary) : !made) {
+            if (made) {
+                copy.Close();
+                ::unlink(temp.constData());
+            }
+            continue;
+        }
+        if (!WriteAt(copy.get(), old, 0) || ::fsync(copy.get()) != 0 || !copy.Close() ||
+            ::rename(temp.constData(), place.constData()) != 0) {
+            ::unlink(temp.constData());
+            continue;
+        }
+        if (!FlushFolder(place) || Failed(true, StoreStep::KeepOld)) {
+            ::unlink(place.constData());
+            return false;
+        }
+        kept = place;
+        return true;
+    }
+    return false;
+}
+
+// Removes the copy once the file holds its new content on the disk.
+bool DropKept(const QByteArray& kept) {
+    return !Failed(::unlink(kept.constData()) == 0 && FlushFolder(kept), StoreStep::DropOld);
+}
+
+// The file holds these bytes again, whatever a test makes fail, and the copy is gone.
+bool PutBack(int fd, const QByteArray& old, const QByteArray& kept) {
+    const auto fault = std::exchange(Fault(), {});
+    const bool back = PutContent(fd, old) && (::unlink(kept.constData()) == 0 || errno == ENOENT);
+    FlushFolder(kept);
+    Fault() = fault;
+    return back;
+}
+
 // Writes the bytes over the existing target itself, which keeps its links, owner and
-// permissions. The old text is read first; when the new one cannot be written whole, or does not
-// read back as written, the old text is put back.
+// permissions. A copy of the old content is kept until the new one is on the disk; when the new
+// content cannot be written whole, or does not read back as written, the old one is put back.
 bool WriteInPlace(const QByteArray& name, const QByteArray& bytes) {
-    Fd file(::open(name.constData(), O_RDWR | O_CLOEXEC));
+    Fd file(::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     QByteArray old;
-    if (file.get() < 0 || !ReadAll(file.get(), old)) {
+    QByteArray kept;
+    if (file.get() < 0 || !ReadAll(file.get(), old) || !KeepOld(name, old, kept)) {
         return false;
     }
     // Room first: a full disk then refuses before the old text is touched.
     if (bytes.size() > old.size()) {
         const int err = ::posix_fallocate(file.get(), 0, static_cast<off_t>(bytes.size()));
         if (err == ENOSPC || err == EFBIG || err == EIO) {
+            PutBack(file.get(), old, kept);
             return false;
         }
     }
     QByteArray back;
-    const bool ok = PutContent(file.get(), bytes) &&
-                    !Failed(ReadAll(file.get(), back) && back == bytes, StoreStep::ReadBack);
+    const bool ok = !Failed(true, StoreStep::Reserve) && PutContent(file.get(), bytes) &&
+                    !Failed(ReadAll(file.get(), back) && back == bytes, StoreStep::ReadBack) &&
+                    DropKept(kept);
     if (!ok) {
-        // Put back as it was, whatever a test makes fail.
-        const auto fault = std::exchange(Fault(), {});
-        PutContent(file.get(), old);
-        Fault() = fault;
+        // A copy left behind would give the file its old content at the next load: the
+        // failure leaves it that way now.
+        PutBack(file.get(), old, kept);
         return false;
     }
     return file.Close();
 }
 
-// The file a path stands for once every symbolic link on the way is followed; the path itself
-// when it is no link. A link to nothing gives the path it points to.
-QByteArray LinkedPath(QByteArray path) {
-    for (int i = 0; i < kMaxLinks; ++i) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            break;
+// Puts the old content kept of the file back into it, from each copy that is the user's own plain
+// file, and removes the copy. False when such a copy is left because the file could not be
+// written: it would undo a later store at the next load.
+bool Recover(const QByteArray& name) {
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return true;
+    }
+    for (const QByteArray& place : {KeptBeside(name), KeptInState(name, StateFolder(false))}) {
+        if (place.isEmpty()) {
+            continue;
+        }
+        Fd copy(::open(place.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat kept {};
+        QByteArray old;
+        if (copy.get() < 0 || ::fstat(copy.get(), &kept) != 0 || !S_ISREG(kept.st_mode) ||
+            kept.st_uid != ::geteuid() || kept.st_nlink != 1 || !ReadAll(copy.get(), old)) {
+            continue;
+        }
+        Fd file(::open(name.constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (file.get() < 0 || !WriteAt(file.get(), old, 0) ||
+            ::ftruncate(file.get(), static_cast<off_t>(old.size())) != 0 ||
+            ::fsync(file.get()) != 0 || !file.Close() || ::unlink(place.constData()) != 0) {
+            return false;
+        }
+        FlushFolder(place);
+    }
+    return true;
+}
+
+// Follows the symbolic links that the path names, to the file it stands for, as the kernel
+// follows them on an open: a link in a sticky folder that everyone may write only when it
+// belongs to the user or to the folder's owner. A link to nothing gives the path it points to.
+// False when a link is not to be followed (errno EACCES) or the chain does not end (ELOOP).
+bool FollowLinks(QByteArray& path) {
+    for (int i = 0;; ++i) {
+        struct stat link {};
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            return true;
+        }
+        if (i == kMaxLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        struct stat folder {};
+        if (::stat(FolderOf(path).constData(), &folder) != 0) {
+            return false;
+        }
+        if ((folder.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH) &&
+            link.st_uid != ::geteuid() && link.st_uid != folder.st_uid) {
+            errno = EACCES;
+            return false;
         }
         QByteArray to(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.constData(), to.data(), static_cast<size_t>(to.size()));
         if (n <= 0 || n >= to.size()) {
-            break;
+            return false;
         }
         to.truncate(n);
         // A relative link is read from the folder it lies in.
         path = to.startsWith('/') ? to : FolderOf(path) + '/' + to;
     }
-    return path;
 }
 
 } // namespace
 
 bool StoreFile(const QString& fileName, const QByteArray& bytes) {
-    const QByteArray name = LinkedPath(QFile::encodeName(fileName));
+    QByteArray name = QFile::encodeName(fileName);
+    if (!FollowLinks(name)) {
+        return false;
+    }
+    if (!Recover(name)) {
+        return false;
+    }
     struct stat old {};
-    const bool exists = ::stat(name.constData(), &old) == 0;
+    const bool exists = ::lstat(name.constData(), &old) == 0;
     if (!exists && errno != ENOENT) {
         return false;
     }
@@ -275,6 +449,13 @@ bool StoreFile(const QString& fileName, const QByteArray& bytes) {
         return exists && WriteInPlace(name, bytes);
     }
     return false;
+}
+
+void RecoverFile(const QString& fileName) {
+    QByteArray name = QFile::encodeName(fileName);
+    if (FollowLinks(name)) {
+        Recover(name);
+    }
 }
 
 void SetStoreFaultForTesting(std::function<bool(StoreStep step)> fails) {

@@ -9,23 +9,54 @@ namespace veltora {
 // Stores the bytes as the whole content of the file, so that at every moment, a crash
 // included, the file holds either its old content or the new one. The bytes go to a temporary
 // file beside it, which is written, synced and renamed over it; then the folder is synced.
+// A new file gets the mode 0666 narrowed by the umask (or the folder's default ACL); a file that
+// exists keeps its mode, owner and group.
+//
 // Through a symbolic link (or a chain of them) the file it points to is written, whether it
-// exists yet or not. Where a new file cannot stand in for the old one (it has other hard links,
-// its owner or group cannot be given to a new file, or the folder takes no new file) the file
-// itself is written, read back, and given its old text again when that failed.
+// exists yet or not, where the kernel would follow the link on an open: a link in a sticky
+// folder that everyone may write only when it is the user's or the folder owner's. Another
+// user's link there makes the store fail, and nothing is written.
+//
+// Where a new file cannot stand in for the old one (it has other hard links, its owner or group
+// cannot be given to a new file, or the folder takes no new file) the file itself is written and
+// read back. A copy of its old content is kept while that runs, beside it as
+// "<name>.before-save" or, where the folder takes no new file, in the user's state folder
+// ($XDG_STATE_HOME/Veltora, else ~/.local/state/Veltora); a write that fails puts the old
+// content back, one that is cut short gets it back from the copy at the next RecoverFile. With
+// no place for the copy the store fails.
 //
 // False when the content could not be stored: the old file is then exactly as it was and no
 // temporary is left. A read-only file, a folder, a device or a pipe in the file's place is
 // never written.
 bool StoreFile(const QString& fileName, const QByteArray& bytes);
 
+// Gives a file whose store in place was cut short (by a kill or a crash) its old content back
+// from the copy kept of it, and removes the copy; nothing when no store of it was cut short. The
+// readers of the user's files call it before they read, and StoreFile before it writes. Only a
+// copy that is the user's own plain file is used.
+void RecoverFile(const QString& fileName);
+
 // The steps of a store, in their order. Those of the temporary file:
-// CreateTemporary, Write, Sync, Close, Rename, SyncFolder; in place: Write, Sync, ReadBack.
-enum class StoreStep { CreateTemporary, Write, Sync, Close, Rename, SyncFolder, ReadBack };
+// CreateTemporary, Write, Sync, Close, Rename, SyncFolder; in place: KeepOld (the copy of the old
+// content is on the disk), Reserve (room for a longer text), Write, Truncate, Sync, ReadBack,
+// DropOld (the copy is removed).
+enum class StoreStep {
+    CreateTemporary,
+    KeepOld,
+    Reserve,
+    Write,
+    Truncate,
+    Sync,
+    Close,
+    Rename,
+    SyncFolder,
+    ReadBack,
+    DropOld
+};
 
 // Called after each step that succeeded; true makes the step fail as the system would fail it
-// (a failed CreateTemporary is a folder that takes no new file). An empty function restores
-// normal storing.
+// (a failed CreateTemporary is a folder that takes no new file, and fails the copy beside the
+// file as well). An empty function restores normal storing.
 void SetStoreFaultForTesting(std::function<bool(StoreStep step)> fails);
 
 } // namespace veltora

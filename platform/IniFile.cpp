@@ -45,6 +45,7 @@ EIniFileException::EIniFileException(const QString& message)
 
 IniFile::IniFile(const QString& fileName)
     : fileName_(fileName) {
+    RecoverFile(fileName_); // a save of it that was cut short
     QFile file(fileName_);
     if (file.open(QIODevice::ReadOnly)) {
         Parse(file.readAll());

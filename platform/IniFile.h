@@ -27,10 +27,11 @@ private:
 // two), integers are decimal or
 // hexadecimal after "0x"/"0X".
 //
-// The file is read once, when the object is made, by the text rule of DecodeText: a line that
-// is not UTF-8 is Windows-1252. Writes change the object only; UpdateFile stores the whole file
-// at once through StoreFile, so a refused write leaves the user's file as it was, and through a
-// link the file it points to is written. A file that came in Windows-1252 is written back in
+// The file is read once, when the object is made (after RecoverFile has put back the old content
+// of a save of it that was cut short), by the text rule of DecodeText: a line that is not UTF-8
+// is Windows-1252. Writes change the object only; UpdateFile stores the whole file at once
+// through StoreFile, so a refused write leaves the user's file as it was, and through a link the
+// file it points to is written. A file that came in Windows-1252 is written back in
 // it while every character fits, otherwise in UTF-8; a file that came with CR LF line ends
 // keeps them, any other is written with LF.
 class IniFile {

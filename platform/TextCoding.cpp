@@ -16,6 +16,15 @@ constexpr std::array<char16_t, 32> kHighControls = {
 
 constexpr QByteArrayView kByteOrderMark("\xEF\xBB\xBF");
 
+// The line's characters; QString::fromUtf8 would drop a U+FEFF at its start as if it were the
+// mark of a file, which only the start of the text is.
+QString DecodeUtf8(QByteArrayView line) {
+    if (!line.startsWith(kByteOrderMark)) {
+        return QString::fromUtf8(line);
+    }
+    return QChar(0xFEFF) + QString::fromUtf8(line.sliced(kByteOrderMark.size()));
+}
+
 QString DecodeCodePage(QByteArrayView line) {
     QString text(line.size(), Qt::Uninitialized);
     QChar* out = text.data();
@@ -89,7 +98,7 @@ tDecodedText DecodeText(QByteArrayView bytes) {
         }
         const QByteArrayView line = bytes.sliced(start, end - start);
         if (allUtf8 || line.isValidUtf8()) {
-            text.Lines.append(QString::fromUtf8(line));
+            text.Lines.append(DecodeUtf8(line));
             // Fewer characters than bytes: some character took more than one.
             wideUtf8 = wideUtf8 || text.Lines.back().size() != line.size();
         } else {
@@ -117,6 +126,10 @@ QByteArray EncodeText(const QStringList& lines, QByteArrayView lineEnd, TextCodi
             return out;
         }
         out.clear();
+    }
+    // A first line that begins with U+FEFF needs a mark before it, or the reader takes it for one.
+    if (!lines.isEmpty() && lines.front().startsWith(QChar(0xFEFF))) {
+        out += kByteOrderMark;
     }
     for (const QString& line : lines) {
         out += line.toUtf8();

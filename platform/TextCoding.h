@@ -21,14 +21,15 @@ struct tDecodedText {
 };
 
 // The lines of a text: split at LF, a CR at the end of a line dropped (CR LF), a UTF-8 byte
-// order mark at the start dropped; a line end after the last line adds no empty line. Each line
-// is UTF-8 where its bytes are valid UTF-8, otherwise Windows-1252; the five bytes the code page
-// leaves undefined read as the control characters of the same number, so every byte stands for
-// one character and comes back as it was.
+// order mark at the start of the text dropped (a U+FEFF that begins a later line is kept); a line
+// end after the last line adds no empty line. Each line is UTF-8 where its bytes are valid UTF-8,
+// otherwise Windows-1252; the five bytes the code page leaves undefined read as the control
+// characters of the same number, so every byte stands for one character and comes back as it was.
 tDecodedText DecodeText(QByteArrayView bytes);
 
 // The lines, each followed by lineEnd, in the coding asked for where every character has its
-// byte there and every line reads back as it stands; otherwise in UTF-8.
+// byte there and every line reads back as it stands; otherwise in UTF-8, with a byte order mark
+// before a first line that begins with U+FEFF, so that the reader keeps that character.
 QByteArray EncodeText(const QStringList& lines, QByteArrayView lineEnd, TextCoding coding);
 
 } // namespace veltora

@@ -9,6 +9,7 @@
 namespace veltora {
 
 bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes) {
+    RecoverFile(fileName); // a save of it that was cut short
     // A device or pipe never ends (or never starts): only a regular file is read.
     const QFileInfo info(fileName);
     if (!info.isFile() || info.size() > kMaxTextFileBytes) {

@@ -17,7 +17,8 @@ inline const QString kReadErrorMessage = QStringLiteral("Read error or disk not 
 constexpr qint64 kMaxTextFileBytes = 4 * 1024 * 1024;
 
 // The bytes of a regular file of at most kMaxTextFileBytes, held in room for what the file
-// holds; false as for ReadTextLines.
+// holds, once RecoverFile has put back the old content of a save of it that was cut short;
+// false as for ReadTextLines.
 bool ReadTextFileBytes(const QString& fileName, QByteArray& bytes);
 
 // The lines of a text file by the text rule of DecodeText (UTF-8, a line that is not UTF-8 in

@@ -95,6 +95,25 @@ TEST_F(TipDlgTest, MissingOrEmptyFileSaysSoAndGreysNext) {
     }
 }
 
+// A tips file brought from Windows is in its code page; one edited in both places mixes the two.
+TEST_F(TipDlgTest, TipsReadAsTheirCharactersInEitherCoding) {
+    const QString cafe = QString::fromUtf8("Caf\xC3\xA9 \xE2\x80\x93 Radio");
+    const QString cologne = QString::fromUtf8("K\xC3\xB6ln");
+    struct Case {
+        const char* why;
+        QByteArray content;
+    };
+    for (const Case& c : {Case{"Windows-1252", "Caf\xE9 \x96 Radio\r\nK\xF6ln\r\n"},
+                          Case{"mixed", "Caf\xE9 \x96 Radio\nK\xC3\xB6ln\n"}}) {
+        SCOPED_TRACE(c.why);
+        tTipOfTheDayForm form;
+        form.SetTipFile(WriteTips(c.content));
+        form.show();
+        EXPECT_EQ(form.Tips(), QStringList({cafe, cologne}));
+        EXPECT_EQ(form.Tip->text(), form.Tips().value(form.CurrentTip()));
+    }
+}
+
 TEST_F(TipDlgTest, ExecuteKeepsTheBoxWhicheverWayTheFormCloses) {
     QWidget owner;
     TTipOfTheDayDlg dlg(&owner);

@@ -38,6 +38,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    ScopedStateFolder state_;
 };
 
 TEST_F(IniFileTest, ValuesSurviveAStoreAndAReloadInTheirOrder) {

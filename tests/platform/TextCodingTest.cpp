@@ -53,6 +53,40 @@ TEST(TextCodingTest, EachLineIsUtf8WhereItCanBeAndTheCodePageElse) {
     }
 }
 
+// A mark at the start of the file is no character of it; one at the start of a later line (two
+// files joined) is, and it comes back where it was.
+TEST(TextCodingTest, OnlyTheByteOrderMarkAtTheStartIsDropped) {
+    const QString mark(QChar(0xFEFF));
+    struct Case {
+        const char* why;
+        QByteArray bytes;
+        QStringList lines;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"on a later line",
+         "Radio\n\xEF\xBB\xBFJazz\n",
+         {"Radio", mark + "Jazz"},
+         "Radio\n\xEF\xBB\xBFJazz\n"},
+        {"at the start only",
+         "\xEF\xBB\xBFRadio\r\nJazz\r\n",
+         {"Radio", "Jazz"},
+         "Radio\r\nJazz\r\n"},
+        {"twice at the start",
+         "\xEF\xBB\xBF\xEF\xBB\xBFRadio\n",
+         {mark + "Radio"},
+         "\xEF\xBB\xBF\xEF\xBB\xBFRadio\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const tDecodedText text = DecodeText(c.bytes);
+        EXPECT_EQ(text.Lines, c.lines);
+        const QByteArray written = EncodeText(text.Lines, text.LineEnd, text.Coding);
+        EXPECT_EQ(written, c.written);
+        EXPECT_EQ(DecodeText(written).Lines, c.lines);
+    }
+}
+
 TEST(TextCodingTest, EveryByteOfTheCodePageComesBackAsItWas) {
     QByteArray all;
     for (int b = 1; b < 256; ++b) {

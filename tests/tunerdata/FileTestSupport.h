@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -40,6 +43,43 @@ public:
 private:
     rlimit saved_{};
     void (*previousHandler_)(int) = SIG_DFL;
+};
+
+// Points the user's state folder (where a file written in place keeps the copy of its old
+// content when its own folder takes no new file) at a folder of the test's own while it lives.
+class ScopedStateFolder {
+public:
+    ScopedStateFolder()
+        : had_(qEnvironmentVariableIsSet("XDG_STATE_HOME"))
+        , saved_(qgetenv("XDG_STATE_HOME")) {
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir_.path()));
+    }
+    ~ScopedStateFolder() {
+        if (had_) {
+            qputenv("XDG_STATE_HOME", saved_);
+        } else {
+            qunsetenv("XDG_STATE_HOME");
+        }
+    }
+    ScopedStateFolder(const ScopedStateFolder&) = delete;
+    ScopedStateFolder& operator=(const ScopedStateFolder&) = delete;
+
+    QString Path() const { return dir_.path(); }
+    // Every file below it.
+    QStringList Files() const {
+        QStringList files;
+        QDirIterator it(dir_.path(), QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            files << it.next();
+        }
+        return files;
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool had_;
+    QByteArray saved_;
 };
 
 } // namespace veltora::test

@@ -13,16 +13,19 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace veltora;
@@ -81,11 +84,32 @@ struct Writer {
     const char* file;
     std::function<QString(const QString& path)> save;
     std::function<QString(const QString& path)> message;
+    // Reads the file as the program does at its next start or open; false when it did not read
+    // as valid.
+    std::function<bool(const QString& path)> load;
+    // Valid files of the writer's kind, one longer and one shorter than what it writes.
+    QByteArray longer;
+    QByteArray shorter;
 };
 
 QString UnableToWrite(const QString& path) {
     return "Unable to write to " + path;
 }
+
+// n lines made by line(i) for i from 1 to n, after the head.
+QByteArray Lines(const QByteArray& head, int n, const std::function<QByteArray(int i)>& line) {
+    QByteArray bytes = head;
+    for (int i = 1; i <= n; ++i) {
+        bytes += line(i) + "\r\n";
+    }
+    return bytes;
+}
+
+const QByteArray kHundredPresets = Lines({}, 100, [](int i) {
+    return PresetLine1252(i, QByteArray::number(88 + i / 10.0, 'f', 3).rightJustified(7, '0'),
+                          "Old " + QByteArray::number(i))
+        .chopped(2);
+});
 
 const Writer kWriters[] = {
     {"presets", "presets.vtp",
@@ -93,14 +117,26 @@ const Writer kWriters[] = {
          QString error;
          return SavePresetsFile(path, CodePagePresets(), &error) ? QString() : error;
      },
-     [](const QString&) { return QStringLiteral("Presets write error"); }},
+     [](const QString&) { return QStringLiteral("Presets write error"); },
+     [](const QString& path) {
+         tFavorites table = EmptyFavorites();
+         return LoadPresetsFile(path, table) == kFileRead;
+     },
+     kHundredPresets, PresetLine1252(1, "088.000", "A")},
     {"script", "morning.vts",
      [](const QString& path) {
          QString error;
          return SaveScriptFile(path, MorningScript("Morning"), EmptyFavorites(), &error) ? QString()
                                                                                          : error;
      },
-     [](const QString&) { return QStringLiteral("Script write error"); }},
+     [](const QString&) { return QStringLiteral("Script write error"); },
+     [](const QString& path) {
+         std::unique_ptr<tScript> loaded;
+         return LoadScriptFile(path, loaded) == kFileRead;
+     },
+     Lines(";Old script\r\n", 59,
+           [](int i) { return "Mute on.06" + QByteArray::number(i).rightJustified(2, '0'); }),
+     ";O\r\nOff.0700\r\n"},
     {"Veltora.ini", "Veltora.ini",
      [](const QString& path) {
          MainSettings s;
@@ -114,13 +150,22 @@ const Writer kWriters[] = {
          }
          return QString();
      },
-     UnableToWrite},
+     UnableToWrite, [](const QString& path) { return !IniFile(path).Sections().isEmpty(); },
+     Lines("[Presets]\r\n", 100,
+           [](int i) { return "Station" + QByteArray::number(i) + "=M 088.000 Old station"; }),
+     "[WinPos]\r\nX=1\r\n"},
     {"Veltora.db", "Veltora.db",
      [](const QString& path) {
          QString error;
          return WriteOrganizerArchive(path, kRows, &error) ? QString() : error;
      },
-     UnableToWrite},
+     UnableToWrite, [](const QString& path) { return ReadOrganizerArchive(path).Rows.size() != 1; },
+     Lines("[Archive]\r\nRows=60\r\n", 60,
+           [](int i) {
+               const QByteArray n = QByteArray::number(i);
+               return "Row" + n + "=1 " + n + " 0 X 000.000 Old folder " + n;
+           }),
+     "[Archive]\r\nRows=0\r\n"},
 };
 
 const QByteArray kOldContent = "what the user had before\r\n";
@@ -135,6 +180,7 @@ protected:
     }
 
     QTemporaryDir dir_;
+    ScopedStateFolder state_;
     ScopedLocaleSeparators point_{QChar('.')};
 };
 
@@ -242,6 +288,10 @@ TEST_F(UserFilesTest, EveryWriterKeepsTheOldFileWhenAStepFails) {
         {StoreStep::CreateTemporary, StoreStep::Write},
         {StoreStep::CreateTemporary, StoreStep::Sync},
         {StoreStep::CreateTemporary, StoreStep::ReadBack},
+        {StoreStep::CreateTemporary, StoreStep::KeepOld},
+        {StoreStep::CreateTemporary, StoreStep::Reserve},
+        {StoreStep::CreateTemporary, StoreStep::Truncate},
+        {StoreStep::CreateTemporary, StoreStep::DropOld},
     };
     for (const Writer& w : kWriters) {
         const QString path = Path(w.file);
@@ -254,6 +304,7 @@ TEST_F(UserFilesTest, EveryWriterKeepsTheOldFileWhenAStepFails) {
             SetStoreFaultForTesting({});
             EXPECT_EQ(ReadBytes(path), kOldContent);
             EXPECT_EQ(Entries(), QStringList(w.file));
+            EXPECT_EQ(state_.Files(), QStringList()) << "no copy of the old content is left";
         }
         // A folder that takes no new file alone is no failure: the file is written in place.
         SetStoreFaultForTesting([](StoreStep step) { return step == StoreStep::CreateTemporary; });
@@ -263,6 +314,34 @@ TEST_F(UserFilesTest, EveryWriterKeepsTheOldFileWhenAStepFails) {
         EXPECT_EQ(Entries(), QStringList(w.file)) << w.name;
         QFile::remove(path);
     }
+}
+
+// A new file takes the user's umask as every editor's does; a file that exists keeps its mode.
+TEST_F(UserFilesTest, ANewFileTakesTheUmaskAndAnOldOneKeepsItsMode) {
+    struct Case {
+        mode_t umask;
+        mode_t created;
+    };
+    const Case cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+    const mode_t saved = ::umask(022);
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", umask 0" +
+                         QString::number(c.umask, 8).toStdString());
+            ::umask(c.umask);
+            const QString path = Path(w.file);
+            EXPECT_EQ(w.save(path), QString());
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.created);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+            EXPECT_EQ(w.save(path), QString());
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0640u) << "an old file keeps its mode";
+            QFile::remove(path);
+        }
+    }
+    ::umask(saved);
 }
 
 // A file that did not exist before a failed save does not exist after it.
@@ -391,6 +470,104 @@ TEST_F(UserFilesTest, ASaveKilledOnTheWayLeavesTheOldOrTheNewFile) {
     }
 }
 
+namespace {
+
+// Runs the save in a child process that is killed right after the step-th step of the store
+// (counted over every step it reports); true when the save ended before that.
+bool SaveKilledAfterStep(const Writer& w, const QString& path, int step, bool folderClosed) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        int steps = 0;
+        SetStoreFaultForTesting([&](StoreStep s) {
+            if (++steps == step) {
+                std::raise(SIGKILL);
+            }
+            return folderClosed && s == StoreStep::CreateTemporary;
+        });
+        w.save(path);
+        ::_exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
+    return WIFEXITED(status);
+}
+
+} // namespace
+
+// Where a new file cannot stand in for the old one (a second name links the file, or the folder
+// takes no new file) the file is written in place. Killed after any step of that, the file at
+// its next load holds the old content or the new one, whole, and nothing is left beside it.
+TEST_F(UserFilesTest, AnInPlaceSaveKilledAtAnyStepLeavesTheOldOrTheNewFile) {
+    for (const Writer& w : kWriters) {
+        for (const bool folderClosed : {false, true}) {
+            for (const QByteArray& old : {w.longer, w.shorter}) {
+                SCOPED_TRACE(std::string(w.name) +
+                             (folderClosed ? ", folder takes no new file" : ", a second name") +
+                             (old == w.longer ? ", was longer" : ", was shorter"));
+                const QString path = Path(w.file);
+                const QString second = Path("second-name");
+                WriteBytes(path, old);
+                ASSERT_TRUE(w.load(path)) << "the old file is valid";
+                const QString fresh = Path("fresh");
+                WriteBytes(fresh, old);
+                ASSERT_EQ(w.save(fresh), QString());
+                const QByteArray newContent = ReadBytes(fresh);
+                QFile::remove(fresh);
+                ASSERT_NE(newContent.size(), old.size());
+
+                bool finished = false;
+                bool cutInTheMiddle = false;
+                for (int step = 1; !finished && step < 40; ++step) {
+                    SCOPED_TRACE("killed after step " + std::to_string(step));
+                    WriteBytes(path, old);
+                    if (!folderClosed) {
+                        ASSERT_EQ(::link(QFile::encodeName(path).constData(),
+                                         QFile::encodeName(second).constData()),
+                                  0);
+                    }
+                    finished = SaveKilledAfterStep(w, path, step, folderClosed);
+                    const QByteArray killed = ReadBytes(path);
+                    if (killed != old && killed != newContent) {
+                        // Cut short in the middle: the old content lies where the user finds
+                        // it, until the load puts it back.
+                        cutInTheMiddle = true;
+                        const QStringList copies =
+                            folderClosed ? state_.Files() : QStringList(path + ".before-save");
+                        ASSERT_EQ(copies.size(), 1);
+                        EXPECT_EQ(ReadBytes(copies[0]), old);
+                    }
+                    EXPECT_TRUE(w.load(path));
+                    const QByteArray now = ReadBytes(path);
+                    EXPECT_TRUE(now == old || now == newContent)
+                        << "holds " << now.size() << " bytes of "
+                        << (now.startsWith(newContent.left(20)) ? "new" : "old") << " content";
+                    if (finished) {
+                        EXPECT_EQ(now, newContent);
+                    }
+                    // A temporary that the kill left may remain beside, as after any save.
+                    const QRegularExpression temporary(QRegularExpression::anchoredPattern(
+                        QRegularExpression::escape(w.file) + R"((\.before-save)?\.\w{6})"));
+                    QStringList left;
+                    for (const QString& name : Entries()) {
+                        if (temporary.match(name).hasMatch()) {
+                            QFile::remove(Path(name));
+                        } else if (name != "second-name") {
+                            left << name;
+                        }
+                    }
+                    EXPECT_EQ(left, QStringList(w.file));
+                    EXPECT_EQ(state_.Files(), QStringList());
+                    QFile::remove(second);
+                }
+                EXPECT_TRUE(finished);
+                EXPECT_TRUE(cutInTheMiddle);
+                QFile::remove(path);
+            }
+        }
+    }
+}
+
 // Through a link the file it points to is written, also when that file does not exist yet, and
 // the link stays a link: a relative one read from its own folder, a chain followed to its end.
 TEST_F(UserFilesTest, EveryWriterWritesThroughALinkToItsTarget) {
@@ -435,6 +612,91 @@ TEST_F(UserFilesTest, EveryWriterWritesThroughALinkToItsTarget) {
                 }
                 QFile::remove(target);
             }
+        }
+    }
+}
+
+namespace {
+
+// Users of the test's own (no account needs to exist for the kernel).
+constexpr uid_t kUser = 61001;
+constexpr uid_t kOtherUser = 61002;
+constexpr uid_t kFolderOwner = 61003;
+
+// Runs the save as kUser in a child process, so that this process stays root: 0 when it was
+// stored, 1 when it was refused with the writer's own message, 2 otherwise.
+int SaveAsUser(const Writer& w, const QString& path) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kUser) != 0 ||
+            ::setresuid(kUser, kUser, kUser) != 0) {
+            ::_exit(3);
+        }
+        const QString message = w.save(path);
+        ::_exit(message.isEmpty() ? 0 : message == w.message(path) ? 1 : 2);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+// In a sticky folder that everyone may write, another user's link to the user's own file must
+// not make a save replace that file: a link there is followed only when it is the user's or the
+// folder owner's, as the kernel follows links on an open. Elsewhere links are followed.
+TEST_F(UserFilesTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the save must run as one user and the link belong to another: the test "
+                        "takes both parts as root, and runs as "
+                     << ::geteuid();
+    }
+    const QByteArray top = QFile::encodeName(dir_.path());
+    ASSERT_EQ(::chmod(top.constData(), 0755), 0);
+    const QByteArray home = QFile::encodeName(Path("home"));
+    const QByteArray shared = QFile::encodeName(Path("shared"));
+    ASSERT_EQ(::mkdir(home.constData(), 0755), 0);
+    ASSERT_EQ(::chown(home.constData(), kUser, kUser), 0);
+    ASSERT_EQ(::mkdir(shared.constData(), 0755), 0);
+    const QByteArray thesis = home + "/thesis.txt";
+    const QByteArray kThesis = "Chapter 1\n";
+    struct Case {
+        const char* why;
+        mode_t folderMode;
+        uid_t folderOwner;
+        uid_t linkOwner;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder anyone may write", 01777, 0, kOtherUser, false},
+        {"the user's own link there", 01777, 0, kUser, true},
+        {"the folder owner's link there", 01777, kFolderOwner, kFolderOwner, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, kOtherUser, true},
+        {"another user's link in a sticky folder only a group may write", 01775, 0, kOtherUser,
+         true},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.why);
+            ASSERT_EQ(::chown(shared.constData(), c.folderOwner, c.folderOwner), 0);
+            ASSERT_EQ(::chmod(shared.constData(), c.folderMode), 0);
+            WriteBytes(QFile::decodeName(thesis), kThesis);
+            ASSERT_EQ(::chown(thesis.constData(), kUser, kUser), 0);
+            const QByteArray link = shared + '/' + w.file;
+            ASSERT_EQ(::symlink(thesis.constData(), link.constData()), 0);
+            ASSERT_EQ(::lchown(link.constData(), c.linkOwner, c.linkOwner), 0);
+
+            EXPECT_EQ(SaveAsUser(w, QFile::decodeName(link)), c.followed ? 0 : 1);
+            EXPECT_EQ(ReadBytes(QFile::decodeName(thesis)) == kThesis, !c.followed);
+            EXPECT_TRUE(QFileInfo(QFile::decodeName(link)).isSymLink());
+            EXPECT_EQ(QDir(QFile::decodeName(shared))
+                          .entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList(w.file));
+            EXPECT_EQ(QDir(QFile::decodeName(home)).entryList(QDir::Files | QDir::Hidden),
+                      QStringList("thesis.txt"));
+            ::unlink(link.constData());
         }
     }
 }
