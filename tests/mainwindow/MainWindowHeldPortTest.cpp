@@ -10,7 +10,6 @@
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 #include "support/SetupDialogDriver.h"
-#include "tunerdata/StartupFlags.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -31,16 +30,6 @@ const QString kIni = QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutD
 
 class MainWindowHeldPortTest : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        savedNT_ = IsWinNT;
-        IsWinNT = false;
-    }
-    void TearDown() override {
-        IsWinNT = savedNT_;
-        MainWindowFixture::TearDown();
-    }
-
     // The window started while another program holds the radio's port.
     std::unique_ptr<tdMain> HeldAtStart() {
         MainWindowEnv env = EnvFor(mRadioMan);
@@ -101,9 +90,6 @@ protected:
     // COM2 is there for the settings' list; COM1 is listed as the configured port.
     PtyRadio com2;
     ScopedComPortMap ports{{{2, com2.SlavePath()}}};
-
-private:
-    bool savedNT_ = false;
 };
 
 // The window shows the station it is to play; a preset chosen meanwhile is shown with its own
