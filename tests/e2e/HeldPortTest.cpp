@@ -6,6 +6,7 @@
 #include "DesktopEnvironment.h"
 #include "Tuner.h"
 #include "platform/SerialLock.h"
+#include "support/BuildSpeed.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 
@@ -28,6 +29,10 @@ const QString kIni = QStringLiteral("[Configuration]\nHardware=4\nPort=1\nShutDo
                                     "[Audio]\nVolume=100\n"
                                     "[Frequency]\nFrequency=M 098.500\nTuneStep=1\n"
                                     "[Presets]\nList=2,\nStation02=M 094.100 Beta\n");
+
+// Bounds for what the program does, allowing for the slower sanitizer build.
+constexpr std::chrono::milliseconds kStartBound = 15s * test::kSlowBuildFactor;
+constexpr std::chrono::milliseconds kBound = 5s * test::kSlowBuildFactor;
 
 // Places in the main window's client area (design coordinates).
 constexpr QPoint kPreset2{4 + 27 + 13, 73 + 14 + 15};
@@ -97,24 +102,37 @@ protected:
         EXPECT_TRUE(port.Hold()) << port.Path().toStdString();
         tuner = std::make_unique<Tuner>(*desktop, folder);
         EXPECT_TRUE(tuner->Start(radio.SlavePath()));
-        const auto notice = tuner->WaitForWindow(QStringLiteral("Warning"), 15s);
+        const auto notice = tuner->WaitForWindow(QStringLiteral("Warning"), kStartBound);
         EXPECT_TRUE(notice) << "no notice of the held port; " << Fail();
         if (!notice) {
             return std::nullopt;
         }
         desktop->Shot(*notice, QStringLiteral("held-port-%1-notice").arg(step));
-        desktop->Focus(*notice);
+        FocusOn(*notice);
         desktop->Key(QStringLiteral("Return"));
-        EXPECT_TRUE(tuner->WaitForWindowGone(notice->name)) << Fail();
-        auto window = tuner->MainWindow();
+        EXPECT_TRUE(tuner->WaitForWindowGone(notice->name, kBound)) << Fail();
+        auto window = tuner->MainWindow(kStartBound);
         EXPECT_TRUE(window) << Fail();
         return window;
+    }
+
+    // Keys go to the window once it has the input focus.
+    void FocusOn(const XWindow& window) const {
+        desktop->Focus(window);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                const auto focused =
+                    desktop->Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+                return focused && focused->trimmed() == window.id;
+            },
+            kBound))
+            << window.name.toStdString() << " has no focus";
     }
 
     // OFF, and the end of the program.
     void SwitchOff() {
         tuner->ClickClient(kOff.x(), kOff.y());
-        const auto status = tuner->WaitForExit(10s);
+        const auto status = tuner->WaitForExit(kBound);
         ASSERT_TRUE(status) << "OFF did not end the program; " << Fail();
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
     }
@@ -135,27 +153,28 @@ TEST_F(HeldPortJourney, TheStationShownPlaysOnceThePortIsFreeAndNothingStoredIsL
     // The window shows the stored station, and a preset chosen while the port is held.
     auto window = StartHeld(QStringLiteral("1"));
     ASSERT_TRUE(window);
-    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - 98.5 MHz"))) << Fail();
+    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - 98.5 MHz"), kBound)) << Fail();
     tuner->Shot(QStringLiteral("held-port-1-started"));
     tuner->ClickClient(kPreset2.x(), kPreset2.y());
-    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - Beta (94.1 MHz)")))
+    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - Beta (94.1 MHz)"), kBound))
         << tuner->Caption().toStdString() << "; " << Fail();
     tuner->Shot(QStringLiteral("held-port-2-preset"));
     EXPECT_FALSE(radio.SlaveHeld()) << "the held port was opened";
 
     // The terminal goes; the settings, OK as they open: the radio plays the preset.
     port.Free();
-    desktop->Focus(*window);
+    FocusOn(*window);
     desktop->Key(QStringLiteral("i")); // the settings' key
-    const auto settings = tuner->WaitForWindow(QStringLiteral("Settings"), 15s);
+    const auto settings = tuner->WaitForWindow(QStringLiteral("Settings"), kBound);
     ASSERT_TRUE(settings) << Fail();
     desktop->Shot(*settings, QStringLiteral("held-port-3-settings"));
-    desktop->Focus(*settings);
+    FocusOn(*settings);
     desktop->Key(QStringLiteral("Return"));
-    EXPECT_TRUE(tuner->WaitForWindowGone(settings->name)) << Fail();
-    EXPECT_TRUE(WaitUntil([&] { return radio.FMNumber() == FMNumber(94.1); }, 5s))
+    EXPECT_TRUE(tuner->WaitForWindowGone(settings->name, kBound)) << Fail();
+    EXPECT_TRUE(WaitUntil([&] { return radio.FMNumber() == FMNumber(94.1); }, kBound))
         << "the radio is on " << radio.FMNumber().value_or(-1) << "; " << Fail();
-    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - Beta (94.1 MHz)"))) << Fail();
+    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - Beta (94.1 MHz)"), kBound))
+        << Fail();
     tuner->Shot(QStringLiteral("held-port-4-playing"));
     SwitchOff();
     EXPECT_EQ(Saved("Frequency", "Frequency"), QStringLiteral("M 094.100"));
@@ -165,7 +184,8 @@ TEST_F(HeldPortJourney, TheStationShownPlaysOnceThePortIsFreeAndNothingStoredIsL
     // Held again at the next start, which never plays: OFF keeps what was stored.
     window = StartHeld(QStringLiteral("5"));
     ASSERT_TRUE(window);
-    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - Beta (94.1 MHz)"))) << Fail();
+    EXPECT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - Beta (94.1 MHz)"), kBound))
+        << Fail();
     SwitchOff();
     EXPECT_EQ(Saved("Frequency", "Frequency"), QStringLiteral("M 094.100"));
     EXPECT_EQ(Saved("Presets", "Current"), QStringLiteral("2"));
