@@ -114,6 +114,9 @@ public:
     // The card's frequency as the readout shows it: inside the band also while the card was
     // never tuned (it stayed closed). What is stored and compared as the station tuned.
     double ReadoutFrequency() const;
+    // The station the window is on: the card's frequency; while the card is closed (its port
+    // held), the last one chosen on its band, which the card tunes once it opens.
+    double ShownFrequency() const;
 
     // Presets as the tuning panel shows them.
     void RefreshRow(int r);
@@ -465,11 +468,19 @@ private:
     // is refused.
     void TakeWayOut();
     void GiveUpWayOut();
-    // What the configuration keeps of the card: its volume and station as they are now.
-    CardAtClose CardNow() const;
+    // What the configuration keeps of the card: its volume and station (with the current
+    // preset) as they are now; of a closed card, those it had when the settings closed it after
+    // it played, else none.
+    struct CardStation {
+        CardAtClose card;
+        std::uint8_t preset = 0;
+        bool played = true;
+    };
+    CardStation CardNow() const;
+    std::optional<CardStation> PlayedBeforeClose_;
     bool WayOutTaken() const { return WayOut_.has_value() || ClosePending_ || SessionEnding; }
     struct WayOut {
-        CardAtClose card;
+        CardStation card;
         bool stopRequest; // the stop request before the way out, given back when it is given up
     };
     std::optional<WayOut> WayOut_;
@@ -535,6 +546,8 @@ private:
     void SetSliderValue(QSlider* slider, int value);
     // The band's snap: its step between its limits.
     double SnapToBand(tBand band, double f) const;
+    // Tunes the card to a snapped frequency; a closed card keeps it as its band's last.
+    void TuneCard(tBand band, double f);
     // The band buttons and the frequency slider follow the card; answers the hint text.
     QString ShowSliderFrequency(tBand band);
     // The Memory items are offered while the card's frequency is not stored.

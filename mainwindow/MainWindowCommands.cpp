@@ -438,12 +438,23 @@ void tdMain::AppException() {
     QApplication::beep();
 }
 
-CardAtClose tdMain::CardNow() const {
-    return {RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(), RadioCard->Cap.FMStep};
+tdMain::CardStation tdMain::CardNow() const {
+    if (!RadioCard->Active) {
+        // Nothing the window chose while the card was closed has played.
+        CardStation closed = PlayedBeforeClose_.value_or(CardStation{{}, 0, false});
+        closed.card.FMStep = RadioCard->Cap.FMStep; // the model's now, as the step is
+        return closed;
+    }
+    return {{RadioCard->Volume(), RadioCard->Band(), RadioCard->Frequency(), RadioCard->Cap.FMStep},
+            CurrentPreset,
+            true};
 }
 
 void tdMain::SaveConfiguration() {
-    veltora::SaveConfiguration(*Ini, *this, {x(), y()}, WayOut_ ? WayOut_->card : CardNow());
+    const CardStation at = WayOut_ ? WayOut_->card : CardNow();
+    MainSettings settings = *this;
+    settings.CurrentPreset = at.preset;
+    veltora::SaveConfiguration(*Ini, settings, {x(), y()}, at.card, at.played);
 }
 
 } // namespace veltora

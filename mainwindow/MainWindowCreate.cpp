@@ -188,12 +188,7 @@ void tdMain::CreateWindow() {
 }
 
 bool tdMain::ConfigureSwitchGiven() const {
-    for (const QString& parameter : env_.arguments) {
-        if (parameter.toUpper() == QLatin1String("\\CONFIGURE")) {
-            return true;
-        }
-    }
-    return false;
+    return veltora::ConfigureSwitchGiven(env_.arguments);
 }
 
 void tdMain::ReportMissingMixer() {

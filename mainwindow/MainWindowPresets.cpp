@@ -156,7 +156,7 @@ void tdMain::SelectPreset(int n, bool tune) {
         SetBandControls(band);
     }
     if (tune) {
-        RadioCard->Tune(StereoOn, band, SnapToBand(band, preset.Frequency));
+        TuneCard(band, SnapToBand(band, preset.Frequency));
     }
     const QString text = ShowSliderFrequency(band);
     if (tune) {

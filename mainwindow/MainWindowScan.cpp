@@ -133,11 +133,11 @@ void tdMain::ConnectScanning() {
 }
 
 bool tdMain::AtLowerLimit() const {
-    return SameFrequency(RadioCard->BandMin(), RadioCard->Frequency());
+    return SameFrequency(RadioCard->BandMin(), ShownFrequency());
 }
 
 bool tdMain::AtUpperLimit() const {
-    return SameFrequency(RadioCard->BandMax(), RadioCard->Frequency());
+    return SameFrequency(RadioCard->BandMax(), ShownFrequency());
 }
 
 void tdMain::Actions_ScanPrev() {
@@ -239,13 +239,14 @@ void tdMain::Scan(int direction) {
         if (StopRequest || ClosePending() || RadioCard->Band() != bFM) {
             break;
         }
-        const double before = RadioCard->Frequency();
+        const double before = ShownFrequency();
         const std::uint8_t status = TuneTo(bFM, false, before + direction * TuneStep);
         OfferOnlyScanStop();
         if (IsStation(status)) {
             break;
         }
-        idle = SameFrequency(RadioCard->Frequency(), before);
+        // A closed card (its port held) tunes nothing: the station shown steps on slowly.
+        idle = !RadioCard->Active || SameFrequency(ShownFrequency(), before);
     }
 }
 

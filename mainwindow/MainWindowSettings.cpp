@@ -91,12 +91,18 @@ void tdMain::ApplySettings(const tdSetup& s, int volumeAtOpen) {
     JapaneseFM = s.JapaneseFM;
     RadioCard->SetMutedStartup(false);
 
-    if (s.Model != RadioCard->Model() || s.Port != RadioCard->Port()) {
+    // A card its port kept closed is opened too: the port may be free now.
+    const bool reopen =
+        s.Model != RadioCard->Model() || s.Port != RadioCard->Port() || !RadioCard->Active;
+    if (reopen) {
+        if (RadioCard->Active) {
+            PlayedBeforeClose_ = CardNow(); // kept should the new port be held
+        }
         RadioCard->Close();
         RadioCard->SetModel(s.Model);
         RadioCard->SetPort(s.Port);
         OpenCard();
-        if (RadioCard->GetDevCap(s.Model).OpenDelay) {
+        if (RadioCard->Active && RadioCard->GetDevCap(s.Model).OpenDelay) {
             RadioCard->Wait(kOpenDelayMs);
         }
         // The new model may lack the band the card was on; every model has FM.
@@ -141,7 +147,9 @@ void tdMain::ApplySettings(const tdSetup& s, int volumeAtOpen) {
     if (CurrentPreset > 0) {
         SelectPreset(CurrentPreset, true);
     } else {
-        TuneTo(RadioCard->Band(), false, RadioCard->Frequency());
+        // A card just opened has not tuned the station shown while it was closed: its band's
+        // last frequency.
+        TuneTo(RadioCard->Band(), false, reopen ? 0 : RadioCard->Frequency());
     }
     SetVolumeSlider();
     SetBandButtons();

@@ -114,7 +114,14 @@ QString NamedStationText(const QString& name, const QString& text) {
 
 double tdMain::ReadoutFrequency() const {
     // A card never tuned holds a frequency outside its band.
-    return qBound(RadioCard->BandMin(), RadioCard->Frequency(), RadioCard->BandMax());
+    return qBound(RadioCard->BandMin(), ShownFrequency(), RadioCard->BandMax());
+}
+
+double tdMain::ShownFrequency() const {
+    if (RadioCard->Active) {
+        return RadioCard->Frequency();
+    }
+    return RadioCard->Band() == bAM ? RadioCard->LastAM : RadioCard->LastFM;
 }
 
 QString tdMain::FrequencyHint() const {
@@ -136,7 +143,7 @@ QString tdMain::ShowSliderFrequency(tBand band) {
     btFM->setChecked(band == bFM);
     btAM->setChecked(band == bAM);
     const QString hint = FrequencyHint();
-    SetSliderValue(sFrequency, RoundToInt(RadioCard->Frequency() * 1000));
+    SetSliderValue(sFrequency, RoundToInt(ShownFrequency() * 1000));
     sFrequency->setToolTip(hint);
     return hint;
 }
@@ -158,10 +165,10 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
     }
     if (frequency > 0) {
         frequency = SnapToBand(band, frequency);
-        RadioCard->Tune(StereoOn, band, frequency);
+        TuneCard(band, frequency);
     } else {
         RadioCard->SetBand(band);
-        frequency = SnapToBand(band, RadioCard->Frequency());
+        frequency = SnapToBand(band, ShownFrequency());
     }
 
     std::uint8_t status = 0;
@@ -189,6 +196,21 @@ std::uint8_t tdMain::TuneTo(tBand band, bool skipLookup, double frequency) {
 
     EnableMemoryItems();
     return skipLookup ? 0 : status;
+}
+
+void tdMain::TuneCard(tBand band, double f) {
+    if (RadioCard->Active) {
+        RadioCard->Tune(StereoOn, band, f);
+        return;
+    }
+    // Nothing reaches a closed card: its band and its band's last frequency are what its open
+    // returns to.
+    RadioCard->SetBand(band);
+    if (band == bAM) {
+        RadioCard->SetLastAM(f);
+    } else {
+        RadioCard->SetLastFM(f);
+    }
 }
 
 void tdMain::ShowTuneStatus(int status) {
@@ -370,7 +392,7 @@ void tdMain::ShowStation() {
 }
 
 void tdMain::UpdateLimitControls() {
-    const double f = RadioCard->Frequency();
+    const double f = ShownFrequency();
     const bool below = RadioCard->BandMin() < f;
     const bool above = RadioCard->BandMax() > f;
     btScanPrev->setEnabled(below);
@@ -446,9 +468,9 @@ void tdMain::Actions_TunePrev() {
         return;
     }
     if (RadioCard->Band() == bFM) {
-        TuneTo(bFM, false, RadioCard->Frequency() - TuneStep);
+        TuneTo(bFM, false, ShownFrequency() - TuneStep);
     } else {
-        TuneTo(bAM, false, RadioCard->Frequency() - RadioCard->Cap.AMStep);
+        TuneTo(bAM, false, ShownFrequency() - RadioCard->Cap.AMStep);
     }
 }
 
@@ -457,9 +479,9 @@ void tdMain::Actions_TuneNext() {
         return;
     }
     if (RadioCard->Band() == bFM) {
-        TuneTo(bFM, false, RadioCard->Frequency() + TuneStep);
+        TuneTo(bFM, false, ShownFrequency() + TuneStep);
     } else {
-        TuneTo(bAM, false, RadioCard->Frequency() + RadioCard->Cap.AMStep);
+        TuneTo(bAM, false, ShownFrequency() + RadioCard->Cap.AMStep);
     }
 }
 

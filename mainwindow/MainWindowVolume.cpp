@@ -203,7 +203,7 @@ void tdMain::Actions_Stereo() {
     }
     StereoOn = !StereoOn;
     RadioCard->SetStereo(StereoOn);
-    TuneTo(RadioCard->Band(), false, RadioCard->Frequency());
+    TuneTo(RadioCard->Band(), false, ShownFrequency());
     RefreshStrButton();
 }
 

@@ -16,6 +16,15 @@ bool EnsureSingleInstance() {
     return lock.Acquire(ProductIdentifier);
 }
 
+bool ConfigureSwitchGiven(const QStringList& arguments) {
+    for (const QString& argument : arguments) {
+        if (argument.toUpper() == QLatin1String("\\CONFIGURE")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 namespace {
 
 void ShowAndForget(const StartupHooks& hooks, QDialog& notice) {
@@ -54,7 +63,11 @@ StartupOutcome RunStartup(const StartupHooks& hooks) {
         if (!GiveIOPresent && hooks.configuredCardNeedsPortIO()) {
             tdGiveIO notice;
             ShowAndForget(hooks, notice);
-            return StartupOutcome::NoPortAccess;
+            // Asked for the settings, the user may choose a card there that needs no port
+            // access; the main window's creation opens them and ends the start on Cancel.
+            if (!hooks.configureSwitchGiven || !hooks.configureSwitchGiven()) {
+                return StartupOutcome::NoPortAccess;
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 #include "tunerdata/StartupFlags.h"
 
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@ struct StartupHooks {
     std::function<bool()> isWindows95;
     std::function<bool()> openGiveIO;                // asks for the port-access grant
     std::function<bool()> configuredCardNeedsPortIO; // reads only "Hardware" of Veltora.ini
+    std::function<bool()> configureSwitchGiven;      // "\CONFIGURE" is on the command line
     std::function<void(QDialog&)> showNotice;        // shows a notice modally
     std::function<std::unique_ptr<QWidget>()> createMainWindow;
     std::function<int()> runEventLoop;
@@ -44,6 +46,10 @@ enum class StartupOutcome {
 };
 
 StartupOutcome RunStartup(const StartupHooks& hooks);
+
+// Whether one of the arguments (the program's own path not among them), in any letter case, is
+// "\CONFIGURE": the settings open before the card is set up.
+bool ConfigureSwitchGiven(const QStringList& arguments);
 
 // The lock file of the real single-instance check, held for the life of the process.
 bool EnsureSingleInstance();

@@ -38,6 +38,7 @@ int RunTuner(int argc, char** argv) {
     hooks.isWindows95 = IsWindows95;
     hooks.openGiveIO = PortAccessGranted; // the answer taken before the application existed
     hooks.configuredCardNeedsPortIO = [] { return ConfiguredCardNeedsPortIO(ProgramFolder()); };
+    hooks.configureSwitchGiven = [&app] { return ConfigureSwitchGiven(app.arguments().mid(1)); };
     hooks.showNotice = [](QDialog& notice) { notice.exec(); };
     hooks.createMainWindow = [&app, &beforeTheWindow]() -> std::unique_ptr<QWidget> {
         MainWindowEnv env;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltora {
@@ -20,15 +22,22 @@ QString& LockFolderOverride() {
     return folder;
 }
 
-enum class Holder { None, Pid, Unknown };
+enum class Holder { None, Pid, Dangling, Unknown };
 
-// Who the lock file names: None when there is no lock file, Unknown when it cannot be read.
+// Who the lock file names: None when there is no lock file, Dangling for a symbolic link to
+// nothing in its place (it names no pid), Unknown when it cannot be read.
 Holder ReadHolder(const QByteArray& path, qint64& pid) {
     pid = 0;
     // Not blocking: a pipe in the lock's place must not stop the open.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? Holder::None : Holder::Unknown;
+        const int error = errno;
+        struct stat link {};
+        if ((error == ENOENT || error == ELOOP) && ::lstat(path.constData(), &link) == 0 &&
+            S_ISLNK(link.st_mode)) {
+            return Holder::Dangling;
+        }
+        return error == ENOENT ? Holder::None : Holder::Unknown;
     }
     QByteArray content(kMaxLockBytes, '\0');
     ssize_t n = -1;
@@ -42,6 +51,34 @@ Holder ReadHolder(const QByteArray& path, qint64& pid) {
     content.truncate(n);
     pid = SerialLockPid(content);
     return Holder::Pid;
+}
+
+// The ASCII forms: blanks, the digits, then the end, a line end or a blank. False when the
+// content has no such form; pid is then 0, as it is for a number beyond the range of a pid.
+bool ReadTextPid(const QByteArray& content, qint64& pid) {
+    pid = 0;
+    qsizetype i = 0;
+    while (i < content.size() && (content.at(i) == ' ' || content.at(i) == '\t')) {
+        ++i;
+    }
+    const qsizetype digits = i;
+    bool beyond = false;
+    for (; i < content.size() && content.at(i) >= '0' && content.at(i) <= '9'; ++i) {
+        if (!beyond) {
+            pid = pid * 10 + (content.at(i) - '0');
+            beyond = pid > std::numeric_limits<pid_t>::max();
+        }
+    }
+    const bool ended = i == content.size() || content.at(i) == '\n' || content.at(i) == '\r' ||
+                       content.at(i) == ' ' || content.at(i) == '\t';
+    if (i == digits || !ended) {
+        pid = 0;
+        return false;
+    }
+    if (beyond) {
+        pid = 0;
+    }
+    return true;
 }
 
 // A process that exists, ours or another user's; a zombie counts until it is reaped.
@@ -71,26 +108,18 @@ QString SerialLockFile(const QString& device) {
 }
 
 qint64 SerialLockPid(const QByteArray& content) {
-    // The binary form is exactly one int; every ASCII form is longer than four bytes but for
-    // a pid below 1000, which no serial program has.
-    if (content.size() == static_cast<qsizetype>(sizeof(std::int32_t))) {
-        std::int32_t pid = 0;
-        std::memcpy(&pid, content.constData(), sizeof pid);
-        return pid > 0 ? pid : 0;
-    }
-    qsizetype i = 0;
-    while (i < content.size() && (content.at(i) == ' ' || content.at(i) == '\t')) {
-        ++i;
-    }
     qint64 pid = 0;
-    const qsizetype digits = i;
-    while (i < content.size() && content.at(i) >= '0' && content.at(i) <= '9' && i - digits < 10) {
-        pid = pid * 10 + (content.at(i) - '0');
-        ++i;
+    if (ReadTextPid(content, pid)) {
+        return pid;
     }
-    const bool ended = i == content.size() || content.at(i) == '\n' || content.at(i) == '\r' ||
-                       content.at(i) == ' ' || content.at(i) == '\t';
-    return i > digits && ended ? pid : 0;
+    // The binary form is exactly one int that is no text: a pid stays below 2^22, so the last of
+    // its four bytes is 0 where text has a digit or a line end.
+    if (content.size() == static_cast<qsizetype>(sizeof(std::int32_t))) {
+        std::int32_t binary = 0;
+        std::memcpy(&binary, content.constData(), sizeof binary);
+        return binary > 0 ? binary : 0;
+    }
+    return 0;
 }
 
 bool SerialPortLock::Free(const QString& device) {
@@ -102,6 +131,7 @@ bool SerialPortLock::Free(const QString& device) {
     case Holder::Unknown:
         return false; // a lock this user may not read is another program's
     case Holder::Pid:
+    case Holder::Dangling:
         break;
     }
     if (Running(pid)) {
@@ -134,10 +164,12 @@ bool SerialPortLock::Hold(const QString& device) {
             return true;
         }
         qint64 pid = 0;
-        if (ReadHolder(path, pid) == Holder::Pid && pid == ::getpid()) {
+        const Holder holder = ReadHolder(path, pid);
+        if (holder == Holder::Pid && pid == ::getpid()) {
             return true; // the port's own open wrote it, and removes it at the close
         }
-        if (Running(pid) || pid == 0) {
+        // A lock without a pid yet may be another program's, still being written.
+        if (holder != Holder::Dangling && (Running(pid) || pid == 0)) {
             return false;
         }
         ::unlink(path.constData());

@@ -52,6 +52,14 @@ std::uint8_t ReadByteIndex(const IniFile& ini, const QString& section, const QSt
     return value <= hi ? value : defaultValue;
 }
 
+// A value as the file holds it; nothing when the key is missing.
+std::optional<QString> StoredValue(const IniFile& ini, const QString& section, const QString& key) {
+    if (!ini.ValueExists(section, key)) {
+        return std::nullopt;
+    }
+    return ini.ReadString(section, key, QString());
+}
+
 std::uint8_t ReadColour(const IniFile& ini, const QString& key, std::uint8_t defaultValue, int hi) {
     return ReadByteIndex(ini, kConfiguration, key, defaultValue, hi);
 }
@@ -274,21 +282,44 @@ void LoadPresetsFromIni(const IniFile& ini, tFavorites& favorites) {
 }
 
 void SaveConfiguration(IniFile& ini, const MainSettings& s, const WindowPosition& window,
-                       const CardAtClose& card) {
+                       const CardAtClose& card, bool cardPlayed) {
+    // A card that never played keeps the volume, the station and the current preset the file
+    // holds; a current preset only while it is still used.
+    std::optional<QString> storedVolume;
+    std::optional<QString> storedStation;
+    std::optional<QString> storedCurrent;
+    if (!cardPlayed) {
+        storedVolume = StoredValue(ini, kAudio, QStringLiteral("Volume"));
+        storedStation = StoredValue(ini, kFrequency, QStringLiteral("Frequency"));
+        const int current =
+            ReadByteIndex(ini, kPresets, QStringLiteral("Current"), 0, kPresetCount);
+        storedCurrent = current == 0 || s.Favorites[static_cast<std::size_t>(current)].Used
+                            ? StoredValue(ini, kPresets, QStringLiteral("Current"))
+                            : QStringLiteral("0");
+    }
+
     ini.EraseSection(kWinPos);
     ini.WriteInteger(kWinPos, QStringLiteral("X"), window.Left);
     ini.WriteInteger(kWinPos, QStringLiteral("Y"), window.Top);
 
     ini.EraseSection(kAudio);
-    ini.WriteInteger(kAudio, QStringLiteral("Volume"), card.Volume);
+    if (cardPlayed) {
+        ini.WriteInteger(kAudio, QStringLiteral("Volume"), card.Volume);
+    } else if (storedVolume) {
+        ini.WriteString(kAudio, QStringLiteral("Volume"), *storedVolume);
+    }
 
     ini.EraseSection(kAlarm);
     ini.WriteInteger(kAlarm, QStringLiteral("Station"), s.AlarmStation);
     ini.WriteString(kAlarm, QStringLiteral("Time"), AlarmTimeText(s.AlarmHour, s.AlarmMinute));
 
     ini.EraseSection(kFrequency);
-    ini.WriteString(kFrequency, QStringLiteral("Frequency"),
-                    BandLetter(card.Band) + QChar(' ') + FrequencyText(card.Frequency));
+    if (cardPlayed) {
+        ini.WriteString(kFrequency, QStringLiteral("Frequency"),
+                        BandLetter(card.Band) + QChar(' ') + FrequencyText(card.Frequency));
+    } else if (storedStation) {
+        ini.WriteString(kFrequency, QStringLiteral("Frequency"), *storedStation);
+    }
     const double ratio = card.FMStep > 0 ? RoundHalfEven(s.TuneStep / card.FMStep) : 1;
     const int steps = ratio >= 1 && ratio <= kMaxStepCount ? static_cast<int>(ratio) : 1;
     ini.WriteInteger(kFrequency, QStringLiteral("TuneStep"), steps);
@@ -334,7 +365,11 @@ void SaveConfiguration(IniFile& ini, const MainSettings& s, const WindowPosition
     ini.WriteBool(kDisplayMode, QStringLiteral("AlwaysOnTop"), s.AlwaysOnTop);
 
     ini.EraseSection(kPresets);
-    ini.WriteInteger(kPresets, QStringLiteral("Current"), s.CurrentPreset);
+    if (cardPlayed) {
+        ini.WriteInteger(kPresets, QStringLiteral("Current"), s.CurrentPreset);
+    } else if (storedCurrent) {
+        ini.WriteString(kPresets, QStringLiteral("Current"), *storedCurrent);
+    }
     // Only presets the reader takes back: the list never names one it would skip.
     std::vector<std::pair<int, QString>> stations;
     QString list;

@@ -52,8 +52,10 @@ struct CardAtClose {
 
 // Erases and writes every section in the file's order, then stores the file; throws
 // EIniFileException when the system refuses the write (the file on disk is then unchanged).
+// A card that never played in this run (cardPlayed false) leaves the volume, the station and the
+// current preset as the file holds them: only the card's FMStep is used.
 void SaveConfiguration(IniFile& ini, const MainSettings& settings, const WindowPosition& window,
-                       const CardAtClose& card);
+                       const CardAtClose& card, bool cardPlayed = true);
 
 // Reads only "Hardware" of Veltora.ini in the folder: whether that model is driven through
 // I/O ports.

@@ -1,8 +1,12 @@
 #include "mainwindow/Startup.h"
 #include "mainwindow/StartupNotices.h"
+#include "platform/IniFile.h"
 #include "platform/PortIo.h"
 #include "platform/SingleInstance.h"
+#include "support/MainWindowFixture.h"
 #include "support/PlatformTexts.h"
+#include "support/SetupDialogDriver.h"
+#include "tunerdata/Configuration.h"
 
 #include <QDialog>
 #include <QDir>
@@ -28,6 +32,7 @@ struct FakeSystem {
     bool cardNeedsPorts = false;
     bool throwPrivilege = false;
     bool endInCreation = false;
+    bool configure = false; // "\CONFIGURE" on the command line
 
     QStringList notices;
     bool grantAsked = false;
@@ -44,6 +49,7 @@ struct FakeSystem {
             return grant;
         };
         h.configuredCardNeedsPortIO = [this] { return cardNeedsPorts; };
+        h.configureSwitchGiven = [this] { return configure; };
         h.showNotice = [this](QDialog& d) { notices << d.objectName(); };
         h.createMainWindow = [this]() -> std::unique_ptr<QWidget> {
             if (throwPrivilege) {
@@ -72,6 +78,7 @@ TEST(Startup, OutcomesOfTheChecks) {
         StartupOutcome outcome;
         const char* notice; // "" for none
         bool windowCreated;
+        bool configure = false;
     } cases[] = {
         {"second copy", true, true, false, true, true, false, false, StartupOutcome::AlreadyRunning,
          "", false},
@@ -89,6 +96,13 @@ TEST(Startup, OutcomesOfTheChecks) {
          StartupOutcome::Ended, "", false},
         {"95 family never asks", false, false, true, false, true, false, false,
          StartupOutcome::Finished, "", true},
+        // Asked for the settings, the user may choose a card there that needs no port access.
+        {"no grant, port card, \\CONFIGURE", false, true, false, false, true, false, false,
+         StartupOutcome::Finished, "dGiveIO", true, true},
+        {"no grant, port card, \\CONFIGURE cancelled", false, true, false, false, true, false, true,
+         StartupOutcome::Ended, "dGiveIO", false, true},
+        {"grant, port card, \\CONFIGURE", false, true, false, true, true, false, false,
+         StartupOutcome::Finished, "", true, true},
     };
     for (const Case& c : cases) {
         FakeSystem sys;
@@ -99,10 +113,86 @@ TEST(Startup, OutcomesOfTheChecks) {
         sys.cardNeedsPorts = c.needsPorts;
         sys.throwPrivilege = c.privilege;
         sys.endInCreation = c.end;
+        sys.configure = c.configure;
         EXPECT_EQ(RunStartup(sys.Hooks()), c.outcome) << c.name;
         EXPECT_EQ(sys.notices.join(","), QString::fromLatin1(c.notice)) << c.name;
         EXPECT_EQ(sys.windowCreated, c.windowCreated) << c.name;
         EXPECT_EQ(sys.loopRan, c.windowCreated) << c.name;
+    }
+}
+
+// A configuration brought from a PC with a port card, on a machine that gives no port access:
+// "\CONFIGURE" shows the port-access notice, then the settings, where only a card that needs
+// no port access can be chosen. OK goes on with it and keeps it; Cancel ends the start.
+class ConfigureWithoutPortAccess : public test::MainWindowFixture {};
+
+TEST_F(ConfigureWithoutPortAccess, TheNoticeThenTheSettingsWhereASerialRadioIsChosen) {
+    const QString ini = QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutDown=0\n"
+                                       "[Frequency]\nFrequency=M 098.500\n")
+                            .arg(ModelToConfig(mRadioTrack));
+    struct Case {
+        const char* name;
+        bool ok;
+        StartupOutcome outcome;
+        const char* events;
+    } cases[] = {
+        {"OK with a serial radio", true, StartupOutcome::Finished, "dGiveIO,settings,window"},
+        {"Cancel", false, StartupOutcome::Ended, "dGiveIO,settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteIni(ini);
+        MainWindowEnv env = EnvFor(mRadioMan, {QStringLiteral("\\CONFIGURE")});
+        QStringList events;
+        env.execDialog = [&events, &c](QDialog& dialog) {
+            auto* setup = qobject_cast<tdSetup*>(&dialog);
+            if (setup == nullptr) {
+                ADD_FAILURE() << "a dialog other than the settings";
+                return int(QDialog::Rejected);
+            }
+            events << QStringLiteral("settings");
+            EXPECT_FALSE(setup->btOk->isEnabled()) << "the port card is offered";
+            EXPECT_FALSE(setup->gWinNT->isHidden()) << "the refusal of the port card is not told";
+            if (!c.ok) {
+                return int(QDialog::Rejected);
+            }
+            test::Choose(*setup, mRadioMan);
+            EXPECT_TRUE(setup->btOk->isEnabled());
+            setup->btOk->click();
+            return setup->result();
+        };
+        StartupHooks h;
+        h.ensureSingleInstance = [] { return true; };
+        h.isWindowsNT = [] { return true; };
+        h.isWindows95 = [] { return false; };
+        h.openGiveIO = [] { return false; };
+        h.configuredCardNeedsPortIO = [this] { return ConfiguredCardNeedsPortIO(dir.path()); };
+        h.configureSwitchGiven = [&env] { return ConfigureSwitchGiven(env.arguments); };
+        h.showNotice = [&events](QDialog& notice) { events << notice.objectName(); };
+        tdMain* window = nullptr;
+        h.createMainWindow = [&env, &window]() -> std::unique_ptr<QWidget> {
+            auto made = std::make_unique<tdMain>(env);
+            window = made.get();
+            return made;
+        };
+        h.runEventLoop = [&events, &window] {
+            events << QStringLiteral("window");
+            EXPECT_EQ(window->RadioCard->Model(), mRadioMan);
+            EXPECT_TRUE(window->RadioCard->Active);
+            EXPECT_NEAR(window->RadioCard->Frequency(), 98.5, 1e-9);
+            window->File_Exit();
+            return 0;
+        };
+        EXPECT_EQ(RunStartup(h), c.outcome);
+        EXPECT_EQ(events.join(QChar(',')), QString::fromLatin1(c.events));
+        if (c.ok) {
+            const IniFile saved(dir.filePath(QStringLiteral("Veltora.ini")));
+            EXPECT_EQ(
+                saved.ReadInteger(QStringLiteral("Configuration"), QStringLiteral("Hardware"), 0),
+                ModelToConfig(mRadioMan));
+        } else {
+            EXPECT_EQ(ReadIni(), ini) << "a cancelled start writes nothing";
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstdint>
@@ -360,6 +361,16 @@ TEST(SerialLockPidTest, ReadsEveryFormOfLock) {
         {"123x\n", 0},
         {"-5\n", 0},
         {"12345678901\n", 0}, // beyond any pid
+        // Four bytes of digits, with or without a line end, are text, not a binary pid.
+        {"100\n", 100},
+        {"1000", 1000},
+        {"  7\n", 7},
+        {"0001", 1},
+        // Numbers beyond the range of a pid name none, however a pid would be cast from them.
+        {"4294967297\n", 0},
+        {"4294967295", 0},
+        {"2147483648\n", 0},
+        {"99999999999999999999\n", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SerialLockPid(c.content), c.pid) << c.content.toHex().toStdString();
@@ -390,6 +401,55 @@ TEST_F(SerialLockTest, APortLockedByARunningProgramIsNotOpened) {
     // Once that program has ended, its lock is stale.
     EndProgram(holder);
     EXPECT_TRUE(driver->Connect());
+}
+
+// What a lock names decides: a running process (pid 1 runs in every pid namespace) holds the
+// port, and its lock stays; a lock that names no running process is stale, taken away and
+// replaced by the tuner's own while it holds the port.
+TEST_F(SerialLockTest, OnlyALockNamingARunningProcessHoldsThePort) {
+    const std::int32_t one = 1;
+    const std::int32_t huge = 0x7FFFFFF0; // no process has it
+    const QByteArray kLink = "<a link to nothing>";
+    struct Case {
+        QByteArray content;
+        bool held;
+    };
+    const Case cases[] = {
+        {"0001", true},
+        {"001\n", true},
+        {"  1\n", true},
+        {QByteArray(reinterpret_cast<const char*>(&one), sizeof one), true},
+        {QByteArray(reinterpret_cast<const char*>(&huge), sizeof huge), false},
+        {"4294967297\n", false}, // cast, it would be pid 1
+        {"4294967295", false},   // cast, it would be -1: every process
+        {"2147483648\n", false},
+        {"", false},
+        {"\x01\x02\x03", false},
+        {kLink, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.toHex().toStdString());
+        if (c.content == kLink) {
+            ASSERT_TRUE(QFile::link(locks_.filePath(QStringLiteral("nothing")), LockFile()));
+        } else {
+            Lock(c.content);
+        }
+        if (c.held) {
+            EXPECT_FALSE(SerialPortLock::Free(radio.SlavePath()));
+            EXPECT_FALSE(driver->Connect());
+            EXPECT_FALSE(radio.SlaveHeld());
+            EXPECT_EQ(LockContent(), c.content) << "the other program's lock stays as it was";
+            driver->Disconnect();
+            QFile::remove(LockFile());
+            continue;
+        }
+        ASSERT_TRUE(driver->Connect());
+        EXPECT_FALSE(QFileInfo(LockFile()).isSymLink());
+        EXPECT_EQ(LockContent(), AsciiLock(getpid()));
+        driver->Disconnect();
+        EXPECT_FALSE(QFileInfo::exists(LockFile()));
+        EXPECT_FALSE(QFileInfo(LockFile()).isSymLink()) << "the link is left behind";
+    }
 }
 
 TEST_F(SerialLockTest, AStaleLockIsTakenAndTheTunersOwnLastsWhileItHoldsThePort) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace veltora::test {
 namespace {
@@ -523,6 +524,51 @@ TEST_F(ConfigurationTest, APresetWithAnEmptyNameComesBackAsUsed) {
     EXPECT_TRUE(back.Favorites[12].Used);
     EXPECT_EQ(back.Favorites[12].Name, "");
     EXPECT_DOUBLE_EQ(back.Favorites[12].Frequency, 99.9);
+}
+
+// A card that never played leaves the volume, the station and the current preset as the file
+// has them, text for text; a current preset whose station has gone since reads as none.
+TEST_F(ConfigurationTest, ACardThatNeverPlayedKeepsTheStoredStationAndVolume) {
+    ScopedLocaleSeparators point(QChar('.'));
+    struct Case {
+        const char* name;
+        QByteArray file;
+        bool presetKept; // preset 3 is still used
+        std::vector<const char*> expected;
+        std::vector<const char*> absent;
+    } cases[] = {
+        {"as stored",
+         "[Audio]\nVolume=77\n[Frequency]\nFrequency=M 98.5\n[Presets]\nCurrent=3\n",
+         true,
+         {"[Audio]\nVolume=77\n", "Frequency=M 98.5\n", "Current=3\n"},
+         {}},
+        {"the current preset has gone", "[Presets]\nCurrent=3\n", false, {"Current=0\n"}, {}},
+        {"nothing stored",
+         "[Configuration]\nHardware=4\n",
+         true,
+         {},
+         {"Volume=", "Frequency=", "Current="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini = Load(c.file);
+        MainSettings s = Changed(); // its current preset, 2, is not what the file keeps
+        s.CurrentPreset = 2;
+        s.Favorites[2] = Preset("Chosen", 94.1, bFM);
+        if (c.presetKept) {
+            s.Favorites[3] = Preset("Three", 98.5, bFM);
+        }
+        SaveConfiguration(ini, s, {}, {128, bFM, 101.3, 0.05}, false);
+        const QByteArray text = ReadBytes(Path());
+        for (const char* part : c.expected) {
+            EXPECT_TRUE(text.contains(part)) << part << " in\n" << text.toStdString();
+        }
+        for (const char* part : c.absent) {
+            EXPECT_FALSE(text.contains(part)) << part << " in\n" << text.toStdString();
+        }
+        EXPECT_FALSE(text.contains("101.3")) << text.toStdString();
+        EXPECT_TRUE(text.contains("TuneStep=3\n")) << "the step is the settings' own";
+    }
 }
 
 TEST_F(ConfigurationTest, SavingErasesEachSectionFirstAndKeepsOtherSections) {

@@ -1,0 +1,204 @@
+// A serial radio whose port another program holds at the start: the window goes on without it,
+// loses nothing of the stored station, and plays once the port is free and the settings say OK.
+#include "controls/ComPortCombo.h"
+#include "controls/Tray95.h"
+#include "dialogs/Setup.h"
+#include "mainwindow/MainWindow.h"
+#include "platform/IniFile.h"
+#include "support/EmulatedSerialLine.h"
+#include "support/MainWindowFixture.h"
+#include "support/PtyRadio.h"
+#include "support/QtPrinters.h"
+#include "support/SetupDialogDriver.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace veltora::test {
+namespace {
+
+// RadioMan on COM1, the station 98.5 MHz stored at the last close, preset 2 Beta at 94.1 MHz.
+const QString kIni = QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutDown=0\n"
+                                    "[Audio]\nVolume=100\n"
+                                    "[Frequency]\nFrequency=M 098.500\nTuneStep=1\n"
+                                    "[Presets]\nList=2,\nStation02=M 094.100 Beta\n")
+                         .arg(ModelToConfig(mRadioMan));
+
+class MainWindowHeldPortTest : public MainWindowFixture {
+protected:
+    // The window started while another program holds the radio's port.
+    std::unique_ptr<tdMain> HeldAtStart() {
+        MainWindowEnv env = EnvFor(mRadioMan);
+        env.card.makeSerialPort = [this] {
+            auto made = std::make_unique<EmulatedSerialLine>();
+            made->connectable = false;
+            line = made.get();
+            return made;
+        };
+        // The settings: OK, on the port the test names (0: as they open).
+        env.execDialog = [this](QDialog& dialog) {
+            auto& setup = dynamic_cast<tdSetup&>(dialog);
+            if (settingsPort != 0) {
+                const int row =
+                    setup.Port_Serial->findText(QStringLiteral("Com%1").arg(settingsPort));
+                EXPECT_GE(row, 0) << "COM" << settingsPort << " is not offered";
+                setup.Port_Serial->setCurrentIndex(row);
+                emit setup.Port_Serial->activated(row);
+            }
+            setup.btOk->click();
+            return setup.result();
+        };
+        WriteIni(kIni);
+        auto w = std::make_unique<tdMain>(env);
+        EXPECT_FALSE(w->RadioCard->Active);
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.value(0).contains(QStringLiteral("cannot be opened")))
+            << messages.value(0).toStdString();
+        messages.clear();
+        return w;
+    }
+
+    // The FM tuning number last sent to the radio; -1 when none was sent.
+    int TunedNumber() const {
+        const QByteArray tune("\x1D\x23\x05\x23", 4);
+        int number = -1;
+        for (std::size_t i = 0; i + 1 < line->sent.size(); ++i) {
+            if (line->sent[i] == tune) {
+                number = line->sent[i + 1].toInt();
+            }
+        }
+        return number;
+    }
+    static int FMNumber(double mhz) { return static_cast<int>(std::lround((mhz - 76.0) / 0.05)); }
+
+    QString Saved(const QString& section, const QString& key) const {
+        return IniFile(dir.filePath(QStringLiteral("Veltora.ini")))
+            .ReadString(section, key, QStringLiteral("<none>"));
+    }
+
+    static QString Shown(const tdMain& w) {
+        return w.windowTitle() + QStringLiteral(" | ") + w.TrayIcon951->Hint() +
+               QStringLiteral(" | ") + Digits(w);
+    }
+
+    EmulatedSerialLine* line = nullptr;
+    int settingsPort = 0;
+    // COM2 is there for the settings' list; COM1 is listed as the configured port.
+    PtyRadio com2;
+    ScopedComPortMap ports{{{2, com2.SlavePath()}}};
+};
+
+// The window shows the station it is to play; a preset chosen meanwhile is shown with its own
+// frequency. Nothing reaches the radio.
+TEST_F(MainWindowHeldPortTest, TheWindowShowsTheStationChosenWhileThePortIsHeld) {
+    auto w = HeldAtStart();
+    EXPECT_EQ(Shown(*w), "Veltora - 98.5 MHz | 98.5 MHz |  98500");
+    w->btRadio[1]->click(); // preset 2
+    EXPECT_EQ(w->CurrentPreset, 2);
+    EXPECT_EQ(Shown(*w), "Veltora - Beta (94.1 MHz) | Beta (94.1 MHz) |  94100");
+    w->Actions_TuneNext();
+    EXPECT_EQ(Shown(*w), "Veltora - 94.15 MHz | 94.15 MHz |  94150");
+
+    // A scan steps on from the station shown; stopped after its first step, it shows that one.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, w.get(), [&w] {
+        if (Digits(*w) != " 94150") {
+            w->Actions_StopScan();
+        }
+    });
+    watch.start(0);
+    w->Actions_ScanNext();
+    watch.stop();
+    EXPECT_EQ(Shown(*w), "Veltora - 94.2 MHz | 94.2 MHz |  94200");
+    EXPECT_TRUE(line->sent.empty());
+}
+
+// A way out saves the station the card played; a card that never played leaves the stored
+// station and volume as they were.
+TEST_F(MainWindowHeldPortTest, AWayOutSavesOnlyAStationTheCardPlayed) {
+    struct Case {
+        const char* name;
+        bool sessionEnd; // else OFF
+        bool play;       // the port comes free and the settings open the card on 101.3 MHz
+        bool heldAgain;  // then the settings choose COM2, which is held too
+        const char* frequency;
+        const char* volume; // nullptr: the card's own
+        const char* current;
+    } cases[] = {
+        {"OFF, never played", false, false, false, "M 098.500", "100", "<none>"},
+        {"session end, never played", true, false, false, "M 098.500", "100", "<none>"},
+        {"OFF after it played", false, true, false, "M 094.100", nullptr, "2"},
+        {"played, then held on another port", false, true, true, "M 101.300", nullptr, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        settingsPort = 0;
+        auto w = HeldAtStart();
+        if (c.play) {
+            line->connectable = true;
+            w->Options_Settings();
+            ASSERT_TRUE(w->RadioCard->Active);
+            w->TuneTo(bFM, false, 101.3);
+            if (c.heldAgain) {
+                line->connectable = false;
+                settingsPort = 2;
+                w->Options_Settings();
+                ASSERT_FALSE(w->RadioCard->Active);
+            }
+        }
+        w->btRadio[1]->click(); // preset 2, played only by a card that is open
+        if (c.sessionEnd) {
+            w->WMQueryEndSession();
+        } else {
+            w->OnOff->click();
+        }
+        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")), c.frequency);
+        if (c.volume != nullptr) {
+            EXPECT_EQ(Saved(QStringLiteral("Audio"), QStringLiteral("Volume")), c.volume);
+        }
+        EXPECT_EQ(Saved(QStringLiteral("Presets"), QStringLiteral("Current")), c.current);
+        EXPECT_EQ(Saved(QStringLiteral("Presets"), QStringLiteral("Station02")), "M 094.100 Beta");
+    }
+}
+
+// Once the port is free, the settings' OK opens the card, whether or not the model or the port
+// changed, and tunes the station the window shows.
+TEST_F(MainWindowHeldPortTest, OnceThePortIsFreeTheSettingsOpenTheCardOnTheStationShown) {
+    struct Case {
+        const char* name;
+        bool preset; // preset 2 chosen while the port was held
+        int port;    // chosen in the settings; 0: as they open (COM1)
+        double station;
+    } cases[] = {
+        {"the stored station, COM1 again", false, 1, 98.5},
+        {"a preset chosen meanwhile, nothing changed", true, 0, 94.1},
+        {"another port", false, 2, 98.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settingsPort = 0;
+        auto w = HeldAtStart();
+        if (c.preset) {
+            w->btRadio[1]->click();
+        }
+        const QString shown = Shown(*w);
+        line->connectable = true;
+        settingsPort = c.port;
+        w->Options_Settings();
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        ASSERT_TRUE(w->RadioCard->Active);
+        EXPECT_EQ(w->RadioCard->Port(), c.port == 0 ? 1 : c.port);
+        EXPECT_EQ(TunedNumber(), FMNumber(c.station));
+        EXPECT_NEAR(w->RadioCard->Frequency(), c.station, 1e-9);
+        EXPECT_EQ(Shown(*w), shown) << "the station shown is the one tuned";
+        EXPECT_FALSE(w->RadioCard->Muted) << "the radio plays";
+    }
+}
+
+} // namespace
+} // namespace veltora::test
