@@ -81,20 +81,15 @@ TEST(ChildPorts, TheProgramAnAboutLinkStartsHoldsNoPortOfTheCards) {
                          QStringLiteral("PATH=") + root.filePath(QStringLiteral("bin")) + ':' +
                              qEnvironmentVariable("PATH"),
                          QStringLiteral("VELTORA_PORT_PROBE_OUT=") + answer}));
-    const auto fail = [&] {
-        return "windows: " + t.WindowNames().join(QStringLiteral(" | ")).toStdString() +
-               "\nthe program's output: " + folder.Log().toStdString() +
-               "\npictures: " + desktop->ShotFolder().toStdString();
-    };
     const auto window = t.MainWindow();
-    ASSERT_TRUE(window) << fail();
+    ASSERT_TRUE(window) << t.FailureReport();
     desktop->Focus(*window);
     desktop->Key(QStringLiteral("6")); // About
     const auto about = t.WaitForWindow(QStringLiteral("About"));
-    ASSERT_TRUE(about) << fail();
+    ASSERT_TRUE(about) << t.FailureReport();
     const QImage picture = desktop->Shot(*about, QStringLiteral("child-ports-about"));
     const std::optional<QPoint> link = FirstLinkPixel(picture);
-    ASSERT_TRUE(link) << "no link in the about box; " << fail();
+    ASSERT_TRUE(link) << "no link in the about box; " << t.FailureReport();
     desktop->Click(about->geometry.topLeft() + *link);
 
     const auto done = [&] {
@@ -102,7 +97,7 @@ TEST(ChildPorts, TheProgramAnAboutLinkStartsHoldsNoPortOfTheCards) {
         return file.open(QIODevice::ReadOnly) && file.readAll().endsWith("done\n");
     };
     ASSERT_TRUE(WaitUntil(done, 10s * test::kSlowBuildFactor))
-        << "the link started no program; " << fail();
+        << "the link started no program; " << t.FailureReport();
     QFile file(answer);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
