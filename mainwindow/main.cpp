@@ -5,6 +5,7 @@
 #include "mainwindow/Startup.h"
 #include "platform/PortIo.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderGuard.h"
 #include "platform/SessionEnd.h"
 #include "radiocard/Mixer.h"
 #include "tunerdata/Configuration.h"
@@ -13,13 +14,22 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
 
 int RunTuner(int argc, char** argv) {
     using namespace veltora;
+    // Before the application object, which reads qt.conf and plugins from the program's folder.
+    ProgramFolderGuard folderGuard;
+    if (!folderGuard.Reason().isEmpty()) {
+        std::fprintf(stderr,
+                     "Veltora: %s %s, so no qt.conf and no Qt plugin is taken from there.\n",
+                     qPrintable(folderGuard.Folder()), qPrintable(folderGuard.Reason()));
+    }
     VeltoraApplication app(argc, argv);
+    folderGuard.ApplicationCreated();
     // An error while a mixer change is handled only sounds the beep, as any unhandled one.
     TMixer::SetExceptionHandler([](std::exception_ptr) { QApplication::beep(); });
 

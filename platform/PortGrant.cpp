@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <pthread.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace veltora {
 
@@ -47,7 +49,34 @@ int DropCapabilities() {
     return now && Empty(now.get()) ? 0 : EPERM;
 }
 
+struct ChildRelease {
+    std::vector<PortRange> ranges;
+    std::function<int(PortRange)> release;
+};
+
+ChildRelease& Children() {
+    static ChildRelease children;
+    return children;
+}
+
 } // namespace
+
+void GiveUpPortsInChildren(std::vector<PortRange> ranges, std::function<int(PortRange)> release) {
+    // Registered once, at the program's start: child handlers run in the order they were
+    // registered, so ours comes before those of what Qt loads later.
+    static const bool registered = pthread_atfork(nullptr, nullptr, ReleasePortsInChild) == 0;
+    (void)registered;
+    Children() = {std::move(ranges), std::move(release)};
+}
+
+void ReleasePortsInChild() {
+    const ChildRelease& children = Children();
+    for (const PortRange& range : children.ranges) {
+        if (!children.release || children.release(range) != 0) {
+            ::_exit(127);
+        }
+    }
+}
 
 std::vector<PortRange> JoinRanges(std::vector<PortRange> ranges) {
     std::erase_if(ranges, [](const PortRange& r) { return r.count == 0; });
@@ -67,7 +96,8 @@ std::vector<PortRange> JoinRanges(std::vector<PortRange> ranges) {
 }
 
 PortGrantCalls KernelPortGrantCalls() {
-    return {[](PortRange range) { return SetPortAccess(range, true); }, DropCapabilities};
+    return {[](PortRange range) { return SetPortAccess(range, true); }, DropCapabilities,
+            [](PortRange range) { return SetPortAccess(range, false); }};
 }
 
 PortGrantAnswer TakePortGrant(const std::vector<PortRange>& ranges, const PortGrantCalls& calls) {
@@ -80,6 +110,7 @@ PortGrantAnswer TakePortGrant(const std::vector<PortRange>& ranges, const PortGr
             answer.complete = false;
         }
     }
+    GiveUpPortsInChildren(answer.granted, calls.releasePorts);
     answer.dropError = calls.dropCapabilities();
     return answer;
 }

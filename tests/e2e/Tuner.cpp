@@ -191,6 +191,12 @@ QString Tuner::Caption() const {
     return w ? w->name : QString();
 }
 
+std::string Tuner::FailureReport() const {
+    return "windows: " + WindowNames().join(QStringLiteral(" | ")).toStdString() +
+           "\nthe program's output: " + folder_.Log().toStdString() +
+           "\npictures: " + desktop_.ShotFolder().toStdString();
+}
+
 QStringList Tuner::WindowNames() const {
     QStringList names;
     for (const XWindow& w : desktop_.WindowsOf(Pid())) {

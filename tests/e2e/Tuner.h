@@ -7,6 +7,7 @@
 #include <QString>
 #include <map>
 #include <memory>
+#include <string>
 
 namespace veltora::test {
 class AlsaTestCard;
@@ -81,6 +82,8 @@ public:
                         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     QString Caption() const;
     QStringList WindowNames() const;
+    // What a failed journey tells: the program's windows, its output, where the pictures are.
+    std::string FailureReport() const;
 
     // A point of the main window's client area (the 615 x 121 design area under the menu bar)
     // on the screen; the origin is found from the readout panel in a picture of the window.

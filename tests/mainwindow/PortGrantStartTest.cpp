@@ -2,9 +2,15 @@
 #include "mainwindow/PortGrantStart.h"
 #include "platform/PortIo.h"
 
+#include <QMap>
+#include <QProcess>
 #include <QStringList>
 #include <cerrno>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace veltora;
 
@@ -15,8 +21,12 @@ namespace {
 struct FakeKernel {
     int portError = 0; // ENOSYS: no port I/O; EPERM: no capability
     int dropError = 0;
+    int releaseError = 0;
     bool holdsCapability = true;
     QStringList calls;
+    // Where a forked child's own calls go ("<pid> release 20c+4" lines): the parent cannot see
+    // the child's memory, and an exec'd child has none of it left.
+    int childCalls = -1;
 
     PortGrantCalls Calls() {
         PortGrantCalls c;
@@ -34,8 +44,67 @@ struct FakeKernel {
             }
             return dropError;
         };
+        c.releasePorts = [this](PortRange r) {
+            const QByteArray line = QStringLiteral("%1 release %2+%3\n")
+                                        .arg(::getpid())
+                                        .arg(r.first, 0, 16)
+                                        .arg(r.count)
+                                        .toLatin1();
+            if (childCalls >= 0 && ::write(childCalls, line.constData(), line.size()) < 0) {
+                return EIO;
+            }
+            return releaseError;
+        };
         return c;
     }
+};
+
+// Everything a pipe's readers get until its last writer is gone.
+QByteArray ReadToEnd(int fd) {
+    QByteArray all;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            break;
+        }
+        all.append(buffer, n);
+    }
+    return all;
+}
+
+// The ways a process of the tuner comes to be: its own fork, as libdbus starts dbus-launch, and
+// Qt's start of a detached program, as the help and about links start the browser. Each starts
+// a program that does nothing and answers the pid of the process that runs it.
+struct ChildStart {
+    const char* name;
+    std::function<pid_t()> start;
+};
+
+void PrintTo(const ChildStart& start, std::ostream* os) {
+    *os << start.name;
+}
+
+const ChildStart kChildStarts[] = {
+    {"Fork",
+     [] {
+         const pid_t pid = ::fork();
+         if (pid == 0) {
+             ::execl("/bin/true", "true", nullptr);
+             ::_exit(126);
+         }
+         int status = 0;
+         ::waitpid(pid, &status, 0);
+         return pid;
+     }},
+    {"QtDetachedStart",
+     [] {
+         qint64 pid = 0;
+         EXPECT_TRUE(QProcess::startDetached(QStringLiteral("/bin/true"), {}, {}, &pid));
+         return static_cast<pid_t>(pid);
+     }},
 };
 
 // Every port of the system ports that is not one of the models' windows, near them or not.
@@ -44,8 +113,12 @@ constexpr std::uint16_t kPortsOutside[] = {0x00,  0x20,  0x42,  0x60,  0x70,  0x
 
 class PortGrantStart : public ::testing::Test {
 protected:
-    // The process's own record of the grant is left as a test found it: no port open.
-    void TearDown() override { KeepStartupPortGrant({}); }
+    // The process's own record of the grant is left as a test found it: no port open, no
+    // child handler calling the test's kernel.
+    void TearDown() override {
+        KeepStartupPortGrant({});
+        GiveUpPortsInChildren({}, {});
+    }
 
     int Run(FakeKernel& kernel, const std::function<void()>& inApplication = {}) {
         char name[] = "veltora";
@@ -119,4 +192,63 @@ TEST_F(PortGrantStart, ACapabilityThatCannotBeDroppedStopsTheProgram) {
     EXPECT_EQ(Run(kernel), 1);
     EXPECT_FALSE(kernel.calls.contains(QStringLiteral("application")));
     EXPECT_FALSE(PortAccessGranted());
+}
+
+class PortGrantChildren : public PortGrantStart,
+                          public ::testing::WithParamInterface<ChildStart> {};
+
+// A process the tuner starts holds none of the card windows: each process forked on the way
+// closes all three itself, before it runs anything, the one that runs the program among them.
+TEST_P(PortGrantChildren, EveryProcessTheTunerStartsGivesUpThePortWindows) {
+    FakeKernel kernel;
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    kernel.childCalls = pipeFds[1];
+    pid_t started = 0;
+    Run(kernel, [&] { started = GetParam().start(); });
+    ::close(pipeFds[1]);
+    const QByteArray written = ReadToEnd(pipeFds[0]);
+    ::close(pipeFds[0]);
+
+    // The parent itself keeps its ports.
+    EXPECT_EQ(kernel.calls,
+              QStringList({"ports 20c+4", "ports 30c+4", "ports 350+16", "drop", "application"}));
+    QMap<QString, QStringList> byProcess;
+    for (const QByteArray& line : written.split('\n')) {
+        if (!line.isEmpty()) {
+            byProcess[QString::fromLatin1(line).section(' ', 0, 0)]
+                << QString::fromLatin1(line).section(' ', 1);
+        }
+    }
+    ASSERT_TRUE(byProcess.contains(QString::number(started)))
+        << "the program's process closed no port: " << written.toStdString();
+    for (auto it = byProcess.begin(); it != byProcess.end(); ++it) {
+        EXPECT_EQ(it.value(), QStringList({"release 20c+4", "release 30c+4", "release 350+16"}))
+            << "process " << it.key().toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, PortGrantChildren, ::testing::ValuesIn(kChildStarts),
+                         [](const ::testing::TestParamInfo<ChildStart>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A child that cannot give the ports up runs nothing: it ends at once. Without a grant there is
+// nothing to give up, and a child runs as any other.
+TEST_F(PortGrantStart, AChildThatCannotGiveUpThePortsEndsAtOnce) {
+    for (const int portError : {0, ENOSYS}) {
+        FakeKernel kernel;
+        kernel.portError = portError;
+        kernel.releaseError = ENOMEM;
+        int status = -1;
+        Run(kernel, [&] {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                ::_exit(0); // ran
+            }
+            ::waitpid(pid, &status, 0);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << portError;
+        EXPECT_EQ(WEXITSTATUS(status), portError == 0 ? 127 : 0) << portError;
+    }
 }

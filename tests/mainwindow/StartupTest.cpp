@@ -244,16 +244,23 @@ TEST(SingleInstance, ASecondLockOnTheSameNameFails) {
     qunsetenv("XDG_RUNTIME_DIR");
 }
 
-// Only another copy's lock ends the start; a lock file that cannot be made does not.
+// Only another copy's lock ends the start; a lock file that cannot be made does not. The lock
+// then lives in a folder of the user's own, and still keeps a second copy out.
 TEST(SingleInstance, ALockFileThatCannotBeMadeIsNoOtherCopy) {
     QTemporaryDir dir;
+    QTemporaryDir cache;
     qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
     const QString id = QStringLiteral("VeltoraTestLock");
     ASSERT_TRUE(QDir().mkpath(SingleInstanceLock::LockPath(id))); // a folder in its place
     SingleInstanceLock lock;
     EXPECT_TRUE(lock.Acquire(id));
-    EXPECT_FALSE(lock.Held());
+    EXPECT_TRUE(lock.Held());
+    EXPECT_TRUE(SingleInstanceLock::OwnLockPath(id).startsWith(cache.path()));
+    SingleInstanceLock second;
+    EXPECT_FALSE(second.Acquire(id));
     qunsetenv("XDG_RUNTIME_DIR");
+    qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST(StartupNotices, TextsAndButton) {

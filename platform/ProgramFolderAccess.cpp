@@ -1,0 +1,118 @@
+#include "platform/ProgramFolderAccess.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace veltora {
+
+namespace {
+
+std::optional<std::set<uid_t>> UsersOfGroup(gid_t gid) {
+    const struct group* group = ::getgrgid(gid);
+    if (group == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<QByteArray> members; // getpwnam may reuse the group's storage
+    for (char** member = group->gr_mem; member != nullptr && *member != nullptr; ++member) {
+        members.emplace_back(*member);
+    }
+    std::set<uid_t> users;
+    for (const QByteArray& name : members) {
+        const struct passwd* user = ::getpwnam(name.constData());
+        if (user == nullptr) {
+            return std::nullopt;
+        }
+        users.insert(user->pw_uid);
+    }
+    ::setpwent();
+    while (const struct passwd* user = ::getpwent()) {
+        if (user->pw_gid == gid) {
+            users.insert(user->pw_uid);
+        }
+    }
+    ::endpwent();
+    return users;
+}
+
+QString GroupName(gid_t gid) {
+    const struct group* group = ::getgrgid(gid);
+    return group != nullptr ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid);
+}
+
+// An access control list beyond the mode bits: with one, the group bits are its mask, and
+// named users and groups may write within it.
+bool HasAccessAcl(const QByteArray& path) {
+    return ::getxattr(path.constData(), "system.posix_acl_access", nullptr, 0) > 0;
+}
+
+} // namespace
+
+GroupUsers SystemGroupUsers() {
+    return UsersOfGroup;
+}
+
+QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
+                         const GroupUsers& groupUsers) {
+    trusted.insert(0);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        return QStringLiteral("cannot be looked at");
+    }
+    // An owner may always change the mode and then write.
+    if (!trusted.contains(st.st_uid)) {
+        return QStringLiteral("belongs to %1").arg(UserName(st.st_uid));
+    }
+    if (S_ISLNK(st.st_mode)) {
+        return {}; // a link's own mode means nothing; its folder decides who may replace it
+    }
+    if ((st.st_mode & S_IWOTH) != 0) {
+        return QStringLiteral("can be written by everybody");
+    }
+    if ((st.st_mode & S_IWGRP) == 0) {
+        return {};
+    }
+    if (HasAccessAcl(name)) {
+        return QStringLiteral("can be written by users its access control list names");
+    }
+    const std::optional<std::set<uid_t>> users = groupUsers(st.st_gid);
+    if (!users) {
+        return QStringLiteral("can be written by the group %1, whose users are unknown")
+            .arg(GroupName(st.st_gid));
+    }
+    for (const uid_t user : *users) {
+        if (!trusted.contains(user)) {
+            return QStringLiteral("can be written by the group %1, which holds %2")
+                .arg(GroupName(st.st_gid), UserName(user));
+        }
+    }
+    return {};
+}
+
+std::optional<uid_t> FileOwner(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        return std::nullopt;
+    }
+    return st.st_uid;
+}
+
+QString UserName(uid_t uid) {
+    const struct passwd* user = ::getpwuid(uid);
+    return user != nullptr ? QString::fromLocal8Bit(user->pw_name)
+                           : QStringLiteral("uid %1").arg(uid);
+}
+
+QString RunningProgram() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+} // namespace veltora

@@ -1,0 +1,131 @@
+// Who besides root and the trusted user may change a program's folder.
+#include "platform/ProgramFolderAccess.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+using namespace veltora;
+
+namespace {
+
+constexpr uid_t kOtherUser = 47114; // a uid without an account
+
+enum class Group { OnlyTheUser, AnotherUserToo, Unknown };
+
+struct AccessCase {
+    const char* name;
+    mode_t mode;
+    Group group;
+    bool anotherOwner; // needs root
+    // An access control list naming another user, with these rights (0: none).
+    unsigned aclRights;
+    const char* reason; // nullptr: nobody else may change it
+};
+
+void PrintTo(const AccessCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const AccessCase kCases[] = {
+    {"Private", 0700, Group::AnotherUserToo, false, 0, nullptr},
+    {"ReadableByAll", 0755, Group::AnotherUserToo, false, 0, nullptr},
+    // A user's private group (umask 002): the checkout is group-writable, by nobody else.
+    {"GroupOfTheUserAlone", 0775, Group::OnlyTheUser, false, 0, nullptr},
+    {"GroupHoldingAnotherUser", 0775, Group::AnotherUserToo, false, 0,
+     "can be written by the group"},
+    {"GroupNobodyCanList", 0775, Group::Unknown, false, 0, "whose users are unknown"},
+    {"WritableByAll", 0777, Group::OnlyTheUser, false, 0, "can be written by everybody"},
+    {"SharedLikeTmp", 01777, Group::OnlyTheUser, false, 0, "can be written by everybody"},
+    {"AnotherUsersFolder", 0755, Group::OnlyTheUser, true, 0, "belongs to uid 47114"},
+    {"AclLettingAnotherUserWrite", 0775, Group::OnlyTheUser, false, 7, "access control list"},
+    {"AclLettingAnotherUserRead", 0755, Group::OnlyTheUser, false, 5, nullptr},
+};
+
+// The kernel's extended attribute for an access ACL: the owner, one named user, the owning
+// group, the mask and the others (version 2, little-endian entries of tag, rights, id).
+QByteArray AclNaming(uid_t user, unsigned rights, mode_t mode) {
+    QByteArray acl;
+    const auto put32 = [&acl](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            acl.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const auto entry = [&](std::uint16_t tag, unsigned perm, std::uint32_t id) {
+        acl.append(static_cast<char>(tag & 0xFF)).append(static_cast<char>(tag >> 8));
+        acl.append(static_cast<char>(perm)).append('\0');
+        put32(id);
+    };
+    put32(2);
+    entry(0x01, (mode >> 6) & 7, 0xFFFFFFFF);
+    entry(0x02, rights, user);
+    entry(0x04, (mode >> 3) & 5, 0xFFFFFFFF);
+    entry(0x10, (mode >> 3) & 7, 0xFFFFFFFF);
+    entry(0x20, mode & 7, 0xFFFFFFFF);
+    return acl;
+}
+
+class WritableByOthersTest : public ::testing::TestWithParam<AccessCase> {};
+
+} // namespace
+
+TEST_P(WritableByOthersTest, TellsWhoElseMayChangeAFolder) {
+    const AccessCase& c = GetParam();
+    if (c.anotherOwner && ::geteuid() != 0) {
+        GTEST_SKIP() << "skipped: needs root to give a folder to another user";
+    }
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("program"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray path = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+    if (c.anotherOwner) {
+        ASSERT_EQ(::chown(path.constData(), kOtherUser, static_cast<gid_t>(-1)), 0);
+    }
+    if (c.aclRights != 0) {
+        const QByteArray acl = AclNaming(kOtherUser, c.aclRights, c.mode);
+        if (::setxattr(path.constData(), "system.posix_acl_access", acl.constData(), acl.size(),
+                       0) != 0) {
+            GTEST_SKIP() << "skipped: no access control lists here: " << std::strerror(errno);
+        }
+    }
+    const uid_t user = ::geteuid();
+    const GroupUsers groups = [&](gid_t) -> std::optional<std::set<uid_t>> {
+        switch (c.group) {
+        case Group::OnlyTheUser:
+            return std::set<uid_t>{user};
+        case Group::AnotherUserToo:
+            return std::set<uid_t>{user, kOtherUser};
+        case Group::Unknown:
+            break;
+        }
+        return std::nullopt;
+    };
+
+    const QString reason = WritableByOthers(folder, {user}, groups);
+    if (c.reason == nullptr) {
+        EXPECT_EQ(reason, QString());
+    } else {
+        EXPECT_TRUE(reason.contains(QString::fromLatin1(c.reason))) << reason.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, WritableByOthersTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<AccessCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// The system's own databases: root's primary group holds root.
+TEST(SystemGroupUsersTest, AGroupHoldsTheUsersWhosePrimaryGroupItIs) {
+    const std::optional<std::set<uid_t>> users = SystemGroupUsers()(0);
+    ASSERT_TRUE(users.has_value());
+    EXPECT_TRUE(users->contains(0));
+}
