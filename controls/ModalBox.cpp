@@ -2,9 +2,13 @@
 
 #include "platform/SessionEnd.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QDrag>
 #include <QList>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace veltora {
 
@@ -20,6 +24,31 @@ struct OpenBox {
 QList<OpenBox>& OpenBoxes() {
     static QList<OpenBox> boxes;
     return boxes;
+}
+
+// Popups close from the innermost out, each ending the loop of a menu that runs one; one that
+// stays open (it refused its close) is hidden.
+void ClosePopups() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+        if (QApplication::activePopupWidget() == popup) {
+            popup->hide();
+        }
+        if (QApplication::activePopupWidget() == popup) {
+            return; // nothing more to be done with it
+        }
+    }
+}
+
+// A running drag's loop ends as an Escape would end it. While it runs its object lives under the
+// widget it started from; with none, nothing is asked of the platform.
+void CancelDrag() {
+    const QWidgetList widgets = QApplication::allWidgets();
+    if (std::any_of(widgets.begin(), widgets.end(), [](const QWidget* widget) {
+            return widget->findChild<QDrag*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
+        })) {
+        QDrag::cancel();
+    }
 }
 
 } // namespace
@@ -42,6 +71,10 @@ int RunModalBox(QDialog& box, int endAnswer, BoxOnClose onClose) {
 }
 
 void EndModalBoxes(bool sessionEnd) {
+    if (sessionEnd) {
+        CancelDrag();
+        ClosePopups();
+    }
     // Ending one box may run code that opens or ends another: the list is read afresh.
     for (qsizetype i = 0; i < OpenBoxes().size(); ++i) {
         OpenBox& open = OpenBoxes()[i];

@@ -17,7 +17,9 @@ enum class BoxOnClose {
 int RunModalBox(QDialog& box, int endAnswer, BoxOnClose onClose = BoxOnClose::End);
 
 // The program is closing: the open boxes end with their end answers, each as soon as its loop
-// runs again. A session end ends every one; another close those that do not wait.
+// runs again. A session end ends every one; another close those that do not wait. A session end
+// also ends the other loops Qt runs for the user, which would hold the close under them: every
+// open popup (a menu, a combo box's list) closes and a drag is cancelled.
 void EndModalBoxes(bool sessionEnd);
 
 // The session is ending: nobody is there to answer a box.

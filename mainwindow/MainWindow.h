@@ -518,8 +518,12 @@ private:
     QList<QDialog*> OpenDialogs_;
 
     friend class CommandEventFilter; // keys and the double click on "Scan"
-    // The exit question of the close; false: "Not exit", the program goes on.
-    bool AskExitQuestion();
+    // The exit question of the close; its answer (tdExit's results, 0 for its close box).
+    int AskExitQuestion();
+    // A close while dialogs are open asks the exit question over them, before they close:
+    // false for "Not exit", which leaves them as they are. The answer waits for the close.
+    bool AskExitBeforeDialogsClose();
+    std::optional<int> ExitAnswer_;
     bool CloseDone_ = false;
     // Clock, alarm, sleep and scripts.
     QDateTime Now() const;

@@ -334,15 +334,22 @@ void tdMain::amExitClick() {
 void tdMain::FormCloseQuery(bool& canClose) {
     FormResizeAttached_ = false;
     canClose = true;
+    // Asked already, while the dialogs were still open.
+    const std::optional<int> answered = std::exchange(ExitAnswer_, std::nullopt);
     try {
         if (!SessionEnding) {
             switch (ShutDown) {
             case 0:
                 RadioCard->Close();
                 break;
-            case 2:
-                canClose = AskExitQuestion();
+            case 2: {
+                const int answer = answered ? *answered : AskExitQuestion();
+                canClose = answer != tdExit::kNotExit;
+                if (answer == tdExit::kNo) {
+                    RadioCard->Close();
+                }
                 break;
+            }
             default:
                 break; // 1, and any other value: the radio keeps playing
             }
@@ -379,21 +386,47 @@ void tdMain::FormCloseQuery(bool& canClose) {
     }
 }
 
-bool tdMain::AskExitQuestion() {
-    SuspendTimers();
+bool tdMain::AskExitBeforeDialogsClose() {
+    if (ShutDown != 2 || SessionEnding || ClosePending_ || ExitAnswer_ || OpenDialogs_.isEmpty()) {
+        return true;
+    }
+    int answer = tdExit::kNotExit;
+    try {
+        answer = AskExitQuestion();
+    } catch (...) {
+        AppException(); // nothing was decided: the dialogs go on as before the close
+        return false;
+    }
+    if (answer == tdExit::kNotExit) {
+        return false;
+    }
+    ExitAnswer_ = answer; // the close completes once the dialogs are gone
+    return true;
+}
+
+int tdMain::AskExitQuestion() {
+    // Over a dialog the timers are off already and the tray offers the dialog's "Exit"; the
+    // question leaves both as the dialog has them.
+    const bool overDialog = InDialog;
+    QMenu* const trayMenu = overDialog ? TrayIcon951->PopupMenu() : TrayMenu;
+    if (!overDialog) {
+        SuspendTimers();
+    }
     InDialog = true;
     TrayIcon951->SetPopupMenu(nullptr);
     const bool hideForQuestion = HideMainForm && !MainHidden;
     if (hideForQuestion) {
         HideMainWindow();
     }
-    const auto goOn = [this, hideForQuestion] {
+    const auto goOn = [this, hideForQuestion, overDialog, trayMenu] {
         if (hideForQuestion) {
             ShowMainWindow();
         }
-        TrayIcon951->SetPopupMenu(TrayMenu);
-        InDialog = false;
-        ResumeTimers();
+        TrayIcon951->SetPopupMenu(trayMenu);
+        InDialog = overDialog;
+        if (!overDialog) {
+            ResumeTimers();
+        }
     };
     int answer = 0;
     try {
@@ -403,16 +436,12 @@ bool tdMain::AskExitQuestion() {
         goOn(); // nothing was decided: the window goes on as before the close
         throw;
     }
-    switch (answer) {
-    case tdExit::kNotExit:
+    // "&Yes", "&No" and the close box end the program, the radio as they decided; over a
+    // dialog the close still waits for it, which may yet keep the program (an editor's "No").
+    if (answer == tdExit::kNotExit || overDialog) {
         goOn();
-        return false;
-    case tdExit::kNo:
-        RadioCard->Close();
-        return true;
-    default:
-        return true; // "&Yes" and the close box: the radio keeps playing
     }
+    return answer;
 }
 
 void tdMain::WMQueryEndSession() {

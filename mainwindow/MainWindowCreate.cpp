@@ -64,6 +64,10 @@ void tdMain::closeEvent(QCloseEvent* event) {
     }
     event->ignore();
     TakeWayOut();
+    if (!AskExitBeforeDialogsClose()) {
+        GiveUpWayOut(); // "Not exit": the dialogs go on as they were
+        return;
+    }
     if (DeferCloseForNestedLoops()) {
         return; // dialogs and scans unwind first; the close comes back after them
     }

@@ -225,6 +225,7 @@ void tdMain::CancelPendingClose() {
         return;
     }
     ClosePending_ = false;
+    ExitAnswer_.reset(); // an exit question answered for it is forgotten with it
     GiveUpWayOut();
 }
 

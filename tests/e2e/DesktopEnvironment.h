@@ -28,6 +28,20 @@ private:
     static inline QString error_;
 };
 
+// A test on the shared desktop: skipped, saying why, where the journeys cannot run.
+class DesktopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!DesktopEnvironment::Unavailable().isEmpty()) {
+            GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
+        }
+        desktop = DesktopEnvironment::Get();
+        ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
+    }
+
+    Desktop* desktop = nullptr;
+};
+
 // FM tuning numbers of the serial radio: 0.05 MHz steps from 76.0 MHz.
 inline int FMNumber(double mhz) {
     return static_cast<int>(std::lround((mhz - 76.0) / 0.05));

@@ -347,7 +347,7 @@ TEST_F(EndToEnd, KeysTypedOnTheFocusedSliderRunOnce) {
 
 // While a dialog is open the tray icon's right button offers "Exit" alone; it ends the program
 // with the dialog still open (with the window hidden for the dialog, the only way out): the
-// dialog goes first, then the close asks its question.
+// close asks its question over the dialog, and the dialog goes with the answer.
 TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
     folder->WriteIni(kSerialRadioOnCom1);
     Tuner& t = StartTuner();
@@ -370,7 +370,7 @@ TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
 
     const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
     ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
-    EXPECT_FALSE(t.WindowNames().contains(jump->name)) << "the dialog is gone first";
+    EXPECT_TRUE(t.WindowNames().contains(jump->name)) << "the dialog is gone before the answer";
     desktop->Focus(*question);
     desktop->Key(QStringLiteral("alt+n"));
     const auto status = t.WaitForExit(10s);

@@ -18,11 +18,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -33,6 +36,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <csignal>
 #include <functional>
 #include <map>
@@ -51,6 +56,7 @@ enum class Place {
     Sleep,
     NamePrompt,
     Organiser,
+    OrganiserChanged, // a station deleted, not saved
     PresetsEditor,
     Scanner,
     ScriptEditor,
@@ -74,6 +80,7 @@ const char* Name(Place place) {
         {Place::Sleep, "sleep"},
         {Place::NamePrompt, "preset-name prompt"},
         {Place::Organiser, "organiser"},
+        {Place::OrganiserChanged, "organiser with a deletion"},
         {Place::PresetsEditor, "presets editor"},
         {Place::Scanner, "scanner"},
         {Place::ScriptEditor, "script editor"},
@@ -99,6 +106,7 @@ Command Opener(Place place) {
         {Place::Alarm, &tdMain::Actions_Alarm},
         {Place::Sleep, &tdMain::Actions_Sleep},
         {Place::Organiser, &tdMain::Stations_Organize},
+        {Place::OrganiserChanged, &tdMain::Stations_Organize},
         {Place::PresetsEditor, &tdMain::Stations_EditPresets},
         {Place::Scanner, &tdMain::Stations_Scanner},
         {Place::ScriptEditor, &tdMain::Actions_Prog},
@@ -133,15 +141,38 @@ enum class Answer {
     ExitNo,
     ExitNotExit,
     ExitCloseBox,
-    EditorLeave, // the editor's close question: Yes, leave without saving
-    EditorStay,  // No: stay in the editor
+    ExitSessionEnd, // the session ends while the question is up
+    EditorLeave,    // the editor's close question: Yes, leave without saving
+    EditorStay,     // No: stay in the editor
 };
+
+// A loop that Qt runs for the user over the place when the way out is taken.
+enum class OnTop {
+    Nothing,
+    TrayMenu,    // the tray icon's menu, in a loop of its own
+    MenuBarMenu, // the main window's "File"
+    ContextMenu, // the organiser's menu on its tree
+    ComboList,   // a combo box's list
+};
+
+const char* Name(OnTop onTop) {
+    static const std::map<OnTop, const char*> names = {
+        {OnTop::Nothing, ""},
+        {OnTop::TrayMenu, " under the tray menu"},
+        {OnTop::MenuBarMenu, " under the menu bar's menu"},
+        {OnTop::ContextMenu, " under a context menu"},
+        {OnTop::ComboList, " under a combo box's list"},
+    };
+    return names.at(onTop);
+}
 
 struct Case {
     Place place;
     Way way;
     int shutDown = 0;
     Answer answer = Answer::None;
+    OnTop onTop = OnTop::Nothing;
+    Answer then = Answer::None; // to the question that comes next
 };
 
 // A presets list with preset 2 and 5, none current; a station in the organiser's archive.
@@ -233,6 +264,11 @@ protected:
     }
 };
 
+// Whether the window's four timers run.
+std::array<bool, 4> Timers(const tdMain& w) {
+    return {w.Clock->isActive(), w.Test->isActive(), w.Beeper->isActive(), w.TSleep->isActive()};
+}
+
 // Runs `body` once the modal dialog of the given type is up.
 template <typename Dialog> void WhenUp(std::function<void(Dialog&)> body) {
     QTimer::singleShot(0, [body] {
@@ -265,16 +301,34 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             }
         }
     }
-    // The policy keeps the radio playing; the exit question's answers, at rest and after a
-    // station dialog has unwound.
-    for (const Place place : {Place::Rest, Place::Organiser}) {
+    // The policy keeps the radio playing; the exit question's answers, at rest and over a
+    // station dialog, which stays as it is until the answer.
+    for (const Place place : {Place::Rest, Place::Organiser, Place::OrganiserChanged}) {
         const Way way = place == Place::Rest ? Way::Off : Way::TrayExit;
         cases.push_back({place, way, 1});
-        for (const Answer answer :
-             {Answer::ExitYes, Answer::ExitNo, Answer::ExitNotExit, Answer::ExitCloseBox}) {
+        for (const Answer answer : {Answer::ExitYes, Answer::ExitNo, Answer::ExitNotExit,
+                                    Answer::ExitCloseBox, Answer::ExitSessionEnd}) {
             cases.push_back({place, way, 2, answer});
         }
     }
+    // Over an editor with changes the exit question comes first, then the editor's own as its
+    // Cancel asks it; staying in the editor gives up the exit that the first answer decided.
+    for (const Answer then : {Answer::EditorLeave, Answer::EditorStay}) {
+        cases.push_back(
+            {Place::PresetsEditorChanged, Way::TrayExit, 2, Answer::ExitNo, OnTop::Nothing, then});
+    }
+    // The session ends while a menu or a list is open over the place.
+    const std::pair<Place, OnTop> underPopups[] = {
+        {Place::Rest, OnTop::TrayMenu},         {Place::Rest, OnTop::MenuBarMenu},
+        {Place::Jump, OnTop::TrayMenu},         {Place::PresetsQuestion, OnTop::TrayMenu},
+        {Place::Organiser, OnTop::ContextMenu}, {Place::Organiser, OnTop::TrayMenu},
+        {Place::Alarm, OnTop::ComboList},
+    };
+    for (const auto& [place, onTop] : underPopups) {
+        cases.push_back({place, Way::SigTerm, 0, Answer::None, onTop});
+    }
+    cases.push_back({Place::Jump, Way::SigHup, 0, Answer::None, OnTop::TrayMenu});
+    cases.push_back({Place::Jump, Way::SessionManager, 0, Answer::None, OnTop::TrayMenu});
     // The editors' questions after the tray's Exit, asked by it or already up.
     for (const Place place : {Place::PresetsEditorChanged, Place::ScriptEditorChanged,
                               Place::PresetsQuestion, Place::ScriptQuestion}) {
@@ -285,7 +339,8 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
 
     const QByteArray only = qgetenv("WAYS_OUT_ONLY");
     for (const Case& c : cases) {
-        if (!only.isEmpty() && QByteArray(Name(c.place)) + " " + Name(c.way) != only) {
+        if (!only.isEmpty() &&
+            QByteArray(Name(c.place)) + " " + Name(c.way) + Name(c.onTop) != only) {
             continue;
         }
         QString stationAtRequest;
@@ -293,8 +348,9 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         int unmutesAtRequest = 0;
         bool mutedAtRequest = false;
         QElapsedTimer sinceRequest;
-        SCOPED_TRACE(testing::Message() << Name(c.way) << " from " << Name(c.place) << ", ShutDown "
-                                        << c.shutDown << ", answer " << int(c.answer));
+        SCOPED_TRACE(testing::Message()
+                     << Name(c.way) << " from " << Name(c.place) << Name(c.onTop) << ", ShutDown "
+                     << c.shutDown << ", answer " << int(c.answer));
         SessionEnd::Instance().ResetForTesting();
         SetMessageHandlerForTesting({}); // real boxes, in loops of their own
         // A signal is taken as a way out when the program reads it: this listener runs before
@@ -315,34 +371,125 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
 
         auto w = Open(c.shutDown);
         const auto storedBefore = Stored();
+        w->Clock->start();
+        const auto timersBefore = Timers(*w);
 
+        // The dialog of the place, and what it was like once the answer kept the program.
+        QPointer<QDialog> placeDialog;
+        bool dialogOpenAtQuestion = false;
+        bool dialogStayedOpen = false;
+        bool closeStillPending = false;
+        bool deletionKept = false;
+        QMenu* trayMenuWhileStaying = nullptr;
+        bool inDialogWhileStaying = false;
+        int framesWhileStaying = 0;
+        int unmutesWhileStaying = 0;
+
+        // The menu or list over the place, opened first; the way out is taken from inside it.
+        const auto openOnTop = [&] {
+            auto* organiser = qobject_cast<tdOrganizer*>(placeDialog.data());
+            switch (c.onTop) {
+            case OnTop::TrayMenu:
+                w->TrayIcon951->ShowPopupMenu(); // runs until the menu closes
+                break;
+            case OnTop::MenuBarMenu:
+                w->menuBar()->setActiveAction(w->menuBar()->actions().constFirst());
+                break;
+            case OnTop::ContextMenu: {
+                ASSERT_NE(organiser, nullptr);
+                QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10),
+                                        organiser->RadioTree->mapToGlobal(QPoint(10, 10)));
+                QApplication::sendEvent(organiser->RadioTree->viewport(), &event);
+                break;
+            }
+            case OnTop::ComboList:
+                ASSERT_NE(placeDialog, nullptr);
+                for (QComboBox* combo : placeDialog->findChildren<QComboBox*>()) {
+                    if (combo->isVisible()) {
+                        combo->showPopup();
+                        return;
+                    }
+                }
+                ADD_FAILURE() << "no combo box to open";
+                break;
+            case OnTop::Nothing:
+                break;
+            }
+        };
         bool requested = false;
-        const auto takeWayOut = [&] {
+        bool onTopOpened = false;
+        QTimer popupWatch; // for the popup to be up
+        QElapsedTimer sinceOpened;
+        std::function<void()> takeWayOut = [&] {
+            if (c.onTop != OnTop::Nothing && !onTopOpened) {
+                onTopOpened = true;
+                sinceOpened.start();
+                QObject::connect(&popupWatch, &QTimer::timeout, [&] {
+                    const bool up = QApplication::activePopupWidget() != nullptr;
+                    if (up || sinceOpened.elapsed() > 2000) {
+                        popupWatch.stop();
+                        EXPECT_TRUE(up) << "nothing opened";
+                        takeWayOut();
+                    }
+                });
+                popupWatch.start(5);
+                openOnTop();
+                return;
+            }
             requested = true;
             noteRequest();
             Take(*w, c.way);
         };
 
-        const bool staysInEditor = c.answer == Answer::EditorStay;
-        QPointer<QDialog> editor;
-        bool editorStayedOpen = false;
-        bool closeStillPending = false;
+        // The answer that keeps the program going, if any.
+        const Answer last = c.then != Answer::None ? c.then : c.answer;
 
-        // Answers the question the way out brings up; ends any modal loop that is still up
-        // after two seconds, so that a hang fails the case and not the suite.
-        bool answered = false;
+        // Answers the questions the way out brings up, in turn; ends any modal loop that is
+        // still up after two seconds, so that a hang fails the case and not the suite.
+        int answered = 0;
+        const auto next = [&] {
+            const Answer answers[] = {c.answer, c.then, Answer::None};
+            return answers[std::min(answered, 2)];
+        };
         QElapsedTimer stuck;
         QTimer answerer;
+        // The user leaves the dialog that an answer kept open, with its changes.
+        const auto leaveTheDialog = [&] {
+            QTimer::singleShot(100, [&] {
+                dialogStayedOpen = placeDialog && placeDialog->isVisible();
+                closeStillPending = w->ClosePending();
+                framesWhileStaying = rig->radioTrack.frames;
+                unmutesWhileStaying = rig->radioTrack.unmuteCommands;
+                const auto* organiser = qobject_cast<tdOrganizer*>(placeDialog.data());
+                deletionKept = organiser != nullptr && organiser->Root->childCount() == 0;
+                trayMenuWhileStaying = w->TrayIcon951->PopupMenu();
+                inDialogWhileStaying = w->InDialog;
+                SetMessageHandlerForTesting([](const MessageRequest&) { return mbYes; });
+                if (placeDialog) {
+                    placeDialog->reject();
+                }
+            });
+        };
         QObject::connect(&answerer, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (modal == nullptr) {
+            // A popup left open holds its loop as a box does.
+            QWidget* top = QApplication::activePopupWidget();
+            if (top == nullptr) {
+                top = modal;
+            }
+            if (top == nullptr) {
                 stuck.invalidate();
                 return;
             }
-            if (requested && !answered && c.answer != Answer::None) {
+            const Answer answer = next();
+            if (requested && answer != Answer::None && modal != nullptr) {
                 if (auto* question = qobject_cast<tdExit*>(modal)) {
-                    answered = true;
-                    switch (c.answer) {
+                    ++answered;
+                    dialogOpenAtQuestion = placeDialog && placeDialog->isVisible();
+                    if (answer == Answer::ExitNotExit && placeDialog) {
+                        leaveTheDialog();
+                    }
+                    switch (answer) {
                     case Answer::ExitYes:
                         question->btYes->click();
                         return;
@@ -352,26 +499,20 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
                     case Answer::ExitNotExit:
                         question->btNoExit->click();
                         return;
+                    case Answer::ExitSessionEnd:
+                        ::raise(SIGTERM);
+                        return;
                     default:
                         question->reject();
                         return;
                     }
                 }
                 if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                    answered = true;
-                    const bool stay = c.answer == Answer::EditorStay;
+                    ++answered;
+                    const bool stay = answer == Answer::EditorStay;
                     box->button(stay ? QMessageBox::No : QMessageBox::Yes)->click();
                     if (stay) {
-                        // Then the user closes the editor, leaving its changes.
-                        QTimer::singleShot(100, [&] {
-                            editorStayedOpen = editor && editor->isVisible();
-                            closeStillPending = w->ClosePending();
-                            SetMessageHandlerForTesting(
-                                [](const MessageRequest&) { return mbYes; });
-                            if (editor) {
-                                editor->reject();
-                            }
-                        });
+                        leaveTheDialog();
                     }
                     return;
                 }
@@ -379,10 +520,10 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             if (!stuck.isValid()) {
                 stuck.start();
             } else if (stuck.elapsed() > 2000) {
-                ADD_FAILURE() << "still up after two seconds: " << modal->metaObject()->className()
-                              << " " << modal->windowTitle().toStdString();
+                ADD_FAILURE() << "still up after two seconds: " << top->metaObject()->className()
+                              << " " << top->windowTitle().toStdString();
                 // Outside this handler: the close may run a loop of its own.
-                QTimer::singleShot(0, modal, [modal] { modal->close(); });
+                QTimer::singleShot(0, top, [top] { top->close(); });
                 stuck.invalidate();
             }
         });
@@ -397,7 +538,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         };
         // What the user does in an editor first: a change, and the close that asks.
         const auto inEditor = [&](QDialog& d, bool asking) {
-            editor = &d;
+            placeDialog = &d;
             if (!asking) {
                 takeWayOut();
                 return;
@@ -417,7 +558,20 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             break;
         case Place::NamePrompt:
             w->Stations_Memory(); // MEM, then a preset button: the name is asked
-            WhenUp<QDialog>([&](QDialog&) { takeWayOut(); });
+            WhenUp<QDialog>([&](QDialog& d) {
+                placeDialog = &d;
+                takeWayOut();
+            });
+            break;
+        case Place::OrganiserChanged:
+            WhenUp<tdOrganizer>([&](tdOrganizer& d) {
+                placeDialog = &d;
+                d.RadioTree->setCurrentItem(d.Root->child(0)); // the station, as a click
+                d.SelectionChanged();
+                d.iDelete->trigger();
+                ASSERT_EQ(d.Root->childCount(), 0);
+                takeWayOut();
+            });
             break;
         case Place::PresetsEditorChanged:
         case Place::PresetsQuestion:
@@ -436,6 +590,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             break;
         case Place::OrganiserScan:
             WhenUp<tdOrganizer>([&](tdOrganizer& d) {
+                placeDialog = &d;
                 d.RadioTree->setCurrentItem(d.Root->child(0)); // a station
                 takeWayOutInside(d, [&d] { return d.Scanning; });
                 d.btScanNext->click();
@@ -443,12 +598,16 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             break;
         case Place::ScannerSweep:
             WhenUp<tdScanner>([&](tdScanner& d) {
+                placeDialog = &d;
                 takeWayOutInside(d, [&d] { return d.Scanning; });
                 d.btScan->click();
             });
             break;
         default: // a dialog, as it opens
-            WhenUp<QDialog>([&](QDialog&) { takeWayOut(); });
+            WhenUp<QDialog>([&](QDialog& d) {
+                placeDialog = &d;
+                takeWayOut();
+            });
             break;
         }
         if (c.place == Place::NamePrompt) {
@@ -456,28 +615,45 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         } else if (c.place != Place::Rest) {
             (w.get()->*Opener(c.place))();
         }
-        ASSERT_TRUE(requested) << "the way out was never taken";
+        // A popup that runs no loop of its own takes the way out from the window's.
+        ASSERT_TRUE(requested || QTest::qWaitFor([&] { return requested; }, 3000))
+            << "the way out was never taken";
 
-        const bool goesOn = c.answer == Answer::ExitNotExit || staysInEditor;
+        const bool exitQuestion = c.shutDown == 2 && c.answer != Answer::None;
+        if (exitQuestion && c.place != Place::Rest) {
+            EXPECT_TRUE(dialogOpenAtQuestion) << "the question comes while the dialog is open";
+        }
+        const bool goesOn = last == Answer::ExitNotExit || last == Answer::EditorStay;
         if (goesOn) {
             QTest::qWait(200);
             EXPECT_FALSE(w->CloseCompleted()) << "the program goes on";
             EXPECT_FALSE(w->ClosePending()) << "nothing is left waiting to close it";
             EXPECT_TRUE(w->RadioCard->Active);
             EXPECT_TRUE(w->isVisible());
-            if (staysInEditor) {
-                EXPECT_TRUE(editorStayedOpen) << "No keeps the editor open";
-                EXPECT_FALSE(closeStillPending) << "No gives up the exit";
+            if (c.place != Place::Rest) {
+                EXPECT_TRUE(dialogStayedOpen) << "the answer keeps the dialog open";
+                EXPECT_FALSE(closeStillPending) << "the answer gives up the exit";
+                EXPECT_EQ(framesWhileStaying, framesAtRequest) << "a tune while it stays";
+                EXPECT_EQ(unmutesWhileStaying, unmutesAtRequest) << "an unmute while it stays";
+                EXPECT_EQ(trayMenuWhileStaying, w->TrayMenuAlt) << "the dialog's tray menu";
+                EXPECT_TRUE(inDialogWhileStaying);
+            }
+            // Once the user has left the dialog too, all is as before the way out.
+            EXPECT_EQ(Timers(*w), timersBefore) << "the timers are not as they were";
+            EXPECT_FALSE(w->InDialog);
+            EXPECT_EQ(w->TrayIcon951->PopupMenu(), w->TrayMenu);
+            if (c.place == Place::OrganiserChanged) {
+                EXPECT_TRUE(deletionKept) << "the unsaved deletion is lost";
             }
             EXPECT_EQ(Stored(), storedBefore);
             continue;
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 3000));
         EXPECT_LT(sinceRequest.elapsed(), 1000 * kSlowBuildFactor) << "the program ends at once";
-        EXPECT_EQ(delivered, SessionEnds(c.way));
-        const bool playsOn =
-            !SessionEnds(c.way) &&
-            (c.shutDown == 1 || c.answer == Answer::ExitYes || c.answer == Answer::ExitCloseBox);
+        const bool sessionEnd = SessionEnds(c.way) || c.answer == Answer::ExitSessionEnd;
+        EXPECT_EQ(delivered, sessionEnd);
+        const bool playsOn = !sessionEnd && (c.shutDown == 1 || c.answer == Answer::ExitYes ||
+                                             c.answer == Answer::ExitCloseBox);
         EXPECT_EQ(w->RadioCard->Active, playsOn);
         // Playing on, the card stays as it was at the way out (a folder of the organiser
         // shown: muted).
@@ -487,6 +663,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         EXPECT_EQ(rig->radioTrack.unmuteCommands, unmutesAtRequest)
             << "an unmute after the way out";
         EXPECT_EQ(Stored(), storedBefore) << "a stored file changed";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a popup is left open";
         QCoreApplication::processEvents();
         EXPECT_FALSE(w->isVisible());
         w.reset();
