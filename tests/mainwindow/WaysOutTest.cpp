@@ -329,7 +329,8 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         bool closeStillPending = false;
 
         // Answers the question the way out brings up; ends any modal loop that is still up
-        // after two seconds, so that a hang fails the case and not the suite.
+        // after two seconds (longer in a slow build), so that a hang fails the case and not
+        // the suite.
         bool answered = false;
         QElapsedTimer stuck;
         QTimer answerer;
@@ -378,7 +379,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             }
             if (!stuck.isValid()) {
                 stuck.start();
-            } else if (stuck.elapsed() > 2000) {
+            } else if (stuck.elapsed() > 2000 * kSlowBuildFactor) {
                 ADD_FAILURE() << "still up after two seconds: " << modal->metaObject()->className()
                               << " " << modal->windowTitle().toStdString();
                 // Outside this handler: the close may run a loop of its own.
@@ -472,7 +473,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             EXPECT_EQ(Stored(), storedBefore);
             continue;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 3000 * kSlowBuildFactor));
         EXPECT_LT(sinceRequest.elapsed(), 1000 * kSlowBuildFactor) << "the program ends at once";
         EXPECT_EQ(delivered, SessionEnds(c.way));
         const bool playsOn =
@@ -544,7 +545,7 @@ TEST_F(WaysOutTest, ARefusedSaveAtTheSessionEndShowsNoBox) {
     SetIniWriteRefusedForTesting(true);
     testing::internal::CaptureStderr();
     ::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 1000 * kSlowBuildFactor));
     const std::string output = testing::internal::GetCapturedStderr();
     SetIniWriteRefusedForTesting(false);
     EXPECT_TRUE(messages.isEmpty()) << "a box: " << messages.join(" | ").toStdString();
