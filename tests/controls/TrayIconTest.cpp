@@ -433,9 +433,10 @@ TEST(TrayIconEventLoop, ClickWaitRunsOnTheRealTimer) {
     EXPECT_GE(clickedAt, 400) << "not before the wait";
     EXPECT_LT(clickedAt, 5000);
 
+    // The second press well within the wait, however late a loaded machine runs this thread.
     clickedAt = -1;
     icon.MsgWindow().TrayMessage(tmLButtonDown);
-    ProcessEventsFor(50);
+    QCoreApplication::processEvents();
     icon.MsgWindow().TrayMessage(tmLButtonDblClk);
     ProcessEventsFor(600);
     EXPECT_EQ(clickedAt, -1);

@@ -35,9 +35,15 @@ TEST(TrayRealHostChild, RealClicksReachOnClickAndOnDblClick) {
     ASSERT_TRUE(WaitUntil([&shell] { return !shell.IconGeometry().isEmpty(); }, 20000))
         << "the icon was not embedded";
     ASSERT_TRUE(icon.InNotificationArea());
-    // Let the embedding settle before clicking.
-    WaitUntil([] { return false; }, 500);
-    const QPoint centre = shell.IconGeometry().center();
+    // Clicked once the display shows the icon embedded where the toolkit has it.
+    QPoint centre;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            centre = shell.IconGeometry().center();
+            return EmbeddedAt(centre);
+        },
+        20000))
+        << "the icon is not shown in the tray host";
 
     ASSERT_TRUE(RunXdotool({"mousemove", "--sync", QString::number(centre.x()),
                             QString::number(centre.y()), "click", "1"}));

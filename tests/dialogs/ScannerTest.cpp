@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -449,6 +450,18 @@ TEST_F(ScannerTest, ARowDroppedOnAPresetButtonIsStoredInTheCopy) {
 
 constexpr char kRealDragChild[] = "VELTORA_SCANNER_DRAG_CHILD";
 
+// Tells whether a drag has moved over the object it watches.
+class DragMoveSeen : public QObject {
+public:
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        seen = seen || event->type() == QEvent::DragMove;
+        return false;
+    }
+};
+
 // Runs on the display that ScannerTest.AFoundRowIsOnlyEverCopied starts; skipped elsewhere. The
 // window system's own drag: a row pressed and moved onto a preset button with Shift held, which
 // asks for a move where one is offered.
@@ -467,25 +480,40 @@ TEST_F(ScannerTest, AFoundRowIsOnlyEverCopiedOnARealDisplay) {
     const QPoint from = d.Found->viewport()->mapToGlobal(
         d.Found->visualItemRect(d.Found->topLevelItem(0)).center());
     const QPoint to = d.Presets->Button(5)->mapToGlobal(d.Presets->Button(5)->rect().center());
-    QStringList input{
+    QStringList press{
         "keydown",   "shift", "mousemove", QString::number(from.x()), QString::number(from.y()),
         "mousedown", "1"};
     for (int i = 1; i <= 8; ++i) {
         const QPoint p = from + (to - from) * i / 8;
-        input << "sleep"
+        press << "sleep"
               << "0.1"
               << "mousemove" << QString::number(p.x()) << QString::number(p.y());
     }
-    input << "sleep"
-          << "0.3"
-          << "mouseup"
-          << "1"
-          << "keyup"
-          << "shift";
-    // The drag runs its own loop: the input goes on meanwhile, while events are processed.
-    QProcess xdotool;
-    xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), input);
-    ASSERT_TRUE(WaitUntil([&] { return xdotool.state() == QProcess::NotRunning; }, 20000));
+    // The drag runs its own loop: the input goes on meanwhile, while events are processed. The
+    // button is let go once the drag has reached the preset button and the moves are all out,
+    // however slowly the machine runs the loop; after a long while in any case, so that a drag
+    // that never arrives ends.
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    DragMoveSeen over;
+    d.Presets->Button(5)->installEventFilter(&over);
+    QProcess pressing;
+    QProcess releasing;
+    bool released = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer releaser;
+    QObject::connect(&releaser, &QTimer::timeout, [&] {
+        const bool ready = over.seen && pressing.state() == QProcess::NotRunning;
+        if (!released && (ready || clock.elapsed() > 20000)) {
+            released = true;
+            releasing.start(xdotool, {"mouseup", "1", "keyup", "shift"});
+        }
+    });
+    releaser.start(20);
+    pressing.start(xdotool, press);
+    ASSERT_TRUE(
+        WaitUntil([&] { return released && releasing.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_TRUE(over.seen) << "the drag never reached the preset button";
     WaitUntil([&] { return d.WorkFavorites[5].Used; }, 3000);
 
     EXPECT_TRUE(d.WorkFavorites[5].Used) << "the drop stores the row";

@@ -1,5 +1,8 @@
 #include "Desktop.h"
 
+#include "support/BuildSpeed.h"
+#include "support/OwnDisplay.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,15 +126,33 @@ long ChildProcess::PeakMemoryKb() const {
     return -1;
 }
 
+std::chrono::milliseconds ForThisBuild(std::chrono::milliseconds releaseTime) {
+    return releaseTime * test::kSlowBuildFactor;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds period) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() + ForThisBuild(timeout);
     while (true) {
         if (condition()) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= end) {
             return false;
+        }
+        std::this_thread::sleep_for(period);
+    }
+}
+
+bool HoldsFor(const std::function<bool()>& condition, std::chrono::milliseconds time,
+              std::chrono::milliseconds period) {
+    const auto end = std::chrono::steady_clock::now() + ForThisBuild(time);
+    while (true) {
+        if (!condition()) {
+            return false;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            return true;
         }
         std::this_thread::sleep_for(period);
     }
@@ -200,6 +221,8 @@ bool Desktop::Start(const QString& logFolder, QString& error) {
         error = QStringLiteral("no pipe for Xvfb");
         return false;
     }
+    // No key repeats (-r): on a loaded machine the release of a key can come late, and a
+    // repeat would be a second key.
     const QStringList args = {Tool("Xvfb"),
                               QStringLiteral("-displayfd"),
                               QString::number(pipeFds[1]),
@@ -208,7 +231,8 @@ bool Desktop::Start(const QString& logFolder, QString& error) {
                               QStringLiteral("1280x1024x24"),
                               QStringLiteral("-nolisten"),
                               QStringLiteral("tcp"),
-                              QStringLiteral("-noreset")};
+                              QStringLiteral("-noreset"),
+                              QStringLiteral("-r")};
     const bool started =
         xvfb_.Start(args, QProcessEnvironment::systemEnvironment(),
                     QDir(logFolder).filePath(QStringLiteral("xvfb.log")), pipeFds[1]);
@@ -335,6 +359,45 @@ std::optional<XWindow> Desktop::WindowNamed(pid_t pid, const QString& name) cons
     return WindowOf(pid, [&name](const XWindow& w) { return w.name == name; });
 }
 
+QList<XWindow> Desktop::MenusOf(pid_t pid) const {
+    // A menu is a window the window manager never handles (override-redirect) that is not a
+    // tool tip; the toolkit gives a menu of the menu bar its type, a menu it runs itself none.
+    QList<XWindow> menus;
+    for (const XWindow& w : WindowsOf(pid)) {
+        const bool popup = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), w.id})
+                               .value_or(QString())
+                               .contains(QLatin1String("Override Redirect State: yes"));
+        const QString type = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), w.id,
+                                                           QStringLiteral("_NET_WM_WINDOW_TYPE")})
+                                 .value_or(QString());
+        if (popup && !type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_TOOLTIP"))) {
+            menus.push_back(w);
+        }
+    }
+    return menus;
+}
+
+std::optional<XWindow> Desktop::WaitForMenu(pid_t pid, const QStringList& openBefore,
+                                            std::chrono::milliseconds timeout) const {
+    std::optional<XWindow> found;
+    WaitUntil(
+        [&] {
+            for (const XWindow& menu : MenusOf(pid)) {
+                if (!openBefore.contains(menu.id)) {
+                    found = menu;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeout);
+    return found;
+}
+
+bool Desktop::WaitForMenusGone(pid_t pid, std::chrono::milliseconds timeout) const {
+    return WaitUntil([&] { return MenusOf(pid).isEmpty(); }, timeout);
+}
+
 std::optional<QRect> Desktop::TrayArea() const {
     const auto ids =
         Run(QStringLiteral("xdotool"),
@@ -345,26 +408,30 @@ std::optional<QRect> Desktop::TrayArea() const {
     return WindowArea(ids->split('\n', Qt::SkipEmptyParts).value(0).trimmed());
 }
 
+std::optional<XWindow> Desktop::TrayIconOf(pid_t pid) const {
+    const auto tray = TrayArea();
+    if (!tray) {
+        return std::nullopt;
+    }
+    // Inside the host's panel, so deeper than the top-level windows.
+    const auto ids =
+        Run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
+    for (const QString& id : ids.value_or(QString()).split('\n', Qt::SkipEmptyParts)) {
+        const auto area = WindowArea(id.trimmed());
+        if (area && !area->isEmpty() && tray->contains(*area)) {
+            return XWindow{id.trimmed(), QString(), *area};
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<QRect> Desktop::WindowArea(const QString& id) const {
     const auto info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     if (!info) {
         return std::nullopt;
     }
-    int x = 0, y = 0, width = 0, height = 0;
-    for (const QString& raw : info->split('\n')) {
-        const QString line = raw.trimmed();
-        const int value = line.section(':', 1).trimmed().toInt();
-        if (line.startsWith(QLatin1String("Absolute upper-left X:"))) {
-            x = value;
-        } else if (line.startsWith(QLatin1String("Absolute upper-left Y:"))) {
-            y = value;
-        } else if (line.startsWith(QLatin1String("Width:"))) {
-            width = value;
-        } else if (line.startsWith(QLatin1String("Height:"))) {
-            height = value;
-        }
-    }
-    return QRect(x, y, width, height);
+    return test::AreaFromXwininfo(*info);
 }
 
 void Desktop::Click(QPoint at, int button) const {
@@ -387,11 +454,48 @@ void Desktop::Drag(QPoint from, QPoint to) const {
     Run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
-void Desktop::Focus(const XWindow& window) const {
-    // The focus moves at once without a window manager; --sync would wait for ever on a
-    // window that has it already.
-    Run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), window.id});
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+QString Desktop::FocusedWindow() const {
+    return Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")})
+        .value_or(QString())
+        .trimmed();
+}
+
+bool Desktop::Focus(const XWindow& window) const {
+    // A window manager gives the focus to the window it activates; without one it is set
+    // directly. No --sync: it would wait for ever on a window that has the focus already. The
+    // request is made again now and then: one made while the window was not yet mapped is
+    // refused.
+    const QString request =
+        windowDepth_ > 1 ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus");
+    auto next = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            if (FocusedWindow() == window.id) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= next) {
+                Run(QStringLiteral("xdotool"), {request, window.id});
+                next = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            }
+            return FocusedWindow() == window.id;
+        },
+        std::chrono::seconds(10));
+}
+
+bool Desktop::KeyTo(const XWindow& window, const QString& keys) const {
+    if (!Focus(window)) {
+        return false;
+    }
+    Key(keys);
+    return true;
+}
+
+bool Desktop::TypeTo(const XWindow& window, const QString& text) const {
+    if (!Focus(window)) {
+        return false;
+    }
+    Type(text);
+    return true;
 }
 
 void Desktop::Key(const QString& keys) const {

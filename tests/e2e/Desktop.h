@@ -1,5 +1,18 @@
 #pragma once
 
+// How a step of a journey waits. The machine the tests run on may be slow or loaded, and the
+// program reacts in its own time, so a step never sleeps a fixed time to be ready:
+// - it drives only what is there: a window shown (Tuner::WaitForWindow, MainWindow) before a
+//   click on it, a window holding the focus before keys go to it (KeyTo, TypeTo, Focus), a menu
+//   mapped before its keys (WaitForMenu, Tuner::OpenMenu), the tray icon embedded before a click
+//   on it (Tuner::ClickTrayIcon);
+// - it waits for what the input does before the next step: the outcome itself (WaitUntil on the
+//   radio, the caption, a picture), a dialog gone (Tuner::WaitForWindowGone), a menu closed
+//   (WaitForMenusGone);
+// - "nothing happens" is watched for a while once the input was handled (HoldsFor).
+// Bounds are written for a release build; WaitUntil and HoldsFor stretch them by the build's
+// slowness (test::kSlowBuildFactor). The display repeats no held key: a key whose release is late
+// on a loaded machine is still one key.
 #include <QImage>
 #include <QPoint>
 #include <QProcessEnvironment>
@@ -40,9 +53,15 @@ private:
     int status_ = 0;
 };
 
-// Polls until the condition holds or the time runs out.
+// Polls until the condition holds or the time runs out; the time is stretched by the build's
+// slowness.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds period = std::chrono::milliseconds(20));
+// Whether the condition holds all through the time (stretched alike); false as soon as it fails.
+bool HoldsFor(const std::function<bool()>& condition, std::chrono::milliseconds time,
+              std::chrono::milliseconds period = std::chrono::milliseconds(20));
+// A bound for this build: the time a release build is given, stretched by the build's slowness.
+std::chrono::milliseconds ForThisBuild(std::chrono::milliseconds releaseTime);
 
 // A window of the X display.
 struct XWindow {
@@ -82,17 +101,36 @@ public:
     std::optional<XWindow> WindowOf(pid_t pid,
                                     const std::function<bool(const XWindow&)>& match) const;
     std::optional<XWindow> WindowNamed(pid_t pid, const QString& name) const;
+    // The menus of a process on the screen: the windows that pop up over the others (a menu,
+    // a list dropped down), tool tips aside.
+    QList<XWindow> MenusOf(pid_t pid) const;
+    // Waits for a menu of the process that is not one of the given ones (those open before).
+    std::optional<XWindow>
+    WaitForMenu(pid_t pid, const QStringList& openBefore = {},
+                std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+    bool WaitForMenusGone(pid_t pid,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // The tray host's icon area.
     std::optional<QRect> TrayArea() const;
+    // The icon of a process embedded in the tray host and shown there; nothing when it is not.
+    std::optional<XWindow> TrayIconOf(pid_t pid) const;
     // A window's place on the screen; nothing when it is gone.
     std::optional<QRect> WindowArea(const QString& id) const;
 
     // Real input: the pointer moved and clicked, keys typed to whatever has the focus.
     void Click(QPoint at, int button = 1) const;
     void Drag(QPoint from, QPoint to) const;
-    void Focus(const XWindow& window) const;
     void Key(const QString& keys) const; // xdotool key names, e.g. "Return", "alt+f"
     void Type(const QString& text) const;
+    // Gives the window the focus (through the window manager where one runs) and waits until
+    // it has it; false when it did not get it.
+    bool Focus(const XWindow& window) const;
+    // The window that has the focus; empty when none has.
+    QString FocusedWindow() const;
+    // Keys and text for a window: sent once it has the focus; false, sending nothing, when it
+    // did not get it.
+    bool KeyTo(const XWindow& window, const QString& keys) const;
+    bool TypeTo(const XWindow& window, const QString& text) const;
 
     // A picture of the whole screen; null when it could not be taken.
     QImage Screenshot() const;

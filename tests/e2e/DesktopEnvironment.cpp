@@ -15,13 +15,19 @@ void DesktopEnvironment::SetUp() {
     test::PtyRadio probe;
     if (!probe.Ok()) {
         unavailable_ = QStringLiteral("no pseudo-terminal can be opened");
-        return;
     }
-    QDir().mkpath(QString::fromLocal8Bit(VELTORA_E2E_FOLDER));
-    desktop_ = std::make_unique<Desktop>();
-    if (!desktop_->Start(QString::fromLocal8Bit(VELTORA_E2E_FOLDER), error_)) {
-        desktop_.reset();
+}
+
+Desktop* DesktopEnvironment::Get() {
+    if (!started_ && unavailable_.isEmpty()) {
+        started_ = true;
+        QDir().mkpath(QString::fromLocal8Bit(VELTORA_E2E_FOLDER));
+        desktop_ = std::make_unique<Desktop>();
+        if (!desktop_->Start(QString::fromLocal8Bit(VELTORA_E2E_FOLDER), error_)) {
+            desktop_.reset();
+        }
     }
+    return desktop_.get();
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 
-// The one desktop every journey of the end-to-end tests runs on, started before the tests, and
-// the tuning numbers of the serial radio they drive.
+// The one desktop every journey of the end-to-end tests runs on, started when the first journey
+// asks for it (a run of the journeys that bring a desktop of their own starts none, and leaves
+// this one's folder alone), and the tuning numbers of the serial radio they drive.
 #include "Desktop.h"
 
 #include <QString>
@@ -13,7 +14,8 @@ namespace veltora::e2e {
 
 class DesktopEnvironment : public ::testing::Environment {
 public:
-    static Desktop* Get() { return desktop_.get(); }
+    // Starts the desktop at the first call; nothing when it could not start (Error says why).
+    static Desktop* Get();
     // Why the journeys cannot run here (a missing tool, no pseudo-terminal); empty: they can.
     static const QString& Unavailable() { return unavailable_; }
     // Why the desktop did not start.
@@ -26,6 +28,7 @@ private:
     static inline std::unique_ptr<Desktop> desktop_;
     static inline QString unavailable_;
     static inline QString error_;
+    static inline bool started_ = false; // tried to start
 };
 
 // A test on the shared desktop: skipped, saying why, where the journeys cannot run.

@@ -128,13 +128,17 @@ protected:
         EXPECT_EQ(readout.toStdString(), Readout(number).toStdString()) << step.toStdString();
     }
 
-    // The tip of the day, where the start shows it, is closed as a user closes it.
+    // The tip of the day, where the settings have the start show it, is closed as a user
+    // closes it.
     void CloseTipIfShown() {
-        if (auto tip = tuner->WaitForWindow(QStringLiteral("Tip of the Day"), 1s)) {
-            desktop->Focus(*tip);
-            desktop->Key(QStringLiteral("Escape"));
-            tuner->WaitForWindowGone(tip->name);
+        if (folder->IniValue(QStringLiteral("Configuration"), QStringLiteral("TipOfTheDay"))
+                .toInt() == 0) {
+            return;
         }
+        const auto tip = tuner->WaitForWindow(QStringLiteral("Tip of the Day"));
+        ASSERT_TRUE(tip) << "no tip of the day at the start";
+        ASSERT_TRUE(desktop->KeyTo(*tip, QStringLiteral("Escape")));
+        EXPECT_TRUE(tuner->WaitForWindowGone(tip->name));
     }
 
     Desktop* desktop = nullptr;
@@ -152,13 +156,18 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     ASSERT_TRUE(settings) << "no settings at the first start; windows: "
                           << t.WindowNames().join(" | ").toStdString();
     EXPECT_FALSE(t.MainWindow(0ms)) << "the main window waits for the settings";
-    desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings"));
     // The model list is the first control: a click on its first row, then the model's
     // name typed picks it.
+    const QImage shown = desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings"));
     desktop->Click(settings->geometry.topLeft() + kSetupModelList);
-    desktop->Type(QStringLiteral("Gemtek RadioMan"));
-    std::this_thread::sleep_for(300ms);
-    desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings-chosen"));
+    ASSERT_TRUE(desktop->TypeTo(*settings, QStringLiteral("Gemtek RadioMan")));
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return desktop->Shot(*settings, TestName() + QStringLiteral("-0-settings-chosen")) !=
+                   shown;
+        },
+        5s, 100ms))
+        << "the list shows no choice";
     desktop->Key(QStringLiteral("Return"));
     EXPECT_TRUE(t.WaitForWindowGone(settings->name));
     const int bandStart = FMNumber(87.0);
@@ -193,8 +202,7 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     const auto prompt = t.WaitForWindow(QStringLiteral("Asking for station name"));
     ASSERT_TRUE(prompt) << "no name prompt; windows: " << t.WindowNames().join(" | ").toStdString();
     desktop->Shot(*prompt, TestName() + QStringLiteral("-6-name-prompt"));
-    desktop->Focus(*prompt);
-    desktop->Type(QStringLiteral("Jazz FM"));
+    ASSERT_TRUE(desktop->TypeTo(*prompt, QStringLiteral("Jazz FM")));
     desktop->Key(QStringLiteral("Return"));
     EXPECT_TRUE(t.WaitForWindowGone(prompt->name));
     ExpectTunedTo(stored, QStringLiteral("6-stored"), QStringLiteral("Jazz FM"));
@@ -217,7 +225,7 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     const auto tray = desktop->TrayArea();
     ASSERT_TRUE(tray);
     const QImage playing = desktop->Screenshot().copy(*tray);
-    desktop->Click(tray->center());
+    ASSERT_TRUE(t.ClickTrayIcon()) << "no icon in the tray";
     EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, 5s))
         << "the tray click did not mute";
     // The icon shows it.
@@ -231,20 +239,22 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
         << "the tray icon does not show the mute";
     muted.save(desktop->ShotFolder() + QStringLiteral("/") + TestName() +
                QStringLiteral("-9-tray-muted.png"));
-    std::this_thread::sleep_for(800ms); // two clicks, not a double click
-    desktop->Click(tray->center());
+    // Two clicks, not a double click: a user's pause between them, longer than the double-click
+    // time of the program and of the toolkit.
+    std::this_thread::sleep_for(800ms);
+    ASSERT_TRUE(t.ClickTrayIcon());
     EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, 5s));
     EXPECT_TRUE(WaitUntil([&] { return desktop->Screenshot().copy(*tray) == playing; }, 3s, 100ms))
         << "the tray icon still shows the mute";
 
     // The organiser opens from the Stations menu and closes again; the radio stays tuned.
-    desktop->Focus(*t.MainWindow());
-    desktop->Key(QStringLiteral("alt+s Return"));
+    ASSERT_TRUE(t.OpenMenu(QStringLiteral("alt+s"))) << "no Stations menu";
+    desktop->Key(QStringLiteral("Return"));
     const auto organiser = t.WaitForWindow(QStringLiteral("Channels organizer"));
     ASSERT_TRUE(organiser) << t.WindowNames().join(" | ").toStdString();
+    EXPECT_TRUE(desktop->WaitForMenusGone(t.Pid()));
     desktop->Shot(*organiser, TestName() + QStringLiteral("-10-organiser"));
-    desktop->Focus(*organiser);
-    desktop->Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desktop->KeyTo(*organiser, QStringLiteral("Escape")));
     EXPECT_TRUE(t.WaitForWindowGone(organiser->name));
     ASSERT_TRUE(t.MainWindow()) << "the main window is back";
     ExpectTunedTo(stored, QStringLiteral("10-after-organiser"), QStringLiteral("Jazz FM"));
@@ -255,8 +265,7 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     const auto sleep = t.WaitForWindow(QStringLiteral("Sleep"));
     ASSERT_TRUE(sleep) << t.WindowNames().join(" | ").toStdString();
     desktop->Shot(*sleep, TestName() + QStringLiteral("-11-sleep-dialog"));
-    desktop->Focus(*sleep);
-    desktop->Key(QStringLiteral("ctrl+a"));
+    ASSERT_TRUE(desktop->KeyTo(*sleep, QStringLiteral("ctrl+a")));
     desktop->Type(QStringLiteral("45"));
     desktop->Key(QStringLiteral("Return"));
     EXPECT_TRUE(t.WaitForWindowGone(sleep->name));
@@ -281,8 +290,7 @@ TEST_F(EndToEnd, FirstStartToSecondStart) {
     const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
     ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
     desktop->Shot(*question, TestName() + QStringLiteral("-11-exit-question"));
-    desktop->Focus(*question);
-    desktop->Key(QStringLiteral("alt+n"));
+    ASSERT_TRUE(desktop->KeyTo(*question, QStringLiteral("alt+n")));
     const auto status = t.WaitForExit(10s);
     ASSERT_TRUE(status) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
@@ -318,7 +326,7 @@ TEST_F(EndToEnd, KeysTypedOnTheFocusedSliderRunOnce) {
     CloseTipIfShown();
     const int bandStart = FMNumber(87.0);
     ExpectTunedTo(bandStart, QStringLiteral("1-started"));
-    desktop->Focus(*window);
+    ASSERT_TRUE(desktop->Focus(*window));
     // A click on the thumb gives the slider the focus and leaves the radio where it is.
     t.ClickClient(kSliderLow.x(), kSliderLow.y());
     ExpectTunedTo(bandStart, QStringLiteral("2-slider-focused"));
@@ -327,18 +335,18 @@ TEST_F(EndToEnd, KeysTypedOnTheFocusedSliderRunOnce) {
     const int first = bandStart + 2;
     radio.AddStation(false, first);
     radio.AddStation(false, first + 2);
-    desktop->Type(QStringLiteral(">"));
+    ASSERT_TRUE(desktop->TypeTo(*window, QStringLiteral(">")));
     ExpectTunedTo(first, QStringLiteral("3-scanned"));
-    std::this_thread::sleep_for(1500ms); // a second scan would have reached the next station
-    EXPECT_EQ(RadioNumber(), first) << "the scan went on past the first station";
+    // A second scan would have reached the next station meanwhile.
+    EXPECT_TRUE(HoldsFor([&] { return RadioNumber() == first; }, 1500ms))
+        << "the scan went on past the first station to " << RadioNumber();
 
     // J opens the jump-to dialog, and it stays closed once closed.
-    desktop->Type(QStringLiteral("j"));
+    ASSERT_TRUE(desktop->TypeTo(*window, QStringLiteral("j")));
     const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
     ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
     desktop->Shot(*jump, TestName() + QStringLiteral("-4-jump-to"));
-    desktop->Focus(*jump);
-    desktop->Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desktop->KeyTo(*jump, QStringLiteral("Escape")));
     EXPECT_TRUE(t.WaitForWindowGone(jump->name));
     EXPECT_FALSE(t.WaitForWindow(jump->name, 1500ms)) << "the jump-to dialog opened again";
     ASSERT_TRUE(t.MainWindow()) << "the main window is back";
@@ -355,8 +363,7 @@ TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
     ASSERT_TRUE(window);
     CloseTipIfShown();
     ExpectTunedTo(FMNumber(87.0), QStringLiteral("1-started"));
-    desktop->Focus(*window);
-    desktop->Type(QStringLiteral("j"));
+    ASSERT_TRUE(desktop->TypeTo(*window, QStringLiteral("j")));
     const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
     ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !t.MainWindow(0ms); }, 3s)) << "hidden for the dialog";
@@ -371,8 +378,7 @@ TEST_F(EndToEnd, TheTrayExitEndsTheProgramWhileADialogIsOpen) {
     const auto question = t.WaitForWindow(QStringLiteral("Power-off message"));
     ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
     EXPECT_TRUE(t.WindowNames().contains(jump->name)) << "the dialog is gone before the answer";
-    desktop->Focus(*question);
-    desktop->Key(QStringLiteral("alt+n"));
+    ASSERT_TRUE(desktop->KeyTo(*question, QStringLiteral("alt+n")));
     const auto status = t.WaitForExit(10s);
     ASSERT_TRUE(status) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
@@ -440,7 +446,9 @@ TEST_F(EndToEnd, StartMemoryAndBlockedWindow) {
         const int polls = radio.StatusQueries();
         const auto from = PingProbe::Clock::now();
         EXPECT_TRUE(WaitUntil([&] { return radio.StatusQueries() >= polls + 2; }, 5s));
-        std::this_thread::sleep_for(300ms); // the last poll's read runs out
+        // Until the last poll's read has run out: the window answers again.
+        const auto queried = PingProbe::Clock::now();
+        EXPECT_TRUE(WaitUntil([&] { return probe.AnsweredSince(queried); }, 5s));
         return probe.LongestAnswer(from, PingProbe::Clock::now());
     };
     const auto pollOff = pollBlocked(false);

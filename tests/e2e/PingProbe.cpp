@@ -111,4 +111,9 @@ std::size_t PingProbe::Answered() const {
     return samples_.size();
 }
 
+bool PingProbe::AnsweredSince(Clock::time_point moment) const {
+    std::lock_guard lock(mutex_);
+    return !samples_.empty() && samples_.back().sent >= moment;
+}
+
 } // namespace veltora::e2e

@@ -30,6 +30,9 @@ public:
     // counts up to now); zero when none was sent.
     std::chrono::milliseconds LongestAnswer(Clock::time_point from, Clock::time_point to) const;
     std::size_t Answered() const;
+    // Whether a ping sent at the moment or later has been answered: the window's loop ran
+    // after the moment.
+    bool AnsweredSince(Clock::time_point moment) const;
 
 private:
     void Run();

@@ -327,29 +327,53 @@ QImage Tuner::Shot(const QString& name) {
     return window ? desktop_.Shot(*window, name) : QImage();
 }
 
-std::optional<XWindow> Tuner::OpenTrayMenu(const QStringList& otherWindowIds, const QString& name) {
-    const auto tray = desktop_.TrayArea();
-    if (!tray) {
+std::optional<XWindow> Tuner::OpenMenu(const QString& keys) {
+    const auto window = MainWindow();
+    if (!window) {
         return std::nullopt;
     }
-    const QPoint icon = tray->center();
-    desktop_.Click(icon, 3);
-    std::optional<XWindow> menu;
+    const QStringList before = MenuIds();
+    if (!desktop_.KeyTo(*window, keys)) {
+        return std::nullopt;
+    }
+    return desktop_.WaitForMenu(Pid(), before);
+}
+
+bool Tuner::ClickTrayIcon(int button) {
+    std::optional<XWindow> icon;
     WaitUntil(
         [&] {
-            menu = desktop_.WindowOf(Pid(), [&](const XWindow& w) {
-                return !otherWindowIds.contains(w.id) &&
-                       (w.geometry.center() - icon).manhattanLength() < 300;
-            });
-            return menu.has_value();
+            icon = desktop_.TrayIconOf(Pid());
+            return icon.has_value();
         },
-        std::chrono::seconds(5));
+        std::chrono::seconds(10));
+    if (!icon) {
+        return false;
+    }
+    desktop_.Click(icon->geometry.center(), button);
+    return true;
+}
+
+std::optional<XWindow> Tuner::OpenTrayMenu(const QStringList& otherWindowIds, const QString& name) {
+    const QStringList before = otherWindowIds + MenuIds();
+    if (!ClickTrayIcon(3)) {
+        return std::nullopt;
+    }
+    const auto menu = desktop_.WaitForMenu(Pid(), before, std::chrono::seconds(5));
     if (menu) {
         desktop_.Screenshot()
             .copy(menu->geometry.adjusted(-40, -30, 40, 30))
             .save(desktop_.ShotFolder() + QStringLiteral("/") + name + QStringLiteral(".png"));
     }
     return menu;
+}
+
+QStringList Tuner::MenuIds() const {
+    QStringList ids;
+    for (const XWindow& menu : desktop_.MenusOf(Pid())) {
+        ids << menu.id;
+    }
+    return ids;
 }
 
 std::optional<int> Tuner::WaitForExit(std::chrono::milliseconds timeout) {

@@ -93,15 +93,24 @@ public:
     QString ReadoutDigits(const QImage& window) const;
     QImage Shot(const QString& name);
 
-    // A right click on the tray icon, and the menu that opens beside it: a window of the
-    // program other than the given ones, its picture saved under the name. Nothing when no
-    // menu opens.
+    // Keys to the main window once it has the focus (e.g. "alt+s"), and the menu they open,
+    // once it is mapped. Nothing when the window did not get the focus or no menu opened.
+    std::optional<XWindow> OpenMenu(const QString& keys);
+
+    // A click on the program's tray icon, once it is embedded in the tray host; false when it
+    // is not there.
+    bool ClickTrayIcon(int button = 1);
+    // A right click on the tray icon, and the menu that opens beside it, once it is mapped: a
+    // menu of the program other than the given windows, its picture saved under the name.
+    // Nothing when no menu opens.
     std::optional<XWindow> OpenTrayMenu(const QStringList& otherWindowIds, const QString& name);
 
     // Waits for the end of the program; its exit status, nothing on time-out.
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
 
 private:
+    QStringList MenuIds() const; // of the menus open now
+
     Desktop& desktop_;
     TunerFolder& folder_;
     ChildProcess process_;

@@ -14,7 +14,6 @@
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
-#include <thread>
 
 namespace veltora::e2e {
 namespace {
@@ -60,15 +59,18 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     t.ClickClient(kTuneNext.x(), kTuneNext.y());
     const int station = FMNumber(87.05);
     ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber() == station; }, 5s)) << fail();
-    desktop->Focus(*window);
-    desktop->Key(QStringLiteral("alt+s Down Return"));
+    ASSERT_TRUE(t.WaitForCaption(QStringLiteral("Veltora - 87.05 MHz"))) << fail();
+    // Stations, then its second item once the menu is up.
+    ASSERT_TRUE(t.OpenMenu(QStringLiteral("alt+s"))) << "no Stations menu; " << fail();
+    desktop->Key(QStringLiteral("Down Return"));
     const auto editor = t.WaitForWindow(QStringLiteral("Edit presets - Internal"));
     ASSERT_TRUE(editor) << fail();
+    EXPECT_TRUE(desktop->WaitForMenusGone(t.Pid())) << fail();
 
     // A change to the name, then Escape: the question whether to leave without saving.
     const int menuHeight = editor->geometry.height() - kEditorClientHeight;
     desktop->Click(editor->geometry.topLeft() + QPoint(0, menuHeight) + kEditorNameField);
-    desktop->Type(QStringLiteral("X"));
+    ASSERT_TRUE(desktop->TypeTo(*editor, QStringLiteral("X"))) << fail();
     desktop->Key(QStringLiteral("Escape"));
     auto question = t.WaitForWindow(QStringLiteral("Warning"));
     ASSERT_TRUE(question) << fail();
@@ -81,22 +83,22 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     EXPECT_LT(menu->geometry.height(), 40) << "the menu holds one item";
     // "Exit": the close waits for the question's answer.
     desktop->Click(menu->geometry.center());
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(t.Process().Running()) << "the exit did not wait for the question";
+    ASSERT_TRUE(desktop->WaitForMenusGone(t.Pid()))
+        << "the click on Exit was not taken; " << fail();
+    EXPECT_TRUE(HoldsFor([&] { return t.Process().Running(); }, 500ms))
+        << "the exit did not wait for the question";
     question = t.WaitForWindow(QStringLiteral("Warning"), 2s);
     ASSERT_TRUE(question) << "the question went away; " << fail();
 
     // "No": the user stays in the editor, and the exit is given up.
-    desktop->Focus(*question);
-    desktop->Key(QStringLiteral("alt+n"));
+    ASSERT_TRUE(desktop->KeyTo(*question, QStringLiteral("alt+n"))) << fail();
     EXPECT_TRUE(t.WaitForWindowGone(question->name, 5s)) << fail();
-    std::this_thread::sleep_for(500ms);
-    EXPECT_TRUE(t.Process().Running()) << "a No to the editor's question ended the program";
+    EXPECT_TRUE(HoldsFor([&] { return t.Process().Running(); }, 500ms))
+        << "a No to the editor's question ended the program";
     ASSERT_TRUE(t.WaitForWindow(QStringLiteral("Edit presets - Internal"), 2s)) << fail();
 
     // The question again; the session ends while it is up.
-    desktop->Focus(*editor);
-    desktop->Key(QStringLiteral("Escape"));
+    ASSERT_TRUE(desktop->KeyTo(*editor, QStringLiteral("Escape"))) << fail();
     question = t.WaitForWindow(QStringLiteral("Warning"));
     ASSERT_TRUE(question) << fail();
     QElapsedTimer clock;

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 namespace veltora::e2e {
 namespace {
@@ -91,16 +90,18 @@ protected:
 
     // The About dialog opened with its key, on a window that has the focus.
     std::optional<XWindow> OpenAbout(const XWindow& main) {
-        desktop.Run(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main.id});
-        desktop.Key(QStringLiteral("6"));
+        if (!desktop.KeyTo(main, QStringLiteral("6"))) {
+            return std::nullopt;
+        }
         return tuner->WaitForWindow(kAbout);
     }
 
-    void ClickTray() const {
-        const auto tray = desktop.TrayArea();
-        ASSERT_TRUE(tray);
-        desktop.Click(tray->center());
+    void ClickTray() const { ASSERT_TRUE(tuner->ClickTrayIcon()) << "no icon in the tray"; }
+
+    // Whether the screen is black where the window was: nothing of it is drawn any more.
+    bool NothingDrawnAt(const QRect& area) const {
+        const QImage shot = desktop.Screenshot().copy(area);
+        return !shot.isNull() && shot.pixel(shot.rect().center()) == qRgb(0, 0, 0);
     }
 
     QString logs;
@@ -125,7 +126,9 @@ TEST_F(WindowManager, AClickOnTheTrayIconBringsBackADialogThatWasMinimised) {
         << "the window manager did not minimise the dialog with the window: "
         << WmState(*about).toStdString();
     ASSERT_TRUE(tuner->WaitForWindowGone(main->name)) << "the window went to the tray";
-    std::this_thread::sleep_for(500ms); // the window manager's minimise animation
+    // The window manager's minimise animation is over.
+    EXPECT_TRUE(WaitUntil([&] { return NothingDrawnAt(about->geometry); }, 5s, 100ms))
+        << "the dialog is still drawn";
     desktop.Screenshot().save(
         QDir(desktop.ShotFolder()).filePath(QStringLiteral("1-nothing-on-screen.png")));
 
@@ -150,8 +153,8 @@ TEST_F(WindowManager, AClickOnTheTrayIconBringsBackADialogThatWasMinimised) {
         3s, 100ms))
         << "the dialog is not drawn";
     EXPECT_FALSE(tuner->MainWindow(500ms)) << "the window stays in the tray";
-    std::this_thread::sleep_for(800ms); // longer than a double click
-    EXPECT_EQ(radio.Muted(), false) << "the click did not mute";
+    // Longer than a double click: the single click's own command would have run by then.
+    EXPECT_TRUE(HoldsFor([&] { return radio.Muted() == false; }, 800ms)) << "the click muted";
 
     // The dialog minimised by its own button.
     Minimise(*about);
@@ -159,10 +162,11 @@ TEST_F(WindowManager, AClickOnTheTrayIconBringsBackADialogThatWasMinimised) {
     ClickTray();
     EXPECT_TRUE(WaitUntil([&] { return WmState(*about) == QLatin1String("Normal"); }, 5s));
     EXPECT_TRUE(WaitUntil([&] { return ActiveWindow() == about->id; }, 5s));
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(radio.Muted(), false);
+    EXPECT_TRUE(HoldsFor([&] { return radio.Muted() == false; }, 800ms)) << "the click muted";
 
     // It takes the keys again: Return closes it.
+    EXPECT_TRUE(WaitUntil([&] { return desktop.FocusedWindow() == about->id; }, 5s))
+        << "the focus is on " << desktop.FocusedWindow().toStdString();
     desktop.Key(QStringLiteral("Return"));
     EXPECT_TRUE(tuner->WaitForWindowGone(kAbout));
 }

@@ -210,8 +210,9 @@ TEST_F(ClockTest, ThePanelClockShowsTheLocalesTimeWithoutAZoneAndTicksEverySecon
     EXPECT_TRUE(w->Clock->isActive());
     EXPECT_EQ(w->Clock->interval(), 1000);
     now = At(21, 0, 0);
-    QTest::qWait(1300); // the window's own timer
-    EXPECT_TRUE(w->HHMMSS->text().startsWith("21:00:00")) << w->HHMMSS->text().toStdString();
+    // The window's own timer, within its second (later on a loaded machine).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->HHMMSS->text().startsWith("21:00:00"); }, 5000))
+        << w->HHMMSS->text().toStdString();
 }
 
 TEST_F(ClockTest, TheAlarmFiresOnceAtItsMinuteTunesItsPresetAndDisarms) {

@@ -8,6 +8,7 @@
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
 #include "platform/SessionEnd.h"
+#include "support/BuildSpeed.h"
 #include "support/MainWindowFixture.h"
 #include "support/QtPrinters.h"
 #include "support/Services.h"
@@ -359,7 +360,7 @@ TEST_F(CommandsTest, AZeroDoubleClickTimeStillReportsSingleClicks) {
     auto w = Open(mRadioTrack, QStringLiteral("DoubleClick=0\n"));
     EXPECT_EQ(TrayDoubleClickInterval, 0);
     w->TrayIcon951->MsgWindow().TrayMessage(tmLButtonDown);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Muted; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->Muted; }, 1000 * kSlowBuildFactor));
     EXPECT_TRUE(rig->radioTrack.muted);
 }
 
@@ -540,9 +541,10 @@ protected:
         WriteIni(QStringLiteral("[Configuration]\nHardware=1\nPort=1\n") + extraIni);
         return std::make_unique<tdMain>(env);
     }
-    // Runs the event loop until the condition holds (or a second has passed).
+    // Runs the event loop until the condition holds (or a second has passed, longer in a slow
+    // build).
     static bool Until(const std::function<bool()>& condition) {
-        return QTest::qWaitFor(condition, 1000);
+        return QTest::qWaitFor(condition, 1000 * kSlowBuildFactor);
     }
     // Ends a modal loop that did not end as it should; gone with the test, so that it never
     // fires into a later one.

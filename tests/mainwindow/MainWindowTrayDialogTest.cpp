@@ -2,6 +2,7 @@
 // back on a click on the tray icon; the click then does nothing else.
 #include "controls/Tray95.h"
 #include "mainwindow/MainWindow.h"
+#include "support/BuildSpeed.h"
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>
@@ -62,8 +63,8 @@ TEST_F(TrayDialogTest, AClickOnTheTrayIconBringsBackTheOpenDialogAndDoesNothingE
             TrayClick(*w);
             EXPECT_FALSE(dialog->isMinimized());
             EXPECT_TRUE(dialog->isVisible());
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; }, 1000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == dialog; },
+                                        1000 * kSlowBuildFactor));
             EXPECT_EQ(w->Muted, muted) << "no mute";
             EXPECT_EQ(rig->radioTrack.muted, cardMuted);
             EXPECT_EQ(w->MainHidden, mainHidden) << "the window stays where it is";

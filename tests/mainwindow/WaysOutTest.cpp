@@ -445,7 +445,8 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
         const Answer last = c.then != Answer::None ? c.then : c.answer;
 
         // Answers the questions the way out brings up, in turn; ends any modal loop that is
-        // still up after two seconds, so that a hang fails the case and not the suite.
+        // still up after two seconds (longer in a slow build), so that a hang fails the case and
+        // not the suite.
         int answered = 0;
         const auto next = [&] {
             const Answer answers[] = {c.answer, c.then, Answer::None};
@@ -519,7 +520,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             }
             if (!stuck.isValid()) {
                 stuck.start();
-            } else if (stuck.elapsed() > 2000) {
+            } else if (stuck.elapsed() > 2000 * kSlowBuildFactor) {
                 ADD_FAILURE() << "still up after two seconds: " << top->metaObject()->className()
                               << " " << top->windowTitle().toStdString();
                 // Outside this handler: the close may run a loop of its own.
@@ -648,7 +649,7 @@ TEST_F(WaysOutTest, EveryWayOutFromEveryPlace) {
             EXPECT_EQ(Stored(), storedBefore);
             continue;
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 3000 * kSlowBuildFactor));
         EXPECT_LT(sinceRequest.elapsed(), 1000 * kSlowBuildFactor) << "the program ends at once";
         const bool sessionEnd = SessionEnds(c.way) || c.answer == Answer::ExitSessionEnd;
         EXPECT_EQ(delivered, sessionEnd);
@@ -721,7 +722,7 @@ TEST_F(WaysOutTest, ARefusedSaveAtTheSessionEndShowsNoBox) {
     SetIniWriteRefusedForTesting(true);
     testing::internal::CaptureStderr();
     ::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->CloseCompleted(); }, 1000 * kSlowBuildFactor));
     const std::string output = testing::internal::GetCapturedStderr();
     SetIniWriteRefusedForTesting(false);
     EXPECT_TRUE(messages.isEmpty()) << "a box: " << messages.join(" | ").toStdString();

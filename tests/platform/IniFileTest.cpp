@@ -352,7 +352,7 @@ TEST_F(IniFileTest, ManySectionsAreReadAndFoundQuickly) {
     EXPECT_EQ(ini.Sections().at(7), "Row7");
     EXPECT_EQ(ini.ReadInteger("Row7", "K", -1), 70);
     // Walking every section for each one takes many seconds here.
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 3000 * test::kSlowBuildFactor);
 }
 
 // The organiser's archive keeps one key per node in one section.

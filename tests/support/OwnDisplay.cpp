@@ -4,8 +4,12 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <optional>
 
 namespace veltora::test {
 
@@ -37,11 +41,64 @@ bool WaitUntil(const std::function<bool()>& done, int ms) {
     return true;
 }
 
+namespace {
+
+// The standard output of an X tool on the display of the environment; nothing when it failed.
+std::optional<QString>
+RunTool(const char* tool, const QStringList& arguments,
+        const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStandardPaths::findExecutable(QString::fromLatin1(tool)), arguments);
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return std::nullopt;
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+} // namespace
+
+QRect AreaFromXwininfo(const QString& text) {
+    QRect area;
+    for (const QString& raw : text.split('\n')) {
+        const QString line = raw.trimmed();
+        const int value = line.section(':', 1).trimmed().toInt();
+        if (line.startsWith(QLatin1String("Absolute upper-left X:"))) {
+            area.moveLeft(value);
+        } else if (line.startsWith(QLatin1String("Absolute upper-left Y:"))) {
+            area.moveTop(value);
+        } else if (line.startsWith(QLatin1String("Width:"))) {
+            area.setWidth(value);
+        } else if (line.startsWith(QLatin1String("Height:"))) {
+            area.setHeight(value);
+        }
+    }
+    return area;
+}
+
 bool RunXdotool(const QStringList& arguments) {
-    QProcess xdotool;
-    xdotool.start(QStandardPaths::findExecutable(QStringLiteral("xdotool")), arguments);
-    return xdotool.waitForFinished(10000) && xdotool.exitStatus() == QProcess::NormalExit &&
-           xdotool.exitCode() == 0;
+    return RunTool("xdotool", arguments).has_value();
+}
+
+bool EmbeddedAt(QPoint point) {
+    const auto ids = RunTool("xdotool", {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                         QStringLiteral("--pid"),
+                                         QString::number(QCoreApplication::applicationPid())});
+    for (const QString& id : ids.value_or(QString()).split('\n', Qt::SkipEmptyParts)) {
+        const auto info = RunTool("xwininfo", {QStringLiteral("-id"), id.trimmed(),
+                                               QStringLiteral("-tree"), QStringLiteral("-stats")});
+        if (!info) {
+            continue; // gone meanwhile
+        }
+        // Before the host takes the window in, it is a window of its own under the root.
+        const bool embedded = !info->contains(
+            QRegularExpression(QStringLiteral("Parent window id: \\S+ \\(the root window\\)")));
+        if (embedded && AreaFromXwininfo(*info).contains(point)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 OwnDisplayRun RunOnOwnDisplay(const QString& filter, const char* variable, bool trayHost,
@@ -59,7 +116,11 @@ OwnDisplayRun RunOnOwnDisplay(const QString& filter, const char* variable, bool 
 
     // The server picks a free display itself and writes its number to the descriptor given.
     QProcess server;
-    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp"});
+    // No key repeats (-r): a key's release that comes late on a loaded machine is still one key.
+    // No reset when the last client leaves (-noreset): the tools that look at the display
+    // come and go.
+    server.start(xvfb, {"-displayfd", "1", "-screen", "0", "640x480x24", "-nolisten", "tcp", "-r",
+                        "-noreset"});
     if (!server.waitForStarted(5000)) {
         run.failure = QStringLiteral("Xvfb did not start");
         return run;
@@ -93,9 +154,22 @@ OwnDisplayRun RunOnOwnDisplay(const QString& filter, const char* variable, bool 
         host.start(trayer,
                    {"--edge", "top", "--align", "left", "--widthtype", "pixel", "--width", "120",
                     "--heighttype", "pixel", "--height", "28", "--transparent", "false"});
-        if (!host.waitForStarted(5000)) {
+        // Ready once its panel is shown. An icon docked before that may be taken in again in
+        // a window of its own, and a click on the first one would be lost.
+        const auto panelShown = [&env] {
+            return !RunTool("xdotool",
+                            {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                             QStringLiteral("--classname"), QStringLiteral("^panel$")},
+                            env)
+                        .value_or(QString())
+                        .trimmed()
+                        .isEmpty();
+        };
+        if (!host.waitForStarted(5000) || !WaitUntil(panelShown, 20000)) {
+            Stop(host);
             Stop(server);
-            run.failure = QStringLiteral("trayer did not start");
+            run.failure = QStringLiteral("trayer did not start: ") +
+                          QString::fromLocal8Bit(host.readAllStandardError());
             return run;
         }
     }

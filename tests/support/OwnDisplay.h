@@ -3,6 +3,8 @@
 // For what only a real window system shows (a drag between windows, the tray's own clicks): the
 // test program runs one of its own tests again on an X display of its own (Xvfb, the xcb
 // platform, no desktop bus), where xdotool gives it real input.
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,6 +26,14 @@ OwnDisplayRun RunOnOwnDisplay(const QString& filter, const char* variable, bool 
 
 // Runs xdotool with the arguments and waits for its end; true when it succeeded.
 bool RunXdotool(const QStringList& arguments);
+
+// A window's place on the screen, from what xwininfo tells of it.
+QRect AreaFromXwininfo(const QString& text);
+
+// Whether a window of this program that another program holds (a tray icon in its host) is
+// mapped on the display where the point is, in the X server's own view, which may lag behind
+// the toolkit's.
+bool EmbeddedAt(QPoint point);
 
 // Processes events until done() holds or ms have passed; false on time-out.
 bool WaitUntil(const std::function<bool()>& done, int ms);
