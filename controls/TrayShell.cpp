@@ -7,37 +7,47 @@
 
 namespace veltora {
 
-QtTrayShell::QtTrayShell() = default;
+QtTrayShell::QtTrayShell()
+    : icon_(std::make_unique<QSystemTrayIcon>()) {
+    noMenu_.setObjectName(QStringLiteral("NoTrayMenu"));
+    // Shown, the icon waits for a tray host: Qt docks it when one appears later.
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::Activated);
+}
+
 QtTrayShell::~QtTrayShell() = default;
 
 bool QtTrayShell::Notify(TrayShellMessage message, const TrayNotifyData& data) {
     switch (message) {
     case TrayShellMessage::Add:
-        // A tray host may have appeared since the last try.
-        if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable()) {
-            icon_ = std::make_unique<QSystemTrayIcon>();
-            connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::Activated);
-        }
-        if (!icon_) {
-            return false;
-        }
         Apply(data);
         icon_->show();
         return true;
     case TrayShellMessage::Modify:
-        if (!icon_ || !icon_->isVisible()) {
+        if (!icon_->isVisible()) {
             return false;
         }
-        Apply(data);
+        Apply(data); // also while no host shows it: a host that comes gets it as it is now
         return true;
     case TrayShellMessage::Delete:
-        if (!icon_ || !icon_->isVisible()) {
+        if (!icon_->isVisible()) {
             return false;
         }
         icon_->hide();
         return true;
     }
     return false;
+}
+
+void QtTrayShell::SetMenu(QMenu* menu) {
+    if (menu != nullptr) {
+        icon_->setContextMenu(menu);
+        return;
+    }
+    // Qt keeps exporting the last menu it was given over D-Bus: there an empty one stands for
+    // none. Where Qt opens the menu itself (XEmbed) nothing may open at all.
+    QMenu* current = icon_->contextMenu();
+    const bool exported = current != nullptr && current->platformMenu() != nullptr;
+    icon_->setContextMenu(exported ? &noMenu_ : nullptr);
 }
 
 void QtTrayShell::Activated(QSystemTrayIcon::ActivationReason reason) {
@@ -75,7 +85,8 @@ void QtTrayShell::Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 bool QtTrayShell::IconShown() const {
-    return icon_ && icon_->isVisible();
+    // Qt keeps a shown icon shown even while no host takes it.
+    return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 QRect QtTrayShell::IconGeometry() const {

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -50,13 +51,17 @@ public:
     virtual bool Notify(TrayShellMessage message, const TrayNotifyData& data) = 0;
     // Whether the icon is in a real notification area now.
     virtual bool IconShown() const = 0;
+    // The menu in force for the desktop's own use (many desktops draw it themselves); none: the
+    // icon offers no menu.
+    virtual void SetMenu(QMenu* menu) { (void)menu; }
     // Set by the tray icon: every mouse notification goes through it.
     std::function<void(int mouseMessage)> onMouse;
 };
 
 // The desktop's notification area through QSystemTrayIcon. Its activations become the shell's
 // button messages (each preceded by a move to the cursor), so that the tray icon's own rules,
-// not Qt's, decide what is a click. Without a tray host nothing is shown and IconShown is false.
+// not Qt's, decide what is a click. The icon is made at once and stays, so that a tray host
+// that comes later takes it; without a tray host nothing is shown and IconShown is false.
 class QtTrayShell final : public QObject, public TrayShell {
     Q_OBJECT
 
@@ -65,6 +70,7 @@ public:
     ~QtTrayShell() override;
     bool Notify(TrayShellMessage message, const TrayNotifyData& data) override;
     bool IconShown() const override;
+    void SetMenu(QMenu* menu) override;
     // The screen rectangle of the icon, empty when it is not shown.
     QRect IconGeometry() const;
     // One activation of the desktop's icon.
@@ -73,6 +79,9 @@ public:
 private:
     void Apply(const TrayNotifyData& data);
 
+    // Handed out as the menu while the icon offers none, where the desktop was given a menu.
+    // Made before the icon, so that it outlives it.
+    QMenu noMenu_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QElapsedTimer lastPress_;
 };

@@ -35,9 +35,11 @@ public:
         return true;
     }
     bool IconShown() const override { return shown; }
+    void SetMenu(QMenu* menu) override { desktopMenu = menu; }
 
     std::vector<Call> calls;
     bool shown = false;
+    QMenu* desktopMenu = nullptr;
 };
 
 QIcon Solid(QColor colour) {
@@ -209,6 +211,43 @@ TEST_F(TrayIconTest, RightButtonOpensThePopupOnlyWithAutoPopupAndAMenu) {
         EXPECT_EQ(opened, c.opens ? 1 : 0);
         EXPECT_EQ(events_, c.opens ? Events{} : Events{"click"});
     }
+}
+
+TEST_F(TrayIconTest, TheDesktopIsGivenTheMenuOnlyWhileTheRightButtonOpensIt) {
+    QMenu menu;
+    QMenu other;
+    struct Step {
+        bool autoPopup;
+        QMenu* popupMenu;
+        QMenu* desktopMenu;
+    } const steps[] = {
+        {false, &menu, nullptr},  {true, &menu, &menu}, {true, &other, &other},
+        {true, nullptr, nullptr}, {true, &menu, &menu}, {false, &menu, nullptr},
+    };
+    for (const Step& s : steps) {
+        icon_->SetAutoPopup(s.autoPopup);
+        icon_->SetPopupMenu(s.popupMenu);
+        EXPECT_EQ(shell_->desktopMenu, s.desktopMenu)
+            << "AutoPopup " << s.autoPopup << ", menu " << s.popupMenu;
+    }
+}
+
+// A desktop that was given the menu opens it on the press itself, before it reports the press.
+TEST_F(TrayIconTest, ARightPressOnAMenuTheDesktopOpenedOpensNoSecondOne) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Exit"));
+    int opened = 0;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&opened] { ++opened; });
+    QTimer::singleShot(3000, &menu, &QMenu::close); // never left open by a failure
+    icon_->SetAutoPopup(true);
+    icon_->SetPopupMenu(&menu);
+    menu.popup(cursor_);
+    ASSERT_EQ(opened, 1);
+    Send(tmRButtonDown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(events_.empty()) << "no click either";
+    menu.close();
 }
 
 TEST_F(TrayIconTest, DeletedPopupMenuIsForgotten) {
