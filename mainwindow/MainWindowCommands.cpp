@@ -304,7 +304,14 @@ void tdMain::AppMinimize() {
     MainHidden = true;
     SetItemEnabled(*this, "tmHide", false);
     SetItemEnabled(*this, "tmShow", true);
-    hide();
+    // The tray brings a hidden window back. With no tray icon shown the window is iconified
+    // instead (or stays so, minimised by the window manager) and stays in the window manager's
+    // list, where the user finds it again; the hide for a dialog brings the window back itself.
+    if (TrayIcon951->InNotificationArea() || (InDialog && !isMinimized())) {
+        hide();
+    } else if (!isMinimized()) {
+        showMinimized();
+    }
 }
 
 void tdMain::AppRestore() {
