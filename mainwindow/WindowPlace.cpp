@@ -41,8 +41,9 @@ int Fit(int wanted, int length, int low, int room) {
 } // namespace
 
 QPoint PlaceOnScreens(QPoint place, QSize size, const QList<ScreenArea>& screens) {
-    const QRect frame(place, QSize(size.width(), size.height() + kTitleBarAllowance));
-    const QRect titleBar(place, QSize(size.width(), kTitleBarAllowance));
+    const QRect frame(place,
+                      size + QSize(2 * kBorderAllowance, kTitleBarAllowance + kBorderAllowance));
+    const QRect titleBar(place, QSize(frame.width(), kTitleBarAllowance));
     if (screens.isEmpty() || TitleBarReachable(titleBar, screens)) {
         return place;
     }

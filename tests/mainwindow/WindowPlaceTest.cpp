@@ -10,9 +10,10 @@ using namespace veltora::test;
 
 namespace {
 
-// The window as the tuner lays it out: 623 wide, 160 high below its title bar.
-constexpr QSize kWindow{623, 160};
-constexpr int kFrameHeight = 160 + kTitleBarAllowance;
+// The window as the tuner lays it out, 615 by 160, in its frame.
+constexpr QSize kWindow{615, 160};
+constexpr int kFrameWidth = 615 + 2 * kBorderAllowance;
+constexpr int kFrameHeight = 160 + kTitleBarAllowance + kBorderAllowance;
 
 ScreenArea Screen(QRect geometry, QRect available = {}) {
     return {geometry, available.isValid() ? available : geometry};
@@ -32,14 +33,17 @@ TEST(WindowPlace, APlaceOnAScreenIsKeptAndOneOffEveryScreenMovesOntoTheNearest) 
         {"half beside the right edge", {700, 300}, {small}, {700, 300}},
         {"all but the title bar below the bottom", {100, 640 - 12}, {small}, {100, 628}},
         {"on the second screen", {2000, 500}, {left, right}, {2000, 500}},
-        {"saved on a larger screen", {1900, 1300}, {small}, {1024 - 623, 640 - kFrameHeight}},
+        {"saved on a larger screen",
+         {1900, 1300},
+         {small},
+         {1024 - kFrameWidth, 640 - kFrameHeight}},
         {"title bar above the screen", {100, -30}, {small}, {100, 0}},
         {"a screen to the left that is gone", {-900, 100}, {small}, {0, 100}},
         {"beyond the second screen, onto its free area",
          {3500, 1200},
          {left, right},
-         {1280 + 1920 - 623, 1050 - kFrameHeight}},
-        {"only a sliver of the title bar", {1024 - 20, 300}, {small}, {1024 - 623, 300}},
+         {1280 + 1920 - kFrameWidth, 1050 - kFrameHeight}},
+        {"only a sliver of the title bar", {1024 - 20, 300}, {small}, {1024 - kFrameWidth, 300}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(PlaceOnScreens(c.stored, kWindow, c.screens), c.expected) << c.what;
