@@ -57,6 +57,22 @@ DBusMenuItem ReadMenuItem(const QDBusArgument& in) {
     return item;
 }
 
+// a(iiay): pictures, each its width, height and ARGB pixels; the pixels of all in a row.
+QByteArray ReadPixmaps(const QDBusArgument& in) {
+    QByteArray all;
+    in.beginArray();
+    while (!in.atEnd()) {
+        int width = 0, height = 0;
+        QByteArray pixels;
+        in.beginStructure();
+        in >> width >> height >> pixels;
+        in.endStructure();
+        all += pixels;
+    }
+    in.endArray();
+    return all;
+}
+
 } // namespace
 
 QStringList DBusMenuItem::Labels() const {
@@ -132,39 +148,18 @@ QString StatusNotifierHost::ToolTipTitle(const QString& item) const {
     QString iconName, title, text;
     in.beginStructure();
     in >> iconName;
-    in.beginArray();
-    while (!in.atEnd()) {
-        int width = 0, height = 0;
-        QByteArray pixels;
-        in.beginStructure();
-        in >> width >> height >> pixels;
-        in.endStructure();
-    }
-    in.endArray();
+    ReadPixmaps(in);
     in >> title >> text;
     in.endStructure();
     return title;
 }
 
 QByteArray StatusNotifierHost::IconPixmaps(const QString& item) const {
-    // a(iiay): width, height, ARGB pixels.
     const auto value = ItemProperty(item, QStringLiteral("IconPixmap"));
     if (!value || !value->canConvert<QDBusArgument>()) {
         return {};
     }
-    const QDBusArgument in = value->value<QDBusArgument>();
-    QByteArray all;
-    in.beginArray();
-    while (!in.atEnd()) {
-        int width = 0, height = 0;
-        QByteArray pixels;
-        in.beginStructure();
-        in >> width >> height >> pixels;
-        in.endStructure();
-        all += pixels;
-    }
-    in.endArray();
-    return all;
+    return ReadPixmaps(value->value<QDBusArgument>());
 }
 
 QString StatusNotifierHost::MenuPath(const QString& item) const {

@@ -3,6 +3,7 @@
 // after the program, and none at all (openbox alone). Each journey has a desktop and a bus of
 // its own.
 #include "Desktop.h"
+#include "Journey.h"
 #include "PrivateBus.h"
 #include "StatusNotifierHost.h"
 #include "Tuner.h"
@@ -50,11 +51,8 @@ protected:
             GTEST_SKIP() << "E2E-SKIPPED: missing: " << missing.toStdString();
         }
         ASSERT_TRUE(radio.Ok());
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        logs = QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
-                   .filePath(QStringLiteral("TrayHosts-") + QString::fromLatin1(info->name()));
-        QDir(logs).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(logs));
+        logs = JourneyFolder(QStringLiteral("TrayHosts"));
+        ASSERT_FALSE(logs.isEmpty());
         QString error;
         // A bus of the test's own also where no tray host is on it: the machine's bus, with
         // whatever tray host it has, stays out of the journey.
@@ -66,12 +64,7 @@ protected:
     void TearDown() override {
         if (tuner && tuner->Process().Running()) {
             if (HasFailure()) {
-                desktop.Screenshot().save(
-                    QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
-                ADD_FAILURE() << "windows at the failure: "
-                              << tuner->WindowNames().join(QStringLiteral(" | ")).toStdString()
-                              << "\nthe program's output: " << folder->Log().toStdString()
-                              << "\npictures: " << desktop.ShotFolder().toStdString();
+                ReportFailure(desktop, *tuner, *folder);
             }
             tuner->Process().Signal(SIGKILL);
         }

@@ -1,0 +1,25 @@
+#include "Journey.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace veltora::e2e {
+
+QString JourneyFolder(const QString& prefix) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString logs = QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
+                             .filePath(prefix + QStringLiteral("-") +
+                                       QString::fromLatin1(info != nullptr ? info->name() : "run"));
+    QDir(logs).removeRecursively();
+    return QDir().mkpath(logs) ? logs : QString();
+}
+
+void ReportFailure(const Desktop& desktop, const Tuner& tuner, const TunerFolder& folder) {
+    desktop.Screenshot().save(QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
+    ADD_FAILURE() << "windows at the failure: "
+                  << tuner.WindowNames().join(QStringLiteral(" | ")).toStdString()
+                  << "\nthe program's output: " << folder.Log().toStdString()
+                  << "\npictures: " << desktop.ShotFolder().toStdString();
+}
+
+} // namespace veltora::e2e
