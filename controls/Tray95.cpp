@@ -431,7 +431,7 @@ void TTrayIcon95::RunPendingCall() {
 
 void TTrayIcon95::ShowPopupMenu() {
     // A desktop that was given the menu opens it on the press itself: one menu, not two.
-    if (popupMenu_ == nullptr || popupMenu_->isVisible()) {
+    if (popupMenu_ == nullptr || shell_->MenuOpen()) {
         return;
     }
     QCoreApplication::processEvents();

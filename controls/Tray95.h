@@ -190,7 +190,7 @@ public:
     // one that has not run yet.
     void PostCall(std::function<void()> call);
 
-    // Opens PopupMenu at the cursor, unless the desktop has opened it on the press already.
+    // Opens PopupMenu at the cursor, unless the desktop has opened its menu on the press.
     void ShowPopupMenu();
 
     // Where the cursor is and which keys are down; tests give their own.

@@ -1,5 +1,7 @@
 #include "controls/TrayShell.h"
 
+#include <QAction>
+#include <QActionEvent>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QStyleHints>
@@ -9,7 +11,7 @@ namespace veltora {
 
 QtTrayShell::QtTrayShell()
     : icon_(std::make_unique<QSystemTrayIcon>()) {
-    noMenu_.setObjectName(QStringLiteral("NoTrayMenu"));
+    desktopMenu_.setObjectName(QStringLiteral("DesktopTrayMenu"));
     // Shown, the icon waits for a tray host: Qt docks it when one appears later.
     connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::Activated);
 }
@@ -39,15 +41,41 @@ bool QtTrayShell::Notify(TrayShellMessage message, const TrayNotifyData& data) {
 }
 
 void QtTrayShell::SetMenu(QMenu* menu) {
-    if (menu != nullptr) {
-        icon_->setContextMenu(menu);
-        return;
+    if (menuInForce_) {
+        menuInForce_->removeEventFilter(this);
     }
-    // Qt keeps exporting the last menu it was given over D-Bus: there an empty one stands for
-    // none. Where Qt opens the menu itself (XEmbed) nothing may open at all.
-    QMenu* current = icon_->contextMenu();
-    const bool exported = current != nullptr && current->platformMenu() != nullptr;
-    icon_->setContextMenu(exported ? &noMenu_ : nullptr);
+    menuInForce_ = menu;
+    if (menu != nullptr) {
+        menu->installEventFilter(this); // items added or taken away later follow
+    }
+    MirrorMenu();
+}
+
+void QtTrayShell::MirrorMenu() {
+    for (QAction* item : desktopMenu_.actions()) {
+        desktopMenu_.removeAction(item);
+    }
+    const auto* inForce = qobject_cast<const QMenu*>(menuInForce_.data());
+    if (inForce != nullptr) {
+        desktopMenu_.addActions(inForce->actions());
+    }
+    // Exported over D-Bus, the menu stays the desktop's, empty while none is in force. Where Qt
+    // opens it itself (XEmbed), no menu at all may open then.
+    const bool exported = desktopMenu_.platformMenu() != nullptr;
+    icon_->setContextMenu(inForce != nullptr || exported ? &desktopMenu_ : nullptr);
+}
+
+bool QtTrayShell::MenuOpen() const {
+    return desktopMenu_.isVisible();
+}
+
+bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {
+    // A menu being destroyed takes its items away as a plain widget: nothing to follow then.
+    if (watched == menuInForce_.data() && qobject_cast<QMenu*>(watched) != nullptr &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+        MirrorMenu();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QtTrayShell::Activated(QSystemTrayIcon::ActivationReason reason) {

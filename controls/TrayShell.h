@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QSystemTrayIcon>
@@ -54,6 +55,8 @@ public:
     // The menu in force for the desktop's own use (many desktops draw it themselves); none: the
     // icon offers no menu.
     virtual void SetMenu(QMenu* menu) { (void)menu; }
+    // Whether the desktop has opened the menu itself, on the press it reports.
+    virtual bool MenuOpen() const { return false; }
     // Set by the tray icon: every mouse notification goes through it.
     std::function<void(int mouseMessage)> onMouse;
 };
@@ -71,17 +74,28 @@ public:
     bool Notify(TrayShellMessage message, const TrayNotifyData& data) override;
     bool IconShown() const override;
     void SetMenu(QMenu* menu) override;
+    bool MenuOpen() const override;
+    // The menu the desktop is given.
+    const QMenu& DesktopMenu() const { return desktopMenu_; }
     // The screen rectangle of the icon, empty when it is not shown.
     QRect IconGeometry() const;
     // One activation of the desktop's icon.
     void Activated(QSystemTrayIcon::ActivationReason reason);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Apply(const TrayNotifyData& data);
+    // The desktop's menu takes the items of the menu in force.
+    void MirrorMenu();
 
-    // Handed out as the menu while the icon offers none, where the desktop was given a menu.
-    // Made before the icon, so that it outlives it.
-    QMenu noMenu_;
+    // The one menu the desktop is given: Qt exports a menu over D-Bus only once without fault,
+    // so the menus in force lend it their items in turn. Made before the icon, so that it
+    // outlives it.
+    QMenu desktopMenu_;
+    // Held as an object: it may be on its way out, no longer a menu, when it is asked.
+    QPointer<QObject> menuInForce_;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QElapsedTimer lastPress_;
 };
