@@ -14,12 +14,9 @@ QString JourneyFolder(const QString& prefix) {
     return QDir().mkpath(logs) ? logs : QString();
 }
 
-void ReportFailure(const Desktop& desktop, const Tuner& tuner, const TunerFolder& folder) {
+void ReportFailure(const Desktop& desktop, const Tuner& tuner) {
     desktop.Screenshot().save(QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
-    ADD_FAILURE() << "windows at the failure: "
-                  << tuner.WindowNames().join(QStringLiteral(" | ")).toStdString()
-                  << "\nthe program's output: " << folder.Log().toStdString()
-                  << "\npictures: " << desktop.ShotFolder().toStdString();
+    ADD_FAILURE() << "at the failure, " << tuner.FailureReport();
 }
 
 } // namespace veltora::e2e

@@ -13,8 +13,7 @@ namespace veltora::e2e {
 // Empty when it cannot be made.
 QString JourneyFolder(const QString& prefix);
 
-// Adds the failure's account to the test: the screen saved as failure.png, the program's windows,
-// its output and the pictures' folder.
-void ReportFailure(const Desktop& desktop, const Tuner& tuner, const TunerFolder& folder);
+// Adds the failure's account to the test: the screen saved as failure.png, and the tuner's report.
+void ReportFailure(const Desktop& desktop, const Tuner& tuner);
 
 } // namespace veltora::e2e

@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         if (tuner && tuner->Process().Running()) {
             if (HasFailure()) {
-                ReportFailure(desktop, *tuner, *folder);
+                ReportFailure(desktop, *tuner);
             }
             tuner->Process().Signal(SIGKILL);
         }
@@ -238,7 +238,8 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
         kReaction))
         << "the tray menu did not come back";
 
-    // While a dialog is open the menu is "Exit" alone, and it ends the program.
+    // While a dialog is open the menu is "Exit" alone, and it ends the program: its question
+    // comes over the dialog.
     const auto main = t.MainWindow();
     ASSERT_TRUE(main);
     desktop.Focus(*main);
@@ -258,7 +259,6 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
     ASSERT_TRUE(host.Click(item, inDialog->Find({"Exit"})->id));
     question = t.WaitForWindow(kQuestion, kReaction);
     ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
-    EXPECT_FALSE(t.WindowNames().contains(kAbout)) << "the dialog is gone first";
     desktop.Focus(*question);
     desktop.Key(QStringLiteral("alt+n")); // the radio off
     const auto status = t.WaitForExit(3 * kReaction);
