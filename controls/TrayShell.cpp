@@ -1,7 +1,6 @@
 #include "controls/TrayShell.h"
 
 #include <QAction>
-#include <QActionEvent>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QStyleHints>
