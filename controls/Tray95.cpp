@@ -258,6 +258,20 @@ void TTrayIcon95::SetActive(bool active) {
     }
 }
 
+void TTrayIcon95::SetAutoPopup(bool autoPopup) {
+    autoPopup_ = autoPopup;
+    GiveShellTheMenu();
+}
+
+void TTrayIcon95::SetPopupMenu(QMenu* menu) {
+    popupMenu_ = menu;
+    GiveShellTheMenu();
+}
+
+void TTrayIcon95::GiveShellTheMenu() {
+    shell_->SetMenu(autoPopup_ ? popupMenu_.data() : nullptr);
+}
+
 void TTrayIcon95::SetIcon(const QIcon& icon) {
     icon_ = icon;
     UpdateIcon();
@@ -416,7 +430,8 @@ void TTrayIcon95::RunPendingCall() {
 }
 
 void TTrayIcon95::ShowPopupMenu() {
-    if (popupMenu_ == nullptr) {
+    // A desktop that was given the menu opens it on the press itself: one menu, not two.
+    if (popupMenu_ == nullptr || shell_->MenuOpen()) {
         return;
     }
     QCoreApplication::processEvents();

@@ -145,7 +145,7 @@ public:
     bool Active() const { return active_; }
     void SetActive(bool active);
     bool AutoPopup() const { return autoPopup_; }
-    void SetAutoPopup(bool autoPopup) { autoPopup_ = autoPopup; }
+    void SetAutoPopup(bool autoPopup);
     const QIcon& Icon() const { return icon_; }
     void SetIcon(const QIcon& icon);
     const QIcon& DisabledIcon() const { return disabledIcon_; }
@@ -160,7 +160,9 @@ public:
     TTrayIconOptions Options() const { return options_; }
     void SetOptions(TTrayIconOptions options) { options_ = options; }
     QMenu* PopupMenu() const { return popupMenu_; }
-    void SetPopupMenu(QMenu* menu) { popupMenu_ = menu; } // not owned; forgotten when deleted
+    // Not owned; forgotten when deleted. With AutoPopup it is also the menu the desktop is
+    // given, so that a desktop that draws the menu itself offers the same items.
+    void SetPopupMenu(QMenu* menu);
     QWidget* OwnerForm() const { return ownerForm_; }
     TTrayIconAnimation& Animation() { return *animation_; }
     TTrayTimerManager& TimerManager() { return *timerManager_; }
@@ -188,6 +190,7 @@ public:
     // one that has not run yet.
     void PostCall(std::function<void()> call);
 
+    // Opens PopupMenu at the cursor, unless the desktop has opened its menu on the press.
     void ShowPopupMenu();
 
     // Where the cursor is and which keys are down; tests give their own.
@@ -209,6 +212,8 @@ private:
     void HideAppWindow();
     void MainFormClosing(QWidget* form);
     void ParkAppWindow();
+    // The right button's menu, as the desktop is to offer it.
+    void GiveShellTheMenu();
     QPoint CursorNow() const;
     TShiftState ShiftNow() const;
 

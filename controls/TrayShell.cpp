@@ -1,5 +1,6 @@
 #include "controls/TrayShell.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QStyleHints>
@@ -7,37 +8,73 @@
 
 namespace veltora {
 
-QtTrayShell::QtTrayShell() = default;
+QtTrayShell::QtTrayShell()
+    : icon_(std::make_unique<QSystemTrayIcon>()) {
+    desktopMenu_.setObjectName(QStringLiteral("DesktopTrayMenu"));
+    // Shown, the icon waits for a tray host: Qt docks it when one appears later.
+    connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::Activated);
+}
+
 QtTrayShell::~QtTrayShell() = default;
 
 bool QtTrayShell::Notify(TrayShellMessage message, const TrayNotifyData& data) {
     switch (message) {
     case TrayShellMessage::Add:
-        // A tray host may have appeared since the last try.
-        if (!icon_ && QSystemTrayIcon::isSystemTrayAvailable()) {
-            icon_ = std::make_unique<QSystemTrayIcon>();
-            connect(icon_.get(), &QSystemTrayIcon::activated, this, &QtTrayShell::Activated);
-        }
-        if (!icon_) {
-            return false;
-        }
         Apply(data);
         icon_->show();
         return true;
     case TrayShellMessage::Modify:
-        if (!icon_ || !icon_->isVisible()) {
+        if (!icon_->isVisible()) {
             return false;
         }
-        Apply(data);
+        Apply(data); // also while no host shows it: a host that comes gets it as it is now
         return true;
     case TrayShellMessage::Delete:
-        if (!icon_ || !icon_->isVisible()) {
+        if (!icon_->isVisible()) {
             return false;
         }
         icon_->hide();
         return true;
     }
     return false;
+}
+
+void QtTrayShell::SetMenu(QMenu* menu) {
+    if (menuInForce_) {
+        menuInForce_->removeEventFilter(this);
+    }
+    menuInForce_ = menu;
+    if (menu != nullptr) {
+        menu->installEventFilter(this); // items added or taken away later follow
+    }
+    MirrorMenu();
+}
+
+void QtTrayShell::MirrorMenu() {
+    for (QAction* item : desktopMenu_.actions()) {
+        desktopMenu_.removeAction(item);
+    }
+    const auto* inForce = qobject_cast<const QMenu*>(menuInForce_.data());
+    if (inForce != nullptr) {
+        desktopMenu_.addActions(inForce->actions());
+    }
+    // Exported over D-Bus, the menu stays the desktop's, empty while none is in force. Where Qt
+    // opens it itself (XEmbed), no menu at all may open then.
+    const bool exported = desktopMenu_.platformMenu() != nullptr;
+    icon_->setContextMenu(inForce != nullptr || exported ? &desktopMenu_ : nullptr);
+}
+
+bool QtTrayShell::MenuOpen() const {
+    return desktopMenu_.isVisible();
+}
+
+bool QtTrayShell::eventFilter(QObject* watched, QEvent* event) {
+    // A menu being destroyed takes its items away as a plain widget: nothing to follow then.
+    if (watched == menuInForce_.data() && qobject_cast<QMenu*>(watched) != nullptr &&
+        (event->type() == QEvent::ActionAdded || event->type() == QEvent::ActionRemoved)) {
+        MirrorMenu();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void QtTrayShell::Activated(QSystemTrayIcon::ActivationReason reason) {
@@ -75,7 +112,8 @@ void QtTrayShell::Activated(QSystemTrayIcon::ActivationReason reason) {
 }
 
 bool QtTrayShell::IconShown() const {
-    return icon_ && icon_->isVisible();
+    // Qt keeps a shown icon shown even while no host takes it.
+    return icon_->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 QRect QtTrayShell::IconGeometry() const {

@@ -37,6 +37,7 @@ struct DisplayPanelFields;
 class TMixer;
 class TTipOfTheDayDlg;
 class TTrayIcon95;
+class TrayShell;
 class tdSetup;
 
 // What the main window needs of its surroundings. The program takes the defaults; tests give
@@ -54,6 +55,8 @@ struct MainWindowEnv {
     std::function<QDateTime()> now;
     // Sounds one tone (Hz, ms) and returns when it has ended; empty: the sound card's.
     std::function<void(int frequency, int duration)> tone;
+    // The notification area the tray icon goes into; empty: the desktop's.
+    std::function<std::unique_ptr<TrayShell>()> trayShell;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,

@@ -12,6 +12,7 @@
 #include "dialogs/SigStr.h"
 #include "mainwindow/Exit.h"
 #include "platform/IniFile.h"
+#include "platform/X11Window.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/KeyCommands.h"
 
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
+#include <QWindow>
 
 #include <utility>
 
@@ -304,13 +306,25 @@ void tdMain::AppMinimize() {
     MainHidden = true;
     SetItemEnabled(*this, "tmHide", false);
     SetItemEnabled(*this, "tmShow", true);
-    hide();
+    // The tray brings a hidden window back. With no tray icon shown the window is iconified
+    // instead (or stays so, minimised by the window manager) and stays in the window manager's
+    // list, where the user finds it again; the hide for a dialog brings the window back itself.
+    if (TrayIcon951->InNotificationArea() || (InDialog && !isMinimized())) {
+        hide();
+    } else if (!isMinimized()) {
+        showMinimized();
+    }
 }
 
 void tdMain::AppRestore() {
     MainHidden = false;
     SetItemEnabled(*this, "tmHide", true);
     SetItemEnabled(*this, "tmShow", false);
+    // Restored by the window manager after a minimise of the program's own, the window would
+    // come back iconified the next time it is shown after a hide.
+    if (QWindow* window = windowHandle()) {
+        ForgetIconicStart(*window);
+    }
     // A window the desktop minimised comes back as a normal window.
     BringToFront(*this);
 }

@@ -7,6 +7,7 @@
 #include "controls/Tray95.h"
 #include "mainwindow/Application.h"
 #include "mainwindow/Startup.h"
+#include "mainwindow/WindowPlace.h"
 #include "platform/IniFile.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SessionEnd.h"
@@ -20,9 +21,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
@@ -33,6 +36,14 @@ namespace {
 
 void WarnUser(QWidget* parent, const QString& text) {
     ShowWarning(parent, text, MsgIcon::Warning, true);
+}
+
+QList<ScreenArea> ScreenAreas() {
+    QList<ScreenArea> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        areas.append({screen->geometry(), screen->availableGeometry()});
+    }
+    return areas;
 }
 
 } // namespace
@@ -158,7 +169,9 @@ void tdMain::CreateWindow() {
 
     Ini = std::make_unique<IniFile>(ConfigurationFileName(env_.folder));
     const ConfiguredHardware hardware = ReadSettings(*Ini, *this);
-    move(Left, Top); // the stored window position applies at once
+    // The stored window position applies at once, moved onto a screen when it was saved beside
+    // one that is gone.
+    move(PlaceOnScreens({Left, Top}, size(), ScreenAreas()));
     ReportMissingMixer();
 
     // First start: no card or no port configured, or asked for on the command line. Without a

@@ -363,7 +363,7 @@ void tdMain::BuildMenus() {
 }
 
 void tdMain::BuildTray() {
-    TrayIcon951 = new TTrayIcon95(this);
+    TrayIcon951 = new TTrayIcon95(this, env_.trayShell ? env_.trayShell() : nullptr);
     TrayIcon951->setObjectName(QStringLiteral("TrayIcon951"));
     TrayIcon951->SetPopupMenu(TrayMenu);
     TrayIcon951->SetAutoPopup(true);

@@ -10,7 +10,7 @@ PACKAGES=(
   libasound2-dev alsa-utils
   libcap-dev libcap2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth x11-utils xdotool trayer openbox imagemagick libx11-dev
+  xvfb xauth x11-utils xdotool trayer openbox imagemagick libx11-dev libxcb1-dev dbus
   fonts-dejavu-core
 )
 

@@ -35,9 +35,13 @@ public:
         return true;
     }
     bool IconShown() const override { return shown; }
+    void SetMenu(QMenu* menu) override { desktopMenu = menu; }
+    bool MenuOpen() const override { return desktopOpenedMenu; }
 
     std::vector<Call> calls;
     bool shown = false;
+    QMenu* desktopMenu = nullptr;
+    bool desktopOpenedMenu = false;
 };
 
 QIcon Solid(QColor colour) {
@@ -209,6 +213,43 @@ TEST_F(TrayIconTest, RightButtonOpensThePopupOnlyWithAutoPopupAndAMenu) {
         EXPECT_EQ(opened, c.opens ? 1 : 0);
         EXPECT_EQ(events_, c.opens ? Events{} : Events{"click"});
     }
+}
+
+TEST_F(TrayIconTest, TheDesktopIsGivenTheMenuOnlyWhileTheRightButtonOpensIt) {
+    QMenu menu;
+    QMenu other;
+    struct Step {
+        bool autoPopup;
+        QMenu* popupMenu;
+        QMenu* desktopMenu;
+    } const steps[] = {
+        {false, &menu, nullptr},  {true, &menu, &menu}, {true, &other, &other},
+        {true, nullptr, nullptr}, {true, &menu, &menu}, {false, &menu, nullptr},
+    };
+    for (const Step& s : steps) {
+        icon_->SetAutoPopup(s.autoPopup);
+        icon_->SetPopupMenu(s.popupMenu);
+        EXPECT_EQ(shell_->desktopMenu, s.desktopMenu)
+            << "AutoPopup " << s.autoPopup << ", menu " << s.popupMenu;
+    }
+}
+
+// A desktop that was given the menu opens it on the press itself, before it reports the press.
+TEST_F(TrayIconTest, ARightPressOnAMenuTheDesktopOpenedOpensNoSecondOne) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Exit"));
+    int opened = 0;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] {
+        ++opened;
+        QTimer::singleShot(0, &menu, &QMenu::close); // never left open by a failure
+    });
+    icon_->SetAutoPopup(true);
+    icon_->SetPopupMenu(&menu);
+    shell_->desktopOpenedMenu = true;
+    Send(tmRButtonDown);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(events_.empty()) << "no click either";
 }
 
 TEST_F(TrayIconTest, DeletedPopupMenuIsForgotten) {
@@ -455,6 +496,31 @@ TEST(TrayIconNoHost, WorksAndSaysTheIconIsNotShown) {
     icon.SetState(tsDisabled);
     icon.SetActive(false);
     TrayApplication::Instance().ResetForTesting();
+}
+
+// The desktop is given one menu, which takes the items of each menu in force in turn.
+TEST(TrayIconNoHost, TheDesktopsMenuHoldsTheItemsOfTheMenuInForce) {
+    QtTrayShell shell;
+    QMenu tray;
+    QAction* mute = tray.addAction(QStringLiteral("Mute"));
+    shell.SetMenu(&tray);
+    EXPECT_EQ(shell.DesktopMenu().actions(), QList<QAction*>{mute});
+    QAction* hide = tray.addAction(QStringLiteral("Hide"));
+    EXPECT_EQ(shell.DesktopMenu().actions(), (QList<QAction*>{mute, hide})) << "an item added";
+    tray.removeAction(mute);
+    EXPECT_EQ(shell.DesktopMenu().actions(), QList<QAction*>{hide}) << "an item taken away";
+    {
+        QMenu alt;
+        QAction* exit = alt.addAction(QStringLiteral("Exit"));
+        shell.SetMenu(&alt);
+        EXPECT_EQ(shell.DesktopMenu().actions(), QList<QAction*>{exit});
+        tray.addAction(QStringLiteral("Show"));
+        EXPECT_EQ(shell.DesktopMenu().actions(), QList<QAction*>{exit}) << "the other menu's items";
+    }
+    EXPECT_TRUE(shell.DesktopMenu().actions().isEmpty()) << "the menu in force is gone";
+    shell.SetMenu(&tray);
+    shell.SetMenu(nullptr);
+    EXPECT_TRUE(shell.DesktopMenu().actions().isEmpty());
 }
 
 TEST(TrayIconLifetime, ProgramKeepsRunningWithoutWindowsOnlyWhileAnIconExists) {

@@ -130,6 +130,23 @@ std::chrono::milliseconds ForThisBuild(std::chrono::milliseconds releaseTime) {
     return releaseTime * test::kSlowBuildFactor;
 }
 
+QByteArray ReadLineFromPipe(int fd, std::chrono::milliseconds timeout) {
+    QByteArray line;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!line.endsWith('\n') && std::chrono::steady_clock::now() < end) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) {
+            continue;
+        }
+        char c = 0;
+        if (::read(fd, &c, 1) != 1) {
+            break;
+        }
+        line.append(c);
+    }
+    return line;
+}
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
                std::chrono::milliseconds period) {
     const auto end = std::chrono::steady_clock::now() + ForThisBuild(timeout);
@@ -212,6 +229,10 @@ Desktop::~Desktop() {
 }
 
 bool Desktop::Start(const QString& logFolder, QString& error) {
+    return Start(logFolder, error, DesktopOptions{});
+}
+
+bool Desktop::Start(const QString& logFolder, QString& error, const DesktopOptions& options) {
     shotFolder_ = QDir(logFolder).filePath(QStringLiteral("screenshots"));
     QDir(shotFolder_).removeRecursively(); // only this run's pictures
     QDir().mkpath(shotFolder_);
@@ -223,12 +244,14 @@ bool Desktop::Start(const QString& logFolder, QString& error) {
     }
     // No key repeats (-r): on a loaded machine the release of a key can come late, and a
     // repeat would be a second key.
+    const QString screen =
+        QStringLiteral("%1x%2x24").arg(options.screen.width()).arg(options.screen.height());
     const QStringList args = {Tool("Xvfb"),
                               QStringLiteral("-displayfd"),
                               QString::number(pipeFds[1]),
                               QStringLiteral("-screen"),
                               QStringLiteral("0"),
-                              QStringLiteral("1280x1024x24"),
+                              screen,
                               QStringLiteral("-nolisten"),
                               QStringLiteral("tcp"),
                               QStringLiteral("-noreset"),
@@ -237,21 +260,8 @@ bool Desktop::Start(const QString& logFolder, QString& error) {
         xvfb_.Start(args, QProcessEnvironment::systemEnvironment(),
                     QDir(logFolder).filePath(QStringLiteral("xvfb.log")), pipeFds[1]);
     ::close(pipeFds[1]);
-    QByteArray number;
-    if (started) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!number.endsWith('\n') && std::chrono::steady_clock::now() < end) {
-            pollfd fd{pipeFds[0], POLLIN, 0};
-            if (::poll(&fd, 1, 100) <= 0) {
-                continue;
-            }
-            char c = 0;
-            if (::read(pipeFds[0], &c, 1) != 1) {
-                break;
-            }
-            number.append(c);
-        }
-    }
+    const QByteArray number =
+        started ? ReadLineFromPipe(pipeFds[0], std::chrono::seconds(20)) : QByteArray();
     ::close(pipeFds[0]);
     if (!number.endsWith('\n')) {
         error = QStringLiteral("Xvfb did not start (see xvfb.log in %1)").arg(logFolder);
@@ -259,14 +269,18 @@ bool Desktop::Start(const QString& logFolder, QString& error) {
     }
     display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
 
+    if (Tool("import").isEmpty()) {
+        error = QStringLiteral("ImageMagick's import is missing (scripts/setup.sh installs it)");
+        return false;
+    }
+    return !options.trayAtStart || StartTray(logFolder, error);
+}
+
+bool Desktop::StartTray(const QString& logFolder, QString& error) {
     // The tray host: a panel at the top right that grows with its icons.
     const QString trayer = Tool("trayer");
     if (trayer.isEmpty()) {
         error = QStringLiteral("trayer is missing (scripts/setup.sh installs it)");
-        return false;
-    }
-    if (Tool("import").isEmpty()) {
-        error = QStringLiteral("ImageMagick's import is missing (scripts/setup.sh installs it)");
         return false;
     }
     tray_.Start({trayer, QStringLiteral("--edge"), QStringLiteral("bottom"),

@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -53,6 +54,10 @@ private:
     int status_ = 0;
 };
 
+// One line a child writes down a pipe (Xvfb its display, dbus-daemon its address), with its
+// line end; what came before the time ran out or the pipe closed otherwise.
+QByteArray ReadLineFromPipe(int fd, std::chrono::milliseconds timeout);
+
 // Polls until the condition holds or the time runs out; the time is stretched by the build's
 // slowness.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout,
@@ -70,6 +75,13 @@ struct XWindow {
     QRect geometry; // on the screen
 };
 
+// How a desktop is set up: the size of its screen, and whether its tray host (trayer) starts
+// with the display or later (StartTray) or never.
+struct DesktopOptions {
+    QSize screen{1280, 1024};
+    bool trayAtStart = true;
+};
+
 // An X display of our own (Xvfb) with a tray host beside it, and the xdotool, xprop and
 // ImageMagick commands that drive and read it.
 class Desktop {
@@ -83,6 +95,10 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     bool Start(const QString& logFolder, QString& error);
+    // Start with other options than the usual ones.
+    bool Start(const QString& logFolder, QString& error, const DesktopOptions& options);
+    // Starts the tray host on a display that has none yet.
+    bool StartTray(const QString& logFolder, QString& error);
     QString Display() const { return display_; }
     bool HasTray() const { return trayStarted_; }
 

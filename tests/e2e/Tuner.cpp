@@ -142,8 +142,10 @@ QProcessEnvironment TunerFolder::Environment(const Desktop& desktop, const QStri
 bool Tuner::Start(const QString& com1, const QStringList& arguments, const QStringList& launcher) {
     clientOrigin_.reset();
     clock_.start();
-    return process_.Start(launcher + QStringList{folder_.Program()} + arguments,
-                          folder_.Environment(desktop_, com1), folder_.Log());
+    QProcessEnvironment environment = folder_.Environment(desktop_, com1);
+    environment.insert(extraEnvironment_);
+    return process_.Start(launcher + QStringList{folder_.Program()} + arguments, environment,
+                          folder_.Log());
 }
 
 namespace {

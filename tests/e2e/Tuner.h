@@ -63,6 +63,10 @@ public:
     // launcher: a command the program is started through (its arguments first), e.g. setpriv.
     bool Start(const QString& com1, const QStringList& arguments = {},
                const QStringList& launcher = {});
+    // A variable of the program's environment on top of the folder's, for the next Start.
+    void SetEnvironment(const QString& name, const QString& value) {
+        extraEnvironment_.insert(name, value);
+    }
     ChildProcess& Process() { return process_; }
     pid_t Pid() const { return process_.Pid(); }
     // Milliseconds from the start to the moment the first window of the program was seen.
@@ -116,6 +120,7 @@ private:
     ChildProcess process_;
     QElapsedTimer clock_;
     std::optional<QPoint> clientOrigin_; // in the window
+    QProcessEnvironment extraEnvironment_;
 };
 
 } // namespace veltora::e2e

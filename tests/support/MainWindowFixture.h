@@ -9,6 +9,7 @@
 #include "platform/Locale.h"
 #include "support/EmulatedRig.h"
 #include "support/EmulatedSerialLine.h"
+#include "support/Fake/FakeTrayShell.h"
 #include "support/Fake/InMemoryMixer.h"
 #include "support/Services.h"
 
@@ -57,6 +58,7 @@ protected:
         env.card.makeSerialPort = [] { return std::make_unique<EmulatedSerialLine>(); };
         env.folder = dir.path();
         env.arguments = arguments;
+        env.trayShell = [this] { return std::make_unique<FakeTrayShell>(trayHostPresent); };
         return env;
     }
 
@@ -83,6 +85,8 @@ protected:
     std::unique_ptr<EmulatedRig> rig;
     QStringList messages;
     ScopedLocaleSeparators point{QChar('.')};
+    // Whether the windows made from here on find a tray host on the desktop.
+    bool trayHostPresent = true;
 };
 
 } // namespace veltora::test

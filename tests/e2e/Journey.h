@@ -1,0 +1,19 @@
+#pragma once
+
+// What every journey on a desktop of its own does around its steps: a folder for its logs and
+// pictures, and, on a failure, a picture of the screen and where to look.
+#include "Desktop.h"
+#include "Tuner.h"
+
+#include <QString>
+
+namespace veltora::e2e {
+
+// The journey's own folder under the end-to-end folder, named prefix-testname, made anew.
+// Empty when it cannot be made.
+QString JourneyFolder(const QString& prefix);
+
+// Adds the failure's account to the test: the screen saved as failure.png, and the tuner's report.
+void ReportFailure(const Desktop& desktop, const Tuner& tuner);
+
+} // namespace veltora::e2e
