@@ -7,7 +7,6 @@
 #include "DesktopEnvironment.h"
 #include "Tuner.h"
 #include "platform/PortIo.h"
-#include "support/BuildSpeed.h"
 #include "support/PtyRadio.h"
 
 #include <QDir>
@@ -52,15 +51,12 @@ std::optional<QPoint> FirstLinkPixel(const QImage& picture) {
     return std::nullopt;
 }
 
-TEST(ChildPorts, TheProgramAnAboutLinkStartsHoldsNoPortOfTheCards) {
-    if (!DesktopEnvironment::Unavailable().isEmpty()) {
-        GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
-    }
+using ChildPorts = DesktopTest;
+
+TEST_F(ChildPorts, TheProgramAnAboutLinkStartsHoldsNoPortOfTheCards) {
     if (const QString why = WhyNoPorts(); !why.isEmpty()) {
         GTEST_SKIP() << "skipped: " << why.toStdString();
     }
-    Desktop* desktop = DesktopEnvironment::Get();
-    ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
     test::PtyRadio radio;
     ASSERT_TRUE(radio.Ok());
     TunerFolder folder(
@@ -83,21 +79,27 @@ TEST(ChildPorts, TheProgramAnAboutLinkStartsHoldsNoPortOfTheCards) {
                          QStringLiteral("VELTORA_PORT_PROBE_OUT=") + answer}));
     const auto window = t.MainWindow();
     ASSERT_TRUE(window) << t.FailureReport();
-    desktop->Focus(*window);
-    desktop->Key(QStringLiteral("6")); // About
+    ASSERT_TRUE(desktop->KeyTo(*window, QStringLiteral("6"))) // About
+        << "the window has no focus; " << t.FailureReport();
     const auto about = t.WaitForWindow(QStringLiteral("About"));
     ASSERT_TRUE(about) << t.FailureReport();
-    const QImage picture = desktop->Shot(*about, QStringLiteral("child-ports-about"));
-    const std::optional<QPoint> link = FirstLinkPixel(picture);
+    // The link once the box is drawn, clicked while the box has the focus.
+    std::optional<QPoint> link;
+    WaitUntil(
+        [&] {
+            link = FirstLinkPixel(desktop->Shot(*about, QStringLiteral("child-ports-about")));
+            return link.has_value();
+        },
+        3s, 100ms);
     ASSERT_TRUE(link) << "no link in the about box; " << t.FailureReport();
+    ASSERT_TRUE(desktop->Focus(*about)) << "the about box has no focus; " << t.FailureReport();
     desktop->Click(about->geometry.topLeft() + *link);
 
     const auto done = [&] {
         QFile file(answer);
         return file.open(QIODevice::ReadOnly) && file.readAll().endsWith("done\n");
     };
-    ASSERT_TRUE(WaitUntil(done, 10s * test::kSlowBuildFactor))
-        << "the link started no program; " << t.FailureReport();
+    ASSERT_TRUE(WaitUntil(done, 10s)) << "the link started no program; " << t.FailureReport();
     QFile file(answer);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = file.readAll().trimmed().split('\n');

@@ -60,14 +60,13 @@ constexpr QPoint kSetupModelList{76 + 4 + 8 + 40, 6 + 26 + 2 + 30 + 6};
 // A serial radio on COM1, as the settings dialog writes it.
 const QString kSerialRadioOnCom1 = QStringLiteral("[Configuration]\nHardware=4\nPort=1\n");
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public DesktopTest {
 protected:
     void SetUp() override {
-        if (!DesktopEnvironment::Unavailable().isEmpty()) {
-            GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        desktop = DesktopEnvironment::Get();
-        ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
         ASSERT_TRUE(radio.Ok());
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         folder = std::make_unique<TunerFolder>(QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
@@ -84,7 +83,7 @@ protected:
             }
             tuner->Process().Signal(SIGKILL);
         }
-        if (HasFailure()) {
+        if (HasFailure() && folder) {
             ADD_FAILURE() << "the program's output: " << folder->Log().toStdString()
                           << "\npictures: " << desktop->ShotFolder().toStdString();
         }
@@ -141,7 +140,6 @@ protected:
         EXPECT_TRUE(tuner->WaitForWindowGone(tip->name));
     }
 
-    Desktop* desktop = nullptr;
     test::PtyRadio radio;
     std::unique_ptr<TunerFolder> folder;
     std::unique_ptr<Tuner> tuner;

@@ -6,7 +6,6 @@
 #include "DesktopEnvironment.h"
 #include "Tuner.h"
 #include "platform/SerialLock.h"
-#include "support/BuildSpeed.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 
@@ -30,9 +29,9 @@ const QString kIni = QStringLiteral("[Configuration]\nHardware=4\nPort=1\nShutDo
                                     "[Frequency]\nFrequency=M 098.500\nTuneStep=1\n"
                                     "[Presets]\nList=2,\nStation02=M 094.100 Beta\n");
 
-// Bounds for what the program does, allowing for the slower sanitizer build.
-constexpr std::chrono::milliseconds kStartBound = 15s * test::kSlowBuildFactor;
-constexpr std::chrono::milliseconds kBound = 5s * test::kSlowBuildFactor;
+// Bounds for what the program does in a release build; the waits stretch them for a slower one.
+constexpr std::chrono::milliseconds kStartBound = 15s;
+constexpr std::chrono::milliseconds kBound = 5s;
 
 // Places in the main window's client area (design coordinates).
 constexpr QPoint kPreset2{4 + 27 + 13, 73 + 14 + 15};
@@ -69,14 +68,13 @@ private:
     bool held_ = false;
 };
 
-class HeldPortJourney : public ::testing::Test {
+class HeldPortJourney : public DesktopTest {
 protected:
     void SetUp() override {
-        if (!DesktopEnvironment::Unavailable().isEmpty()) {
-            GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
+        DesktopTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        desktop = DesktopEnvironment::Get();
-        ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
         ASSERT_TRUE(radio.Ok());
         if (!QFileInfo(QFileInfo(port.Path()).path()).isWritable()) {
             GTEST_SKIP() << "skipped: the lock folder "
@@ -89,13 +87,7 @@ protected:
         folder.WriteIni(kIni);
     }
 
-    std::string Fail() const {
-        return "windows: " +
-               (tuner ? tuner->WindowNames().join(QStringLiteral(" | ")) : QString())
-                   .toStdString() +
-               "\nthe program's output: " + folder.Log().toStdString() +
-               "\npictures: " + desktop->ShotFolder().toStdString();
-    }
+    std::string Fail() const { return tuner->FailureReport(); }
 
     // A start with the port held: the notice says so and goes at a Return; then the window.
     std::optional<XWindow> StartHeld(const QString& step) {
@@ -108,25 +100,14 @@ protected:
             return std::nullopt;
         }
         desktop->Shot(*notice, QStringLiteral("held-port-%1-notice").arg(step));
-        FocusOn(*notice);
-        desktop->Key(QStringLiteral("Return"));
+        if (!desktop->KeyTo(*notice, QStringLiteral("Return"))) {
+            ADD_FAILURE() << "the notice has no focus; " << Fail();
+            return std::nullopt;
+        }
         EXPECT_TRUE(tuner->WaitForWindowGone(notice->name, kBound)) << Fail();
         auto window = tuner->MainWindow(kStartBound);
         EXPECT_TRUE(window) << Fail();
         return window;
-    }
-
-    // Keys go to the window once it has the input focus.
-    void FocusOn(const XWindow& window) const {
-        desktop->Focus(window);
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                const auto focused =
-                    desktop->Run(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
-                return focused && focused->trimmed() == window.id;
-            },
-            kBound))
-            << window.name.toStdString() << " has no focus";
     }
 
     // OFF, and the end of the program.
@@ -141,7 +122,6 @@ protected:
         return folder.IniValue(QString::fromLatin1(section), QString::fromLatin1(key));
     }
 
-    Desktop* desktop = nullptr;
     test::PtyRadio radio;
     HeldPort port{radio.SlavePath()};
     TunerFolder folder{
@@ -163,13 +143,13 @@ TEST_F(HeldPortJourney, TheStationShownPlaysOnceThePortIsFreeAndNothingStoredIsL
 
     // The terminal goes; the settings, OK as they open: the radio plays the preset.
     port.Free();
-    FocusOn(*window);
-    desktop->Key(QStringLiteral("i")); // the settings' key
+    ASSERT_TRUE(desktop->KeyTo(*window, QStringLiteral("i"))) // the settings' key
+        << "the window has no focus; " << Fail();
     const auto settings = tuner->WaitForWindow(QStringLiteral("Settings"), kBound);
     ASSERT_TRUE(settings) << Fail();
     desktop->Shot(*settings, QStringLiteral("held-port-3-settings"));
-    FocusOn(*settings);
-    desktop->Key(QStringLiteral("Return"));
+    ASSERT_TRUE(desktop->KeyTo(*settings, QStringLiteral("Return")))
+        << "the settings have no focus; " << Fail();
     EXPECT_TRUE(tuner->WaitForWindowGone(settings->name, kBound)) << Fail();
     EXPECT_TRUE(WaitUntil([&] { return radio.FMNumber() == FMNumber(94.1); }, kBound))
         << "the radio is on " << radio.FMNumber().value_or(-1) << "; " << Fail();

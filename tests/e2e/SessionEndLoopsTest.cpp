@@ -109,7 +109,8 @@ protected:
             return std::nullopt;
         }
         tuner->ClickClient(kTuneNext.x(), kTuneNext.y());
-        if (!WaitUntil([&] { return radio->FMNumber() == FMNumber(87.05); }, 5s)) {
+        if (!WaitUntil([&] { return radio->FMNumber() == FMNumber(87.05); }, 5s) ||
+            !tuner->WaitForCaption(QStringLiteral("Veltora - 87.05 MHz"))) {
             return std::nullopt;
         }
         return window;
@@ -135,22 +136,24 @@ protected:
     std::string Fail(const QString& shot) const {
         desktop->Screenshot().save(
             QDir(desktop->ShotFolder()).filePath(shot + QStringLiteral("-failure.png")));
-        return "windows: " + tuner->WindowNames().join(QStringLiteral(" | ")).toStdString() +
-               "\nthe program's output: " + folder->Log().toStdString() +
-               "\npictures: " + desktop->ShotFolder().toStdString();
+        return tuner ? tuner->FailureReport() : "the program was not started";
     }
 
-    // The organiser opened from the main window, its station chosen by keys (which plays it);
-    // where the station's row is on the screen.
-    std::optional<QPoint> OrganiserStation(const XWindow& window, std::optional<XWindow>& dialog) {
-        desktop->Focus(window);
-        desktop->Key(QStringLiteral("alt+s Return"));
-        dialog = tuner->WaitForWindow(QStringLiteral("Channels organizer"));
-        if (!dialog) {
+    // The organiser opened from the main window's Stations menu, its station chosen by keys
+    // (which plays it); where the station's row is on the screen.
+    std::optional<QPoint> OrganiserStation(std::optional<XWindow>& dialog) {
+        if (!tuner->OpenMenu(QStringLiteral("alt+s"))) {
             return std::nullopt;
         }
-        desktop->Focus(*dialog);
-        desktop->Key(QStringLiteral("Right Down")); // the root open, its station chosen
+        desktop->Key(QStringLiteral("Return"));
+        dialog = tuner->WaitForWindow(QStringLiteral("Channels organizer"));
+        if (!dialog || !desktop->WaitForMenusGone(tuner->Pid())) {
+            return std::nullopt;
+        }
+        // The root opened, its station chosen.
+        if (!desktop->KeyTo(*dialog, QStringLiteral("Right Down"))) {
+            return std::nullopt;
+        }
         // The dialog grows for the station's tuner panel and is placed anew.
         QPoint row;
         const bool chosen = WaitUntil(
@@ -182,8 +185,9 @@ TEST_F(SessionEndLoops, TheSessionEndEndsAMenuOrADragAtOnce) {
     const Journey journeys[] = {
         {"tray-menu-over-jump-to",
          [&](const XWindow& window) -> std::string {
-             desktop->Focus(window);
-             desktop->Type(QStringLiteral("j"));
+             if (!desktop->TypeTo(window, QStringLiteral("j"))) {
+                 return "the main window did not get the focus";
+             }
              const auto jump = tuner->WaitForWindow(QStringLiteral("Jump to"));
              if (!jump) {
                  return "the jump-to dialog did not open";
@@ -196,16 +200,24 @@ TEST_F(SessionEndLoops, TheSessionEndEndsAMenuOrADragAtOnce) {
          }},
         {"tray-menu-over-editor-question",
          [&](const XWindow& window) -> std::string {
-             desktop->Focus(window);
-             desktop->Key(QStringLiteral("alt+s Down Return"));
+             // Stations, then its second item once the menu is up.
+             if (!tuner->OpenMenu(QStringLiteral("alt+s"))) {
+                 return "no Stations menu";
+             }
+             desktop->Key(QStringLiteral("Down Return"));
              const auto editor = tuner->WaitForWindow(QStringLiteral("Edit presets - Internal"));
              if (!editor) {
                  return "the presets editor did not open";
              }
+             if (!desktop->WaitForMenusGone(tuner->Pid())) {
+                 return "the Stations menu stayed open";
+             }
              // A change to the name, then Escape: the question whether to leave it unsaved.
              const int menuHeight = editor->geometry.height() - kEditorHeight;
              desktop->Click(editor->geometry.topLeft() + QPoint(0, menuHeight) + kEditorName);
-             desktop->Type(QStringLiteral("X"));
+             if (!desktop->TypeTo(*editor, QStringLiteral("X"))) {
+                 return "the presets editor did not get the focus";
+             }
              desktop->Key(QStringLiteral("Escape"));
              const auto question = tuner->WaitForWindow(QStringLiteral("Warning"));
              if (!question) {
@@ -218,9 +230,9 @@ TEST_F(SessionEndLoops, TheSessionEndEndsAMenuOrADragAtOnce) {
              return {};
          }},
         {"organiser-drag",
-         [&](const XWindow& window) -> std::string {
+         [&](const XWindow&) -> std::string {
              std::optional<XWindow> organiser;
-             const auto from = OrganiserStation(window, organiser);
+             const auto from = OrganiserStation(organiser);
              if (!from) {
                  return "the organiser's station could not be chosen";
              }
@@ -240,7 +252,7 @@ TEST_F(SessionEndLoops, TheSessionEndEndsAMenuOrADragAtOnce) {
                                    QString::number(to.y())});
                      return DragRunning(*desktop);
                  },
-                 std::chrono::milliseconds(5000 * test::kSlowBuildFactor), 100ms);
+                 5s, 100ms);
              if (!dragging) {
                  return "the drag did not start";
              }
@@ -296,23 +308,20 @@ TEST_F(SessionEndLoops, NotExitAfterTheTrayExitLeavesTheOrganiserAsItWas) {
     const auto window = Start(name, 2);
     ASSERT_TRUE(window) << "the program did not start as it should; " << Fail(name);
     std::optional<XWindow> organiser;
-    ASSERT_TRUE(OrganiserStation(*window, organiser)) << Fail(name);
+    ASSERT_TRUE(OrganiserStation(organiser)) << Fail(name);
 
     // The station deleted from the tree's menu: the root is chosen, the tuner panel goes.
-    desktop->Key(QStringLiteral("Menu"));
-    // The menu opens over the organiser (a hint of the main window would open elsewhere).
     const auto over = desktop->WindowArea(organiser->id);
     ASSERT_TRUE(over) << Fail(name);
-    const bool menuUp = WaitUntil(
-        [&] {
-            const auto menu = desktop->WindowOf(tuner->Pid(), [&](const XWindow& w) {
-                return w.id != organiser->id && over->contains(w.geometry.topLeft());
-            });
-            return menu.has_value();
-        },
-        5s);
-    ASSERT_TRUE(menuUp) << "no menu on the tree; " << Fail(name);
+    ASSERT_TRUE(desktop->KeyTo(*organiser, QStringLiteral("Menu"))) << Fail(name);
+    const auto treeMenu = desktop->WaitForMenu(tuner->Pid());
+    ASSERT_TRUE(treeMenu) << "no menu on the tree; " << Fail(name);
+    // The menu opens over the organiser (a hint of the main window would open elsewhere).
+    ASSERT_TRUE(over->contains(treeMenu->geometry.topLeft()))
+        << "the menu opened at " << treeMenu->geometry.x() << "," << treeMenu->geometry.y() << "; "
+        << Fail(name);
     desktop->Key(QStringLiteral("Down Down Return")); // "Delete"
+    ASSERT_TRUE(desktop->WaitForMenusGone(tuner->Pid())) << "the menu stayed open; " << Fail(name);
     ASSERT_TRUE(WaitUntil(
         [&] {
             const auto area = desktop->WindowArea(organiser->id);
@@ -331,6 +340,8 @@ TEST_F(SessionEndLoops, NotExitAfterTheTrayExitLeavesTheOrganiserAsItWas) {
         tuner->OpenTrayMenu({window->id, organiser->id}, QStringLiteral("not-exit-2-tray-menu"));
     ASSERT_TRUE(trayMenu) << "no tray menu over the organiser; " << Fail(name);
     desktop->Click(trayMenu->geometry.center());
+    ASSERT_TRUE(desktop->WaitForMenusGone(tuner->Pid()))
+        << "the click on Exit was not taken; " << Fail(name);
     const auto question = tuner->WaitForWindow(QStringLiteral("Power-off message"));
     ASSERT_TRUE(question) << Fail(name);
     desktop->Screenshot().save(
@@ -344,10 +355,9 @@ TEST_F(SessionEndLoops, NotExitAfterTheTrayExitLeavesTheOrganiserAsItWas) {
     desktop->Click(area->topLeft() + kOrganiserCancel);
 
     // "Not exit": the organiser stays with its deletion, and nothing reaches the radio.
-    desktop->Focus(*question);
-    desktop->Key(QStringLiteral("alt+e"));
+    ASSERT_TRUE(desktop->KeyTo(*question, QStringLiteral("alt+e"))) << Fail(name);
     ASSERT_TRUE(tuner->WaitForWindowGone(question->name)) << Fail(name);
-    EXPECT_FALSE(WaitUntil([&] { return radio->Received() != received; }, 1s))
+    EXPECT_TRUE(HoldsFor([&] { return radio->Received() == received; }, 1s))
         << "the radio was sent " << radio->Received().mid(received.size()).toHex().toStdString();
     const auto stayed = tuner->WaitForWindow(organiser->name, 2s);
     ASSERT_TRUE(stayed) << "the organiser went away; " << Fail(name);

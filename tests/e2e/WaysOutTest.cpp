@@ -30,12 +30,9 @@ constexpr QPoint kTuneNext{301 + 256, -2 + 59};
 constexpr QPoint kEditorNameField{150 + 40, 277 + 10};
 constexpr int kEditorClientHeight = 418;
 
-TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
-    if (!DesktopEnvironment::Unavailable().isEmpty()) {
-        GTEST_SKIP() << "E2E-SKIPPED: " << DesktopEnvironment::Unavailable().toStdString();
-    }
-    Desktop* desktop = DesktopEnvironment::Get();
-    ASSERT_NE(desktop, nullptr) << DesktopEnvironment::Error().toStdString();
+using WaysOut = DesktopTest;
+
+TEST_F(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     test::PtyRadio radio;
     ASSERT_TRUE(radio.Ok());
     TunerFolder folder(QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
@@ -44,11 +41,7 @@ TEST(WaysOut, TheEditorsQuestionLeavesTheTrayExitAndTheSessionEndWorking) {
     folder.WriteIni(kIni);
     Tuner t(*desktop, folder);
     ASSERT_TRUE(t.Start(radio.SlavePath()));
-    const auto fail = [&] {
-        return "windows: " + t.WindowNames().join(QStringLiteral(" | ")).toStdString() +
-               "\nthe program's output: " + folder.Log().toStdString() +
-               "\npictures: " + desktop->ShotFolder().toStdString();
-    };
+    const auto fail = [&] { return t.FailureReport(); };
     const auto window = t.MainWindow();
     ASSERT_TRUE(window) << fail();
 
