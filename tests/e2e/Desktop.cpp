@@ -86,6 +86,24 @@ bool ChildProcess::Start(const QStringList& argv, const QProcessEnvironment& env
     return true;
 }
 
+std::optional<QByteArray>
+ChildProcess::StartAndReadLine(const std::function<QStringList(int fd)>& argv,
+                               const QProcessEnvironment& env, const QString& logFile,
+                               std::chrono::milliseconds timeout) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return std::nullopt;
+    }
+    const bool started = Start(argv(pipeFds[1]), env, logFile, pipeFds[1]);
+    ::close(pipeFds[1]); // the child's alone: the pipe closes when the child ends
+    const QByteArray line = started ? ReadLineFromPipe(pipeFds[0], timeout) : QByteArray();
+    ::close(pipeFds[0]);
+    if (!line.endsWith('\n')) {
+        return std::nullopt;
+    }
+    return line.trimmed();
+}
+
 bool ChildProcess::Running() {
     if (pid_ <= 0) {
         return false;
@@ -236,38 +254,31 @@ bool Desktop::Start(const QString& logFolder, QString& error, const DesktopOptio
     shotFolder_ = QDir(logFolder).filePath(QStringLiteral("screenshots"));
     QDir(shotFolder_).removeRecursively(); // only this run's pictures
     QDir().mkpath(shotFolder_);
-    // Xvfb picks a free display itself and writes its number down the pipe.
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        error = QStringLiteral("no pipe for Xvfb");
-        return false;
-    }
-    // No key repeats (-r): on a loaded machine the release of a key can come late, and a
-    // repeat would be a second key.
+    // Xvfb picks a free display itself and writes its number down the pipe. No key repeats
+    // (-r): on a loaded machine the release of a key can come late, and a repeat would be a
+    // second key.
     const QString screen =
         QStringLiteral("%1x%2x24").arg(options.screen.width()).arg(options.screen.height());
-    const QStringList args = {Tool("Xvfb"),
-                              QStringLiteral("-displayfd"),
-                              QString::number(pipeFds[1]),
-                              QStringLiteral("-screen"),
-                              QStringLiteral("0"),
-                              screen,
-                              QStringLiteral("-nolisten"),
-                              QStringLiteral("tcp"),
-                              QStringLiteral("-noreset"),
-                              QStringLiteral("-r")};
-    const bool started =
-        xvfb_.Start(args, QProcessEnvironment::systemEnvironment(),
-                    QDir(logFolder).filePath(QStringLiteral("xvfb.log")), pipeFds[1]);
-    ::close(pipeFds[1]);
-    const QByteArray number =
-        started ? ReadLineFromPipe(pipeFds[0], std::chrono::seconds(20)) : QByteArray();
-    ::close(pipeFds[0]);
-    if (!number.endsWith('\n')) {
+    const auto number = xvfb_.StartAndReadLine(
+        [&screen](int fd) {
+            return QStringList{Tool("Xvfb"),
+                               QStringLiteral("-displayfd"),
+                               QString::number(fd),
+                               QStringLiteral("-screen"),
+                               QStringLiteral("0"),
+                               screen,
+                               QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp"),
+                               QStringLiteral("-noreset"),
+                               QStringLiteral("-r")};
+        },
+        QProcessEnvironment::systemEnvironment(),
+        QDir(logFolder).filePath(QStringLiteral("xvfb.log")), std::chrono::seconds(20));
+    if (!number) {
         error = QStringLiteral("Xvfb did not start (see xvfb.log in %1)").arg(logFolder);
         return false;
     }
-    display_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
+    display_ = QStringLiteral(":") + QString::fromLatin1(*number);
 
     if (Tool("import").isEmpty()) {
         error = QStringLiteral("ImageMagick's import is missing (scripts/setup.sh installs it)");

@@ -39,6 +39,14 @@ public:
     // argv[0] is the program's path. keepFd stays open in the child (-1: none).
     bool Start(const QStringList& argv, const QProcessEnvironment& env, const QString& logFile,
                int keepFd = -1);
+    // Starts the child with the write end of a pipe, whose number argv puts among the
+    // arguments, and waits for the line the child writes down it once it is ready (Xvfb its
+    // display, dbus-daemon its address): the line without its end; nothing when the child did
+    // not start or wrote no whole line in time.
+    std::optional<QByteArray> StartAndReadLine(const std::function<QStringList(int fd)>& argv,
+                                               const QProcessEnvironment& env,
+                                               const QString& logFile,
+                                               std::chrono::milliseconds timeout);
     pid_t Pid() const { return pid_; }
     bool Running();
     void Signal(int signal) const;

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <unistd.h>
 
 namespace veltora::e2e {
 
@@ -29,26 +28,20 @@ PrivateBus::~PrivateBus() {
 
 bool PrivateBus::Start(const QString& logFolder, QString& error) {
     // The daemon writes its address down the pipe once it listens.
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        error = QStringLiteral("no pipe for dbus-daemon");
-        return false;
-    }
-    const bool started = daemon_.Start(
-        {Daemon(), QStringLiteral("--session"), QStringLiteral("--nofork"),
-         QStringLiteral("--nopidfile"), QStringLiteral("--print-address=%1").arg(pipeFds[1])},
+    const auto line = daemon_.StartAndReadLine(
+        [](int fd) {
+            return QStringList{Daemon(), QStringLiteral("--session"), QStringLiteral("--nofork"),
+                               QStringLiteral("--nopidfile"),
+                               QStringLiteral("--print-address=%1").arg(fd)};
+        },
         QProcessEnvironment::systemEnvironment(),
-        QDir(logFolder).filePath(QStringLiteral("dbus-daemon.log")), pipeFds[1]);
-    ::close(pipeFds[1]);
-    const QByteArray line =
-        started ? ReadLineFromPipe(pipeFds[0], std::chrono::seconds(20)) : QByteArray();
-    ::close(pipeFds[0]);
-    if (!line.endsWith('\n')) {
+        QDir(logFolder).filePath(QStringLiteral("dbus-daemon.log")), std::chrono::seconds(20));
+    if (!line) {
         error =
             QStringLiteral("dbus-daemon did not start (see dbus-daemon.log in %1)").arg(logFolder);
         return false;
     }
-    address_ = QString::fromLocal8Bit(line.trimmed());
+    address_ = QString::fromLocal8Bit(*line);
     return true;
 }
 

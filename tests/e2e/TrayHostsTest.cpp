@@ -7,12 +7,13 @@
 #include "PrivateBus.h"
 #include "StatusNotifierHost.h"
 #include "Tuner.h"
-#include "support/BuildSpeed.h"
 #include "support/PtyRadio.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/wait.h>
@@ -37,8 +38,12 @@ const QString kAlphaHint = QStringLiteral("Alpha (101.3 MHz)");
 const QString kAbout = QStringLiteral("About"); // the dialog's caption, trimmed
 const QString kQuestion = QStringLiteral("Power-off message");
 
-// Bounds for what the program does in answer, in the slower sanitizer build too.
-constexpr auto kReaction = 5s * test::kSlowBuildFactor;
+// The bound for what the program does in answer, in a release build: the waits stretch it for
+// the slower builds themselves.
+constexpr auto kReaction = 5s;
+// A user's pause between two presses meant as two clicks: longer than the double-click time
+// (400 ms), counted from the first press. The user's timing, not a wait for readiness.
+constexpr auto kPressesApart = 800ms;
 
 class TrayHosts : public ::testing::Test {
 protected:
@@ -85,6 +90,15 @@ protected:
         tuner->SetEnvironment(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.Address());
         EXPECT_TRUE(tuner->Start(radio.SlavePath()));
         return *tuner;
+    }
+
+    // The ids of the program's windows on the screen now.
+    QStringList WindowIds() const {
+        QStringList ids;
+        for (const XWindow& w : desktop.WindowsOf(tuner->Pid())) {
+            ids << w.id;
+        }
+        return ids;
     }
 
     void Shot(const QString& name) const {
@@ -145,76 +159,83 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
     EXPECT_EQ(atRest->Find({"Presets", "Alpha"})->toggleState, 1) << "and checked, as current";
     ASSERT_TRUE(atRest->Find({"Volume", "Mute"}));
     EXPECT_EQ(atRest->Find({"Volume", "Mute"})->toggleState, 0);
+    ASSERT_TRUE(atRest->Find({"Show"}));
     EXPECT_FALSE(atRest->Find({"Show"})->enabled) << "the window is shown";
 
     // One press: a single click after the double-click wait, which mutes; the picture follows.
+    // The next press comes a user's pause after it, so the two are no double click.
     const QByteArray playing = host.IconPixmaps(item);
     ASSERT_FALSE(playing.isEmpty());
+    QElapsedTimer sincePress;
+    const auto pauseAfterPress = [&] {
+        const std::chrono::milliseconds since(sincePress.elapsed());
+        std::this_thread::sleep_for(std::max(0ms, kPressesApart - since));
+    };
+    sincePress.start();
     ASSERT_TRUE(host.Activate(item));
     EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, kReaction)) << "not muted";
     EXPECT_TRUE(WaitUntil([&] { return host.IconPixmaps(item) != playing; }, kReaction))
         << "the picture did not change";
+    pauseAfterPress();
+    sincePress.start();
     ASSERT_TRUE(host.Activate(item));
     ASSERT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, kReaction)) << "not unmuted";
+    pauseAfterPress();
 
     // Two presses 200 ms apart: a double click, which hides the window, and again shows it.
+    // After a double click, the next press starts a new one at once.
     for (const bool hidden : {true, false}) {
         ASSERT_TRUE(host.Activate(item));
-        std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(200ms); // the user's pace between the presses, under test
         ASSERT_TRUE(host.Activate(item));
         EXPECT_TRUE(WaitUntil([&] { return t.MainWindow(0ms).has_value() != hidden; }, kReaction))
             << (hidden ? "the window was not hidden" : "the window was not shown");
     }
-    std::this_thread::sleep_for(800ms); // longer than the double-click wait
-    EXPECT_EQ(radio.Muted(), false) << "a double click is not also a single click";
+    // Longer than the double-click wait: a single click's command would have run by then.
+    EXPECT_TRUE(HoldsFor([&] { return radio.Muted() == false; }, 800ms))
+        << "a double click is not also a single click";
 
     // A host that leaves the menu to the program: the same menu opens, once, at the pointer.
-    const QStringList shown = [&] {
-        QStringList ids;
-        for (const XWindow& w : desktop.WindowsOf(t.Pid())) {
-            ids << w.id;
-        }
-        return ids;
-    }();
-    desktop.Run(QStringLiteral("xdotool"),
-                {QStringLiteral("mousemove"), QStringLiteral("900"), QStringLiteral("600")});
-    ASSERT_TRUE(host.ContextMenu(item, 900, 600));
-    std::optional<XWindow> popup;
-    EXPECT_TRUE(WaitUntil(
-        [&] {
-            popup =
-                desktop.WindowOf(t.Pid(), [&](const XWindow& w) { return !shown.contains(w.id); });
-            return popup.has_value();
-        },
-        kReaction))
-        << "no menu opened";
+    const QStringList shown = WindowIds();
+    const QPoint pointer(900, 600);
+    desktop.Run(
+        QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+    ASSERT_TRUE(host.ContextMenu(item, pointer.x(), pointer.y()));
+    const auto popup = desktop.WaitForMenu(t.Pid(), shown, kReaction);
+    EXPECT_TRUE(popup) << "no menu opened; windows: " << t.WindowNames().join(" | ").toStdString();
     if (popup) {
         EXPECT_GT(popup->geometry.height(), 200) << "the tray menu has all its items";
+        // A corner of it where the pointer is, whichever way it opens to stay on the screen.
+        EXPECT_TRUE(popup->geometry.adjusted(-1, -1, 1, 1).contains(pointer))
+            << "the menu is at " << popup->geometry.x() << "," << popup->geometry.y();
+        EXPECT_TRUE(HoldsFor([&] { return desktop.MenusOf(t.Pid()).size() == 1; }, 500ms))
+            << "more than one menu opened";
         Shot(QStringLiteral("dbus-1-context-menu"));
-        desktop.Key(QStringLiteral("Escape"));
-        EXPECT_TRUE(WaitUntil(
-            [&] {
-                return !desktop.WindowOf(t.Pid(),
-                                         [&](const XWindow& w) { return w.id == popup->id; });
-            },
-            kReaction))
-            << "the menu did not close";
+        desktop.Key(QStringLiteral("Escape")); // to the menu that is up
+        EXPECT_TRUE(desktop.WaitForMenusGone(t.Pid(), kReaction)) << "the menu did not close";
     }
 
     // "Mute" clicked in the host's menu mutes, and its check follows.
-    ASSERT_TRUE(host.Click(item, host.Menu(item)->Find({"Volume", "Mute"})->id));
+    const auto beforeMute = host.Menu(item);
+    ASSERT_TRUE(beforeMute && beforeMute->Find({"Volume", "Mute"}))
+        << "no Mute in the menu; the item's menu is " << host.MenuPath(item).toStdString();
+    ASSERT_TRUE(host.Click(item, beforeMute->Find({"Volume", "Mute"})->id));
     EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, kReaction))
         << "the menu's Mute did not mute";
     EXPECT_TRUE(WaitUntil(
         [&] {
             const auto menu = host.Menu(item);
-            return menu && menu->Find({"Volume", "Mute"})->toggleState == 1;
+            const DBusMenuItem* mute = menu ? menu->Find({"Volume", "Mute"}) : nullptr;
+            return mute != nullptr && mute->toggleState == 1;
         },
         kReaction))
         << "Mute is not checked";
 
     // "Exit": while the exit question is up the icon has no menu; "Not exit" brings it back.
-    ASSERT_TRUE(host.Click(item, host.Menu(item)->Find({"Exit"})->id));
+    const auto beforeExit = host.Menu(item);
+    ASSERT_TRUE(beforeExit && beforeExit->Find({"Exit"})) << "no Exit in the menu";
+    ASSERT_TRUE(host.Click(item, beforeExit->Find({"Exit"})->id));
     auto question = t.WaitForWindow(kQuestion, kReaction);
     ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
     std::optional<DBusMenuItem> duringQuestion;
@@ -227,8 +248,7 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
         << "the menu during the exit question: "
         << (duringQuestion ? duringQuestion->Labels().join(", ").toStdString()
                            : std::string("none"));
-    desktop.Focus(*question);
-    desktop.Key(QStringLiteral("alt+e"));
+    ASSERT_TRUE(desktop.KeyTo(*question, QStringLiteral("alt+e"))) << "the question has no focus";
     ASSERT_TRUE(t.WaitForWindowGone(kQuestion, kReaction));
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -242,8 +262,7 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
     // comes over the dialog.
     const auto main = t.MainWindow();
     ASSERT_TRUE(main);
-    desktop.Focus(*main);
-    desktop.Key(QStringLiteral("6"));
+    ASSERT_TRUE(desktop.KeyTo(*main, QStringLiteral("6"))) << "the window has no focus";
     ASSERT_TRUE(t.WaitForWindow(kAbout)) << t.WindowNames().join(" | ").toStdString();
     std::optional<DBusMenuItem> inDialog;
     EXPECT_TRUE(WaitUntil(
@@ -259,8 +278,8 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
     ASSERT_TRUE(host.Click(item, inDialog->Find({"Exit"})->id));
     question = t.WaitForWindow(kQuestion, kReaction);
     ASSERT_TRUE(question) << t.WindowNames().join(" | ").toStdString();
-    desktop.Focus(*question);
-    desktop.Key(QStringLiteral("alt+n")); // the radio off
+    ASSERT_TRUE(desktop.KeyTo(*question, QStringLiteral("alt+n"))) // the radio off
+        << "the question has no focus";
     const auto status = t.WaitForExit(3 * kReaction);
     ASSERT_TRUE(status) << "the program did not end";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
@@ -270,24 +289,6 @@ TEST_F(TrayHosts, AHostOnTheDBusProtocolShowsTheIconItsTipAndItsMenu) {
 }
 
 // ---- an XEmbed tray host that starts after the program ----
-
-// The icon of the program inside the tray host's panel, once it is docked there.
-std::optional<XWindow> DockedIcon(const Desktop& desktop, pid_t pid) {
-    const auto tray = desktop.TrayArea();
-    const auto ids = desktop.Run(QStringLiteral("xdotool"),
-                                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--pid"), QString::number(pid)});
-    if (!tray || !ids) {
-        return std::nullopt;
-    }
-    for (const QString& id : ids->split('\n', Qt::SkipEmptyParts)) {
-        const auto area = desktop.WindowArea(id.trimmed());
-        if (area && !area->isEmpty() && tray->contains(*area)) {
-            return XWindow{id.trimmed(), {}, *area};
-        }
-    }
-    return std::nullopt;
-}
 
 // At login the tuner may start before the panel: the panel that comes 3 s later takes its icon,
 // with the picture, and the icon answers clicks and opens its menu, once.
@@ -300,14 +301,14 @@ TEST_F(TrayHosts, ATrayHostThatStartsLaterTakesTheIcon) {
     const auto main = t.MainWindow();
     ASSERT_TRUE(main) << t.WindowNames().join(" | ").toStdString();
     ASSERT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, kReaction)) << "the radio plays";
-    // The panel comes 3 s after the program.
+    // The panel comes 3 s after the program: the login's pace, under test.
     std::this_thread::sleep_for(std::chrono::milliseconds(qMax<qint64>(0, 3000 - t.ElapsedMs())));
     QString error;
     ASSERT_TRUE(desktop.StartTray(logs, error)) << error.toStdString();
     std::optional<XWindow> icon;
     ASSERT_TRUE(WaitUntil(
         [&] {
-            icon = DockedIcon(desktop, t.Pid());
+            icon = desktop.TrayIconOf(t.Pid());
             return icon.has_value();
         },
         kReaction))
@@ -331,28 +332,26 @@ TEST_F(TrayHosts, ATrayHostThatStartsLaterTakesTheIcon) {
         << "the icon shows no picture";
     Shot(QStringLiteral("late-tray-1-docked"));
 
-    desktop.Click(icon->geometry.center());
+    ASSERT_TRUE(t.ClickTrayIcon()) << "the icon left the tray";
     EXPECT_TRUE(WaitUntil([&] { return radio.Muted() == true; }, kReaction))
         << "the click did not mute";
 
     // The right button: the tray menu, one of it.
-    const QStringList before = [&] {
-        QStringList ids;
-        for (const XWindow& w : desktop.WindowsOf(t.Pid())) {
-            ids << w.id;
-        }
-        return ids;
-    }();
+    const QStringList before = WindowIds();
     const auto menu = t.OpenTrayMenu(before, QStringLiteral("late-tray-2-menu"));
     ASSERT_TRUE(menu) << "no menu on the right button";
     EXPECT_GT(menu->geometry.height(), 200) << "the tray menu has all its items";
-    std::this_thread::sleep_for(500ms);
-    int menus = 0;
-    for (const XWindow& w : desktop.WindowsOf(t.Pid())) {
-        menus += before.contains(w.id) ? 0 : 1;
-    }
-    EXPECT_EQ(menus, 1) << "windows: " << t.WindowNames().join(" | ").toStdString();
-    desktop.Key(QStringLiteral("Escape"));
+    const auto newWindows = [&] {
+        int count = 0;
+        for (const QString& id : WindowIds()) {
+            count += before.contains(id) ? 0 : 1;
+        }
+        return count;
+    };
+    EXPECT_TRUE(HoldsFor([&] { return newWindows() == 1; }, 500ms))
+        << "windows: " << t.WindowNames().join(" | ").toStdString();
+    desktop.Key(QStringLiteral("Escape")); // to the menu that is up
+    EXPECT_TRUE(desktop.WaitForMenusGone(t.Pid(), kReaction)) << "the menu did not close";
 }
 
 // ---- no tray host at all: a window manager alone ----
@@ -437,30 +436,28 @@ TEST_F(NoTray, TheWindowIsIconifiedInTheWindowManagersListInsteadOfHidden) {
         << "started minimised, the window is not iconified in the list";
     ASSERT_TRUE(WaitUntil([&] { return radio.Muted() == false; }, kReaction)) << "the radio plays";
     Shot(QStringLiteral("no-tray-1-started-minimised"));
-    Activate();
+    ASSERT_NO_FATAL_FAILURE(Activate());
     auto main = t.MainWindow(kReaction);
     ASSERT_TRUE(main) << "activated, the window did not come back";
 
+    // Minimised once the window manager has it back as a normal window.
+    ASSERT_TRUE(WaitUntil([&] { return WmState(main->id) == QLatin1String("Normal"); }, kReaction));
     desktop.Run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main->id});
     EXPECT_TRUE(WaitUntil([&] { return IconifiedAndListed(); }, kReaction))
         << "minimised, the window is not iconified in the list";
-    Activate();
+    ASSERT_NO_FATAL_FAILURE(Activate());
     main = t.MainWindow(kReaction);
     ASSERT_TRUE(main) << "activated again, the window did not come back";
     EXPECT_TRUE(WaitUntil([&] { return WmState(main->id) == QLatin1String("Normal"); }, kReaction));
 
     // A dialog hides the window while it is open, and brings it back after.
-    desktop.Run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), main->id});
-    desktop.Key(QStringLiteral("6"));
+    ASSERT_TRUE(desktop.KeyTo(*main, QStringLiteral("6"))) << "the window has no focus";
     const auto about = t.WaitForWindow(kAbout, kReaction);
     ASSERT_TRUE(about) << t.WindowNames().join(" | ").toStdString();
     EXPECT_TRUE(WaitUntil([&] { return !t.MainWindow(0ms); }, kReaction))
         << "hidden for the dialog";
     Shot(QStringLiteral("no-tray-2-dialog"));
-    desktop.Run(QStringLiteral("xdotool"),
-                {QStringLiteral("windowactivate"), QStringLiteral("--sync"), about->id});
-    desktop.Key(QStringLiteral("Return"));
+    ASSERT_TRUE(desktop.KeyTo(*about, QStringLiteral("Return"))) << "the dialog has no focus";
     EXPECT_TRUE(t.WaitForWindowGone(kAbout, kReaction));
     EXPECT_TRUE(t.MainWindow(kReaction)) << "the window did not come back after the dialog";
     Shot(QStringLiteral("no-tray-3-after-dialog"));
