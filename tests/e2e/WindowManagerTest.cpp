@@ -2,6 +2,7 @@
 // window: the program itself must bring the dialog back. A desktop of its own, so that the
 // other journeys keep their bare display.
 #include "Desktop.h"
+#include "Journey.h"
 #include "Tuner.h"
 #include "support/PtyRadio.h"
 
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <iostream>
 #include <memory>
 
 namespace veltora::e2e {
@@ -30,11 +30,8 @@ protected:
             GTEST_SKIP() << "E2E-SKIPPED: missing: " << missing.toStdString();
         }
         ASSERT_TRUE(radio.Ok());
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        logs = QDir(QString::fromLocal8Bit(VELTORA_E2E_FOLDER))
-                   .filePath(QStringLiteral("WindowManager-") + QString::fromLatin1(info->name()));
-        QDir(logs).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(logs));
+        logs = JourneyFolder(QStringLiteral("WindowManager"));
+        ASSERT_FALSE(logs.isEmpty());
         QString error;
         ASSERT_TRUE(desktop.Start(logs, error)) << error.toStdString();
         ASSERT_TRUE(desktop.StartWindowManager(logs, error)) << error.toStdString();
@@ -49,12 +46,7 @@ protected:
     void TearDown() override {
         if (tuner && tuner->Process().Running()) {
             if (HasFailure()) {
-                desktop.Screenshot().save(
-                    QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
-                ADD_FAILURE() << "windows at the failure: "
-                              << tuner->WindowNames().join(QStringLiteral(" | ")).toStdString()
-                              << "\nthe program's output: " << folder->Log().toStdString()
-                              << "\npictures: " << desktop.ShotFolder().toStdString();
+                ReportFailure(desktop, *tuner);
             }
             tuner->Process().Signal(SIGKILL);
         }
