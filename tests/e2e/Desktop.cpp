@@ -360,11 +360,12 @@ QList<XWindow> Desktop::WindowsOf(pid_t pid) const {
                      .value_or(QString())
                      .trimmed();
         // Where the window really is: xdotool misplaces a window inside a frame by the title.
-        const auto area = WindowArea(w.id);
-        if (!area) {
+        const auto info = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), w.id});
+        if (!info) {
             continue; // gone meanwhile
         }
-        w.geometry = *area;
+        w.geometry = test::AreaFromXwininfo(*info);
+        w.overrideRedirect = info->contains(QLatin1String("Override Redirect State: yes"));
         windows.push_back(w);
     }
     return windows;
@@ -387,15 +388,18 @@ std::optional<XWindow> Desktop::WindowNamed(pid_t pid, const QString& name) cons
 QList<XWindow> Desktop::MenusOf(pid_t pid) const {
     // A menu is a window the window manager never handles (override-redirect) that is not a
     // tool tip; the toolkit gives a menu of the menu bar its type, a menu it runs itself none.
+    // The tray icon bypasses the window manager too, by a type of its own; on its way into the
+    // host's panel it can be a top-level window for a moment.
     QList<XWindow> menus;
     for (const XWindow& w : WindowsOf(pid)) {
-        const bool popup = Run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), w.id})
-                               .value_or(QString())
-                               .contains(QLatin1String("Override Redirect State: yes"));
+        if (!w.overrideRedirect) {
+            continue;
+        }
         const QString type = Run(QStringLiteral("xprop"), {QStringLiteral("-id"), w.id,
                                                            QStringLiteral("_NET_WM_WINDOW_TYPE")})
                                  .value_or(QString());
-        if (popup && !type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_TOOLTIP"))) {
+        if (!type.contains(QLatin1String("_NET_WM_WINDOW_TYPE_TOOLTIP")) &&
+            !type.contains(QLatin1String("_KDE_NET_WM_WINDOW_TYPE_OVERRIDE"))) {
             menus.push_back(w);
         }
     }

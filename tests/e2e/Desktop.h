@@ -81,6 +81,9 @@ struct XWindow {
     QString id;
     QString name;
     QRect geometry; // on the screen
+    // Never handled by a window manager: a menu, a tool tip, or the tray icon (which the
+    // toolkit names after the program, as the main window is named before it has a station).
+    bool overrideRedirect = false;
 };
 
 // How a desktop is set up: the size of its screen, and whether its tray host (trayer) starts

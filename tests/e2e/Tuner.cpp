@@ -150,8 +150,10 @@ bool Tuner::Start(const QString& com1, const QStringList& arguments, const QStri
 
 namespace {
 
-bool IsMainCaption(const QString& name) {
-    return name == QLatin1String("Veltora") || name.startsWith(QLatin1String("Veltora - "));
+// The main window: the tray icon on its way into the panel has the program's name too.
+bool IsMainWindow(const XWindow& w) {
+    return !w.overrideRedirect &&
+           (w.name == QLatin1String("Veltora") || w.name.startsWith(QLatin1String("Veltora - ")));
 }
 
 } // namespace
@@ -160,8 +162,7 @@ std::optional<XWindow> Tuner::MainWindow(std::chrono::milliseconds timeout) cons
     std::optional<XWindow> found;
     WaitUntil(
         [&] {
-            found =
-                desktop_.WindowOf(Pid(), [](const XWindow& w) { return IsMainCaption(w.name); });
+            found = desktop_.WindowOf(Pid(), IsMainWindow);
             return found.has_value();
         },
         timeout);
@@ -189,7 +190,7 @@ bool Tuner::WaitForCaption(const QString& caption, std::chrono::milliseconds tim
 }
 
 QString Tuner::Caption() const {
-    const auto w = desktop_.WindowOf(Pid(), [](const XWindow& w) { return IsMainCaption(w.name); });
+    const auto w = desktop_.WindowOf(Pid(), IsMainWindow);
     return w ? w->name : QString();
 }
 
