@@ -308,6 +308,16 @@ bool Desktop::StartTray(const QString& logFolder, QString& error) {
     return true;
 }
 
+QString Desktop::TrayHostEnd() {
+    if (!trayStarted_ || tray_.Running()) {
+        return {};
+    }
+    const int status = tray_.Status();
+    return WIFSIGNALED(status)
+               ? QStringLiteral("the tray host was killed by signal %1").arg(WTERMSIG(status))
+               : QStringLiteral("the tray host ended with exit code %1").arg(WEXITSTATUS(status));
+}
+
 QProcessEnvironment Desktop::Environment() const {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display_);

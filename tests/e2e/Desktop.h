@@ -112,6 +112,8 @@ public:
     bool StartTray(const QString& logFolder, QString& error);
     QString Display() const { return display_; }
     bool HasTray() const { return trayStarted_; }
+    // How the tray host ended, for a failure's account; empty while it runs or never ran.
+    QString TrayHostEnd();
 
     // Why no window manager can run here; empty: it can.
     static QString MissingWindowManager();

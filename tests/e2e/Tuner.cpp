@@ -195,9 +195,11 @@ QString Tuner::Caption() const {
 }
 
 std::string Tuner::FailureReport() const {
+    const QString trayEnd = desktop_.TrayHostEnd();
     return "windows: " + WindowNames().join(QStringLiteral(" | ")).toStdString() +
            "\nthe program's output: " + folder_.Log().toStdString() +
-           "\npictures: " + desktop_.ShotFolder().toStdString();
+           "\npictures: " + desktop_.ShotFolder().toStdString() +
+           (trayEnd.isEmpty() ? std::string() : "\n" + trayEnd.toStdString());
 }
 
 QStringList Tuner::WindowNames() const {
