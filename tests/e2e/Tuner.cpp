@@ -6,8 +6,11 @@
 #include <QTextStream>
 
 #include "controls/DisplayGlyphs.h"
+#include "platform/SerialLock.h"
 #include "support/AlsaTestCard.h"
 
+#include <csignal>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace veltora::e2e {
@@ -139,7 +142,31 @@ QProcessEnvironment TunerFolder::Environment(const Desktop& desktop, const QStri
     return env;
 }
 
+Tuner::~Tuner() {
+    if (process_.Running()) {
+        process_.Signal(SIGKILL);
+        process_.Wait(std::chrono::seconds(5));
+    }
+    RemoveLockOfEndedProgram();
+}
+
+// A program killed leaves its lock in the folder every serial program shares. Another
+// journey's radio may get the same pseudo-terminal, and by then the number in the lock may
+// name a live process (the pids go round quickly on a busy machine): the port would be held.
+void Tuner::RemoveLockOfEndedProgram() {
+    const pid_t pid = std::abs(process_.Pid());
+    if (com1_.isEmpty() || pid <= 1 || process_.Running()) {
+        return;
+    }
+    QFile lock(SerialLockFile(com1_));
+    if (lock.open(QIODevice::ReadOnly) && SerialLockPid(lock.read(128)) == pid) {
+        lock.remove();
+    }
+}
+
 bool Tuner::Start(const QString& com1, const QStringList& arguments, const QStringList& launcher) {
+    RemoveLockOfEndedProgram();
+    com1_ = com1;
     clientOrigin_.reset();
     clock_.start();
     QProcessEnvironment environment = folder_.Environment(desktop_, com1);

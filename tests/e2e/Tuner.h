@@ -59,6 +59,9 @@ public:
     Tuner(Desktop& desktop, TunerFolder& folder)
         : desktop_(desktop)
         , folder_(folder) {}
+    ~Tuner();
+    Tuner(const Tuner&) = delete;
+    Tuner& operator=(const Tuner&) = delete;
 
     // launcher: a command the program is started through (its arguments first), e.g. setpriv.
     bool Start(const QString& com1, const QStringList& arguments = {},
@@ -114,6 +117,8 @@ public:
 
 private:
     QStringList MenuIds() const; // of the menus open now
+    // Removes the serial lock that a program killed by a test left behind.
+    void RemoveLockOfEndedProgram();
 
     Desktop& desktop_;
     TunerFolder& folder_;
@@ -121,6 +126,7 @@ private:
     QElapsedTimer clock_;
     std::optional<QPoint> clientOrigin_; // in the window
     QProcessEnvironment extraEnvironment_;
+    QString com1_; // the serial radio's device of the last start
 };
 
 } // namespace veltora::e2e
