@@ -7,6 +7,7 @@
 #include "Tuner.h"
 #include "platform/PortAccessService.h"
 #include "platform/PortIo.h"
+#include "platform/SerialLock.h"
 #include "support/AlsaTestCard.h"
 #include "support/PtyRadio.h"
 
@@ -86,23 +87,19 @@ bool GiveToUser(const QString& folder) {
     return ok;
 }
 
-// Qt's serial layer locks a device with a file in /var/lock (/run/lock). A program killed in an
-// earlier journey (run as root) leaves its lock behind, and in that sticky folder only root may
-// take a stale lock away: the user would find the radio's line busy.
+// Qt's serial layer locks a device with a file in the lock folder. A program that ended without
+// its close (a test program stopped from outside) leaves its lock behind, and in that sticky
+// folder only root may take a stale lock away: the user would find the radio's line busy. The
+// locks of the programs the journeys kill go with their Tuner.
 void RemoveStaleSerialLock(const QString& device) {
-    QString name = device;
-    name.remove(0, name.indexOf(QLatin1String("/dev/")) + 5).replace('/', '_');
-    for (const char* folder : {"/var/lock", "/run/lock"}) {
-        const QString lock = QString::fromLatin1(folder) + QStringLiteral("/LCK..") + name;
-        QFile file(lock);
-        if (!file.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        const pid_t holder = file.readLine().trimmed().toInt();
-        file.close();
-        if (holder <= 0 || (::kill(holder, 0) != 0 && errno == ESRCH)) {
-            QFile::remove(lock);
-        }
+    QFile lock(SerialLockFile(device));
+    if (!lock.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    const qint64 holder = SerialLockPid(lock.read(128));
+    lock.close();
+    if (holder <= 0 || (::kill(static_cast<pid_t>(holder), 0) != 0 && errno == ESRCH)) {
+        lock.remove();
     }
 }
 
@@ -203,12 +200,11 @@ protected:
             tuner_->Process().Signal(SIGKILL);
             tuner_->WaitForExit(5s);
         }
-        // The user's stale lock would be in the way of a later program run as root, which
-        // holds no capability either and may not remove another user's file there.
-        RemoveStaleSerialLock(radio_.SlavePath());
         if (HasFailure() && folder_) {
             ADD_FAILURE() << "the program's output: " << folder_->Log().toStdString();
         }
+        // Its end takes away its lock: the user's lock would be in the way of a later program run
+        // as root, which holds no capability either and may not remove another user's file there.
         tuner_.reset();
     }
 
