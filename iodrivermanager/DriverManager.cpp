@@ -42,6 +42,8 @@ StateRow RowOf(tServiceState state) {
         return {"Veltora's CAP_SYS_RAWIO is set and effective", QColor(0x00, 0x80, 0x00), true};
     case tServiceState::ssStopped:
         return {"Veltora's CAP_SYS_RAWIO is set but not effective", QColor(0x80, 0x00, 0x00), true};
+    case tServiceState::ssReplaced:
+        return {"veltora is not the file checked at start", QColor(0xFF, 0x00, 0x00), false};
     case tServiceState::ssNotInstalled:
         break;
     }
@@ -52,7 +54,30 @@ StateRow RowOf(tServiceState state) {
 // force; any other refusal is the kernel's own (ioperm).
 constexpr int kNotInForce = ENODEV;
 
+const QString kReplacedText = QStringLiteral(
+    "veltora is no longer the file that IoDriverManager checked at its start (it was moved or "
+    "replaced): nothing was changed. Start IoDriverManager again.");
+
+// The Part's own text, unless the file itself is the reason.
+QString ChangeFailureText(int error, const char* text) {
+    if (error == kFileReplaced) {
+        return kReplacedText;
+    }
+    if (error == kFileOpenForWriting) {
+        return QStringLiteral("veltora is open for writing in a program: nothing was changed. "
+                              "End that program and press \"Install and start\" again.");
+    }
+    if (error == EMLINK) {
+        return QStringLiteral("veltora has more than one name (hard links), and each would get "
+                              "CAP_SYS_RAWIO: nothing was changed. Remove its other names.");
+    }
+    return QString::fromLatin1(text);
+}
+
 QString OpenFailureText(int error) {
+    if (error == kFileReplaced) {
+        return kReplacedText;
+    }
     if (error == kNotInForce) {
         return QStringLiteral("I can't test the port access: Veltora's CAP_SYS_RAWIO is not "
                               "effective");
@@ -144,8 +169,8 @@ void tdDriverManager::FitTexts() {
         const int width = QFontMetrics(widget->font()).horizontalAdvance(text) + margin;
         scale = std::max(scale, static_cast<double>(width) / widget->width());
     };
-    for (tServiceState state :
-         {tServiceState::ssNotInstalled, tServiceState::ssRunning, tServiceState::ssStopped}) {
+    for (tServiceState state : {tServiceState::ssNotInstalled, tServiceState::ssRunning,
+                                tServiceState::ssStopped, tServiceState::ssReplaced}) {
         need(Status, RowOf(state).text, 12);
     }
     for (const QToolButton* button : {btInstall, btUninstall, btGo}) {
@@ -195,8 +220,8 @@ int tdDriverManager::DeleteDriverService() {
 
 tServiceState tdDriverManager::QueryDriverService() {
     bool running = false;
-    if (ServiceManager.Query(&running) != 0) {
-        return tServiceState::ssNotInstalled;
+    if (const int error = ServiceManager.Query(&running); error != 0) {
+        return error == kFileReplaced ? tServiceState::ssReplaced : tServiceState::ssNotInstalled;
     }
     return running ? tServiceState::ssRunning : tServiceState::ssStopped;
 }
@@ -242,9 +267,11 @@ void tdDriverManager::ShowState(tServiceState state) {
     palette.setColor(QPalette::Window, Qt::white);
     palette.setColor(QPalette::WindowText, row.colour);
     Status->setPalette(palette);
-    btInstall->setEnabled(!row.installed);
-    btUninstall->setEnabled(row.installed);
-    btGo->setEnabled(row.installed);
+    // A replaced file is left alone: every button waits for a new start.
+    const bool acts = state != tServiceState::ssReplaced;
+    btInstall->setEnabled(acts && !row.installed);
+    btUninstall->setEnabled(acts && row.installed);
+    btGo->setEnabled(acts && row.installed);
 }
 
 void tdDriverManager::RefreshStatus() {
@@ -256,11 +283,11 @@ void tdDriverManager::btInstallClick() {
         return;
     }
     WriteDriverFile();
-    if (CreateDriverService() != 0) {
-        Warn(this, "I can't install the I/O device manager");
-    } else if (StartDriverService() != 0) {
+    if (const int error = CreateDriverService(); error != 0) {
+        Warn(this, ChangeFailureText(error, "I can't install the I/O device manager"));
+    } else if (const int started = StartDriverService(); started != 0) {
         // The service stays installed and stopped: Uninstall removes it.
-        Warn(this, "I can't start the I/O device manager");
+        Warn(this, ChangeFailureText(started, "I can't start the I/O device manager"));
     }
     RefreshStatus();
 }
@@ -269,8 +296,11 @@ void tdDriverManager::btUninstallClick() {
     if (Busy) {
         return;
     }
-    if (DeleteDriverService() != 0) {
-        Warn(this, "I can't remove the I/O device manager");
+    if (const int error = DeleteDriverService(); error != 0) {
+        Warn(this, ChangeFailureText(error, "I can't remove the I/O device manager"));
+        if (error == kFileReplaced) {
+            RefreshStatus();
+        }
         return;
     }
     DeleteDriverFile();
@@ -288,6 +318,9 @@ void tdDriverManager::btGoClick() {
     }
     if (const int error = OpenDriverDevice(); error != 0) {
         Warn(this, OpenFailureText(error));
+        if (error == kFileReplaced) {
+            RefreshStatus();
+        }
         return;
     }
     btGo->setEnabled(false);

@@ -23,7 +23,8 @@ struct DriverManagerPlatform {
     Sleeper& sleeper;
 };
 
-enum class tServiceState { ssNotInstalled, ssRunning, ssStopped };
+// ssReplaced: the tuner's name no longer leads to the file checked at start, so nothing is done.
+enum class tServiceState { ssNotInstalled, ssRunning, ssStopped, ssReplaced };
 
 // The driver manager's one window: installs, starts, tests, stops and removes the tuner's
 // port-access service.

@@ -1,36 +1,88 @@
 #include "iodrivermanager/DriverManagerFolder.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
+#include <sys/stat.h>
+
 namespace veltora {
 
-QString FolderRefusal(const QString& program, const QString& tuner, const GroupUsers& groupUsers) {
-    const QFileInfo tunerFile(QFileInfo(tuner).canonicalFilePath());
-    const bool hasTuner = !tunerFile.filePath().isEmpty();
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// What is wrong with the opened tuner itself; empty when nothing is.
+QString TunerFileProblem(const QString& tuner, int tunerFd, const std::set<uid_t>& trusted,
+                         const GroupUsers& groupUsers) {
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(tunerFd, &opened) != 0) {
+        return QStringLiteral("cannot be looked at");
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return QStringLiteral("is not a program file");
+    }
+    if (opened.st_nlink != 1) {
+        // Every other name of the file would get the capability too.
+        return QStringLiteral("has %1 names (hard links)").arg(opened.st_nlink);
+    }
+    if (const QString reason = DescriptorWritableByOthers(tunerFd, trusted, groupUsers);
+        !reason.isEmpty()) {
+        return reason;
+    }
+    if (::stat(QFile::encodeName(tuner).constData(), &named) != 0 || !SameFile(named, opened)) {
+        return QStringLiteral("was replaced while it was looked at");
+    }
+    return {};
+}
+
+QString Refusal(const QString& place, const QString& reason, const std::set<uid_t>& trusted) {
+    QString keepers = QStringLiteral("root");
+    for (const uid_t user : trusted) {
+        if (user != 0) {
+            keepers += QStringLiteral(" and ") + UserName(user);
+        }
+    }
+    return QStringLiteral(
+               "IoDriverManager: not started: %1 %2. It runs as root: from a folder that "
+               "users other than %3 may change it would run their code (a Qt plugin, "
+               "qt.conf), and it would give CAP_SYS_RAWIO to a program they can replace. "
+               "Keep IoDriverManager and veltora in a folder that only %3 can change, and "
+               "every folder above it.")
+        .arg(place, reason, keepers);
+}
+
+} // namespace
+
+QString FolderRefusal(const QString& program, const QString& tuner, int tunerFd,
+                      const GroupUsers& groupUsers) {
+    const QString tunerFile = tunerFd >= 0 ? QFileInfo(tuner).canonicalFilePath() : QString();
     std::set<uid_t> trusted;
-    if (const auto owner = FileOwner(hasTuner ? tunerFile.filePath() : program)) {
+    struct stat opened {};
+    if (tunerFd >= 0 && ::fstat(tunerFd, &opened) == 0 && opened.st_uid != 0) {
+        trusted.insert(opened.st_uid);
+    } else if (const auto owner = FileOwner(program)) {
         trusted.insert(*owner);
     }
     QStringList places{QFileInfo(program).canonicalPath()};
-    if (hasTuner) {
-        places << tunerFile.filePath() << tunerFile.path();
+    if (!tunerFile.isEmpty()) {
+        places << tunerFile << QFileInfo(tunerFile).path();
+    } else if (tunerFd >= 0) {
+        return Refusal(tuner, QStringLiteral("cannot be found"), trusted);
     }
     for (const QString& place : places) {
-        const QString reason = WritableByOthers(place, trusted, groupUsers);
-        if (reason.isEmpty()) {
-            continue;
+        if (const auto others = ChangeableByOthers(place, trusted, groupUsers)) {
+            return Refusal(others->path, others->reason, trusted);
         }
-        QString keepers = QStringLiteral("root");
-        if (!trusted.empty() && *trusted.begin() != 0) {
-            keepers += QStringLiteral(" and ") + UserName(*trusted.begin());
+    }
+    if (tunerFd >= 0) {
+        if (const QString problem = TunerFileProblem(tunerFile, tunerFd, trusted, groupUsers);
+            !problem.isEmpty()) {
+            return Refusal(tunerFile, problem, trusted);
         }
-        return QStringLiteral(
-                   "IoDriverManager: not started: %1 %2. It runs as root: from a folder that "
-                   "users other than %3 may change it would run their code (a Qt plugin, "
-                   "qt.conf), and it would give CAP_SYS_RAWIO to a program they can replace. "
-                   "Keep IoDriverManager and veltora in a folder that only %3 can change.")
-            .arg(place, reason, keepers);
     }
     return {};
 }

@@ -2,7 +2,7 @@
 #include "iodrivermanager/DriverManager.h"
 #include "iodrivermanager/DriverManagerFolder.h"
 #include "platform/PortIo.h"
-#include "platform/ProgramFolder.h"
+#include "platform/ProgramFolderGuard.h"
 #include "platform/Sleeper.h"
 
 #include <QApplication>
@@ -11,20 +11,24 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    // Before any Qt object: the application object already reads the folder.
-    const QString program = veltora::RunningProgram();
-    const QString refusal = veltora::FolderRefusal(
-        program, QFileInfo(program).dir().filePath(QStringLiteral("veltora")));
+    using namespace veltora;
+    // Before any Qt object: the application object already reads the folder. The tuner is
+    // opened once, here, and what is checked is what the capability goes to.
+    const QString program = RunningProgram();
+    RawIoCapabilityService service(QFileInfo(program).dir().filePath(QStringLiteral("veltora")));
+    const QString refusal = FolderRefusal(program, service.Executable(), service.Descriptor());
     if (!refusal.isEmpty()) {
         std::fprintf(stderr, "%s\n", refusal.toLocal8Bit().constData());
         return 1;
     }
+    // Run as root: Qt's own plugins and paths alone, whoever owns the folder.
+    ProgramFolderGuard folderGuard(program, SystemGroupUsers(),
+                                   ProgramFolderGuard::Plugins::QtsOwnOnly);
     QApplication app(argc, argv);
+    folderGuard.ApplicationCreated();
     app.setApplicationName("IoDriverManager");
-    veltora::RawIoCapabilityService service(veltora::ProgramFile("veltora"));
-    const veltora::DriverManagerPlatform platform{service, veltora::SystemPorts(),
-                                                  veltora::SystemSleep()};
-    std::unique_ptr<veltora::tdDriverManager> form = veltora::tdDriverManager::Create(platform);
+    const DriverManagerPlatform platform{service, SystemPorts(), SystemSleep()};
+    std::unique_ptr<tdDriverManager> form = tdDriverManager::Create(platform);
     if (!form) {
         return 0;
     }

@@ -24,9 +24,12 @@ int RunTuner(int argc, char** argv) {
     // Before the application object, which reads qt.conf and plugins from the program's folder.
     ProgramFolderGuard folderGuard;
     if (!folderGuard.Reason().isEmpty()) {
-        std::fprintf(stderr,
-                     "Veltora: %s %s, so no qt.conf and no Qt plugin is taken from there.\n",
-                     qPrintable(folderGuard.Folder()), qPrintable(folderGuard.Reason()));
+        const QString from = folderGuard.Place() == folderGuard.Folder()
+                                 ? QStringLiteral("there")
+                                 : folderGuard.Folder() + QStringLiteral(", which is in it");
+        std::fprintf(stderr, "Veltora: %s %s, so no qt.conf and no Qt plugin is taken from %s.\n",
+                     qPrintable(folderGuard.Place()), qPrintable(folderGuard.Reason()),
+                     qPrintable(from));
     }
     VeltoraApplication app(argc, argv);
     folderGuard.ApplicationCreated();

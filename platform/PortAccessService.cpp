@@ -3,8 +3,15 @@
 #include "platform/CapabilitySets.h"
 #include "platform/PortIo.h"
 
+#include <QFile>
+#include <QList>
+
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace veltora {
 
@@ -17,9 +24,9 @@ int LastError() {
 }
 
 // The file's capabilities; a file without any reads as an empty set.
-int ReadFileCaps(const QByteArray& path, Caps* caps) {
+int ReadFileCaps(int fd, Caps* caps) {
     errno = 0;
-    caps->reset(cap_get_file(path.constData()));
+    caps->reset(cap_get_fd(fd));
     if (*caps) {
         return 0;
     }
@@ -52,27 +59,23 @@ void SetFileEffective(cap_t caps, bool on) {
     }
 }
 
-int WriteFileCaps(const QByteArray& path, cap_t caps) {
+int WriteFileCaps(int fd, cap_t caps) {
     errno = 0;
-    if (Empty(caps)) {
-        // No capability left: remove the attribute itself.
-        return cap_set_file(path.constData(), nullptr) == 0 ? 0 : LastError();
-    }
-    return cap_set_file(path.constData(), caps) == 0 ? 0 : LastError();
+    // No capability left: the attribute itself goes.
+    return cap_set_fd(fd, Empty(caps) ? nullptr : caps) == 0 ? 0 : LastError();
 }
 
 // Reads the file's capabilities, lets `edit` change them (or refuse with an error) and writes
 // them back in one step, so a refused change leaves the file as it was.
-int EditFileCaps(const QString& file, const std::function<int(cap_t)>& edit) {
-    const QByteArray path = file.toLocal8Bit();
+int EditFileCaps(int fd, const std::function<int(cap_t)>& edit) {
     Caps caps;
-    if (const int error = ReadFileCaps(path, &caps); error != 0) {
+    if (const int error = ReadFileCaps(fd, &caps); error != 0) {
         return error;
     }
     if (const int error = edit(caps.get()); error != 0) {
         return error;
     }
-    return WriteFileCaps(path, caps.get());
+    return WriteFileCaps(fd, caps.get());
 }
 
 int RequireInstalled(cap_t caps) {
@@ -80,14 +83,57 @@ int RequireInstalled(cap_t caps) {
 }
 
 // EditFileCaps for a file that carries the service; any other file is left alone.
-int EditInstalledCaps(const QString& file, const std::function<void(cap_t)>& edit) {
-    return EditFileCaps(file, [&edit](cap_t caps) {
+int EditInstalledCaps(int fd, const std::function<void(cap_t)>& edit) {
+    return EditFileCaps(fd, [&edit](cap_t caps) {
         if (const int error = RequireInstalled(caps); error != 0) {
             return error;
         }
         edit(caps);
         return 0;
     });
+}
+
+// The owner and mode the file had before it became root's alone ("<uid> <octal mode>"), in a
+// namespace only root may write.
+constexpr const char* kFormerOwner = "trusted.veltora.former-owner";
+
+constexpr mode_t kWriteByOthers = S_IWGRP | S_IWOTH;
+
+// Makes the file root's and writable by root alone, noting what it was. A set-user-ID or
+// set-group-ID bit does not come along: root's would be another grant altogether.
+int MakeRootsAlone(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return LastError();
+    }
+    const mode_t mode = st.st_mode & 0777;
+    if (st.st_uid == 0 && (st.st_mode & (kWriteByOthers | S_ISUID | S_ISGID)) == 0) {
+        return 0;
+    }
+    const QByteArray former =
+        QByteArray::number(st.st_uid) + ' ' + QByteArray::number(static_cast<uint>(mode), 8);
+    errno = 0;
+    // A file system that keeps no such note keeps no file capability either.
+    if (::fsetxattr(fd, kFormerOwner, former.constData(), static_cast<size_t>(former.size()), 0) !=
+        0) {
+        return LastError();
+    }
+    if ((st.st_uid != 0 && ::fchown(fd, 0, static_cast<gid_t>(-1)) != 0) ||
+        ::fchmod(fd, mode & ~kWriteByOthers) != 0) {
+        return LastError();
+    }
+    return 0;
+}
+
+// A program that opened the file for writing before it became root's (a shared mapping among
+// them) could still change it. A read lease is refused while any such descriptor exists.
+int NoWriters(int fd) {
+    if (::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+        // Where leases are not kept at all there is nothing more to learn.
+        return errno == EAGAIN ? kFileOpenForWriting : 0;
+    }
+    ::fcntl(fd, F_SETLEASE, F_UNLCK);
+    return 0;
 }
 
 class TimerSpeakerGrant final : public PortGrant {
@@ -116,49 +162,154 @@ int GrantTimerAndSpeaker(std::unique_ptr<PortGrant>* grant) {
 } // namespace
 
 RawIoCapabilityService::RawIoCapabilityService(QString executable)
-    : executable_(std::move(executable)) {}
+    : executable_(std::move(executable)) {
+    // Non-blocking, so that a FIFO in its place cannot hold the program; a file of any other
+    // kind is refused by the changes below.
+    fd_ = ::open(QFile::encodeName(executable_).constData(),
+                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    openError_ = fd_ < 0 ? LastError() : 0;
+}
+
+RawIoCapabilityService::~RawIoCapabilityService() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+int RawIoCapabilityService::StillTheSameFile() const {
+    if (fd_ < 0) {
+        return openError_;
+    }
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd_, &opened) != 0) {
+        return LastError();
+    }
+    if (::stat(QFile::encodeName(executable_).constData(), &named) != 0 ||
+        named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+        return kFileReplaced;
+    }
+    return 0;
+}
 
 int RawIoCapabilityService::OpenManager() {
     Caps own(cap_get_proc());
     if (!own) {
         return LastError();
     }
-    return Has(own.get(), CAP_SETFCAP, CAP_EFFECTIVE) ? 0 : EPERM;
+    // The capability, and the owner and mode of a file that is not root's.
+    for (const cap_value_t needed : {CAP_SETFCAP, CAP_CHOWN, CAP_FOWNER}) {
+        if (!Has(own.get(), needed, CAP_EFFECTIVE)) {
+            return EPERM;
+        }
+    }
+    return 0;
 }
 
 int RawIoCapabilityService::Create() {
-    return EditFileCaps(executable_, [](cap_t caps) {
-        if (Has(caps, kRawIo, CAP_PERMITTED)) {
-            return EEXIST;
-        }
-        const bool effective = AnyEffective(caps);
-        Put(caps, kRawIo, CAP_PERMITTED, true);
+    if (const int error = StillTheSameFile(); error != 0) {
+        return error;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) {
+        return LastError();
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return EINVAL;
+    }
+    if (st.st_nlink != 1) {
+        return EMLINK; // another name of the file would carry the capability as well
+    }
+    Caps caps;
+    if (const int error = ReadFileCaps(fd_, &caps); error != 0) {
+        return error;
+    }
+    if (Has(caps.get(), kRawIo, CAP_PERMITTED)) {
+        return EEXIST;
+    }
+    // The owner change takes every file capability away: the set is written afterwards.
+    int error = MakeRootsAlone(fd_);
+    if (error == 0) {
+        error = NoWriters(fd_);
+    }
+    if (error == 0) {
+        const bool effective = AnyEffective(caps.get());
+        Put(caps.get(), kRawIo, CAP_PERMITTED, true);
         // Other capabilities of the file that are already in force stay so.
-        SetFileEffective(caps, effective);
-        return 0;
-    });
+        SetFileEffective(caps.get(), effective);
+        error = WriteFileCaps(fd_, caps.get());
+    }
+    if (error != 0) {
+        GiveBack();
+    }
+    return error;
 }
 
 int RawIoCapabilityService::Start() {
-    return EditInstalledCaps(executable_, [](cap_t caps) { SetFileEffective(caps, true); });
+    if (const int error = StillTheSameFile(); error != 0) {
+        return error;
+    }
+    return EditInstalledCaps(fd_, [](cap_t caps) { SetFileEffective(caps, true); });
 }
 
 int RawIoCapabilityService::Stop() {
-    return EditInstalledCaps(executable_, [](cap_t caps) { SetFileEffective(caps, false); });
+    if (const int error = StillTheSameFile(); error != 0) {
+        return error;
+    }
+    return EditInstalledCaps(fd_, [](cap_t caps) { SetFileEffective(caps, false); });
 }
 
 int RawIoCapabilityService::Delete() {
-    return EditInstalledCaps(executable_, [](cap_t caps) {
-        const bool effective = AnyEffective(caps);
-        Put(caps, kRawIo, CAP_PERMITTED, false);
-        Put(caps, kRawIo, CAP_INHERITABLE, false);
-        SetFileEffective(caps, effective);
-    });
+    if (const int error = StillTheSameFile(); error != 0) {
+        return error;
+    }
+    if (const int error = EditInstalledCaps(fd_,
+                                            [](cap_t caps) {
+                                                const bool effective = AnyEffective(caps);
+                                                Put(caps, kRawIo, CAP_PERMITTED, false);
+                                                Put(caps, kRawIo, CAP_INHERITABLE, false);
+                                                SetFileEffective(caps, effective);
+                                            });
+        error != 0) {
+        return error;
+    }
+    return GiveBack();
+}
+
+// The owner and mode noted when the file became root's come back once it holds no capability:
+// a capability of someone else's keeps the file root's alone.
+int RawIoCapabilityService::GiveBack() {
+    Caps caps;
+    if (const int error = ReadFileCaps(fd_, &caps); error != 0) {
+        return error;
+    }
+    char former[64] = {};
+    const ssize_t size = ::fgetxattr(fd_, kFormerOwner, former, sizeof former - 1);
+    if (!Empty(caps.get()) || size <= 0) {
+        return 0;
+    }
+    const QList<QByteArray> fields = QByteArray(former, static_cast<int>(size)).split(' ');
+    bool uidRead = false;
+    bool modeRead = false;
+    const uint uid = fields.value(0).toUInt(&uidRead);
+    const uint mode = fields.value(1).toUInt(&modeRead, 8);
+    errno = 0;
+    if (fields.size() != 2 || !uidRead || !modeRead || mode > 0777) {
+        return EINVAL;
+    }
+    if (::fchown(fd_, static_cast<uid_t>(uid), static_cast<gid_t>(-1)) != 0 ||
+        ::fchmod(fd_, static_cast<mode_t>(mode)) != 0 || ::fremovexattr(fd_, kFormerOwner) != 0) {
+        return LastError();
+    }
+    return 0;
 }
 
 int RawIoCapabilityService::Query(bool* running) {
+    if (const int error = StillTheSameFile(); error != 0) {
+        return error;
+    }
     Caps caps;
-    if (const int error = ReadFileCaps(executable_.toLocal8Bit(), &caps); error != 0) {
+    if (const int error = ReadFileCaps(fd_, &caps); error != 0) {
         return error;
     }
     if (const int error = RequireInstalled(caps.get()); error != 0) {
@@ -174,7 +325,11 @@ int RawIoCapabilityService::OpenDevice(std::unique_ptr<PortGrant>* grant) {
     grant->reset();
     // Like the driver's device, the access exists only while the service runs.
     bool running = false;
-    if (Query(&running) != 0 || !running) {
+    const int error = Query(&running);
+    if (error == kFileReplaced) {
+        return error;
+    }
+    if (error != 0 || !running) {
         return ENODEV;
     }
     return GrantTimerAndSpeaker(grant);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 
@@ -37,10 +38,23 @@ public:
     virtual int OpenDevice(std::unique_ptr<PortGrant>* grant) = 0;
 };
 
-// CAP_SYS_RAWIO on the executable at `executable`, managed through libcap.
+// Answers of RawIoCapabilityService beyond the system's own errors.
+constexpr int kFileReplaced = ESTALE;        // the name leads to another file than the one opened
+constexpr int kFileOpenForWriting = ETXTBSY; // a program may still write the file
+
+// CAP_SYS_RAWIO on the tuner's executable, managed through libcap. The file is opened once, when
+// the service is made, and every read and change goes through that descriptor, after confirming
+// that the name still leads to it (the same device and inode); when it does not, the operation
+// answers kFileReplaced and changes nothing. A file that holds the capability is root's and
+// writable by root alone, as a set-user-ID program is: Create makes it so first (the kernel
+// takes a file capability away at a write, but not at a write through a shared mapping), Delete
+// gives it back to the owner and mode it had once no capability is left on it.
 class RawIoCapabilityService final : public PortAccessService {
 public:
     explicit RawIoCapabilityService(QString executable);
+    ~RawIoCapabilityService() override;
+    RawIoCapabilityService(const RawIoCapabilityService&) = delete;
+    RawIoCapabilityService& operator=(const RawIoCapabilityService&) = delete;
 
     int OpenManager() override;
     int Create() override;
@@ -51,9 +65,18 @@ public:
     int OpenDevice(std::unique_ptr<PortGrant>* grant) override;
 
     const QString& Executable() const { return executable_; }
+    // The descriptor the service works through; -1 when the file could not be opened.
+    int Descriptor() const { return fd_; }
+    // 0 when the name still leads to the file that was opened, else kFileReplaced (or the
+    // error of opening it).
+    int StillTheSameFile() const;
 
 private:
+    int GiveBack();
+
     QString executable_;
+    int fd_ = -1;
+    int openError_ = 0;
 };
 
 } // namespace veltora

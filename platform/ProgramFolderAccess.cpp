@@ -1,5 +1,6 @@
 #include "platform/ProgramFolderAccess.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -53,20 +54,10 @@ bool HasAccessAcl(const QByteArray& path) {
     return ::getxattr(path.constData(), "system.posix_acl_access", nullptr, 0) > 0;
 }
 
-} // namespace
-
-GroupUsers SystemGroupUsers() {
-    return UsersOfGroup;
-}
-
-QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
-                         const GroupUsers& groupUsers) {
+// WritableByOthers for what stat shows of a file; `hasAcl` reads its access control list.
+QString StatWritableByOthers(const struct stat& st, const std::function<bool()>& hasAcl,
+                             std::set<uid_t> trusted, const GroupUsers& groupUsers) {
     trusted.insert(0);
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::lstat(name.constData(), &st) != 0) {
-        return QStringLiteral("cannot be looked at");
-    }
     // An owner may always change the mode and then write.
     if (!trusted.contains(st.st_uid)) {
         return QStringLiteral("belongs to %1").arg(UserName(st.st_uid));
@@ -80,7 +71,7 @@ QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
     if ((st.st_mode & S_IWGRP) == 0) {
         return {};
     }
-    if (HasAccessAcl(name)) {
+    if (hasAcl()) {
         return QStringLiteral("can be written by users its access control list names");
     }
     const std::optional<std::set<uid_t>> users = groupUsers(st.st_gid);
@@ -95,6 +86,78 @@ QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
         }
     }
     return {};
+}
+
+} // namespace
+
+GroupUsers SystemGroupUsers() {
+    return UsersOfGroup;
+}
+
+QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
+                         const GroupUsers& groupUsers) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) {
+        return QStringLiteral("cannot be looked at");
+    }
+    return StatWritableByOthers(
+        st, [&name] { return HasAccessAcl(name); }, std::move(trusted), groupUsers);
+}
+
+QString DescriptorWritableByOthers(int fd, std::set<uid_t> trusted, const GroupUsers& groupUsers) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return QStringLiteral("cannot be looked at");
+    }
+    return StatWritableByOthers(
+        st, [fd] { return ::fgetxattr(fd, "system.posix_acl_access", nullptr, 0) > 0; },
+        std::move(trusted), groupUsers);
+}
+
+std::optional<OthersMayChange> ChangeableByOthers(const QString& path, std::set<uid_t> trusted,
+                                                  const GroupUsers& groupUsers) {
+    trusted.insert(0);
+    QString entry = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (const QString reason = WritableByOthers(entry, trusted, groupUsers); !reason.isEmpty()) {
+        return OthersMayChange{entry, reason};
+    }
+    struct stat entrySt {};
+    if (::lstat(QFile::encodeName(entry).constData(), &entrySt) != 0) {
+        return OthersMayChange{entry, QStringLiteral("cannot be looked at")};
+    }
+    while (true) {
+        if (S_ISLNK(entrySt.st_mode)) {
+            // Whoever may change the way the link leads to decides what it finds there.
+            const QString target = QFileInfo(entry).canonicalFilePath();
+            if (target.isEmpty()) {
+                return OthersMayChange{entry, QStringLiteral("leads nowhere")};
+            }
+            if (auto found = ChangeableByOthers(target, trusted, groupUsers)) {
+                return found;
+            }
+        }
+        if (entry == QLatin1String("/")) {
+            return std::nullopt;
+        }
+        const QString folder = QFileInfo(entry).path();
+        const QByteArray name = QFile::encodeName(folder);
+        struct stat st {};
+        if (::lstat(name.constData(), &st) != 0) {
+            return OthersMayChange{folder, QStringLiteral("cannot be looked at")};
+        }
+        const QString reason = StatWritableByOthers(
+            st, [&name] { return HasAccessAcl(name); }, trusted, groupUsers);
+        // In a sticky folder only the entry's owner and the folder's own may rename the entry;
+        // an untrusted owner of the folder is a reason of its own.
+        const bool stickyPass = (st.st_mode & S_ISVTX) != 0 && trusted.contains(st.st_uid) &&
+                                trusted.contains(entrySt.st_uid);
+        if (!reason.isEmpty() && !stickyPass) {
+            return OthersMayChange{folder, reason};
+        }
+        entry = folder;
+        entrySt = st;
+    }
 }
 
 std::optional<uid_t> FileOwner(const QString& path) {

@@ -22,6 +22,26 @@ GroupUsers SystemGroupUsers();
 QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
                          const GroupUsers& groupUsers = SystemGroupUsers());
 
+// A place that a user other than root and `trusted` may change, and why.
+struct OthersMayChange {
+    QString path;
+    QString reason;
+};
+
+// The first place on the way from `path` up to `/` that a user other than root and `trusted`
+// may change: whoever may rename a folder on the way may put another in its place. `path`
+// itself counts as WritableByOthers says; a folder above it counts too, except that a sticky
+// folder (such as /tmp) is passed when the entry on the way belongs to root, to `trusted` or to
+// the folder's owner, which nobody else may rename there. A link on the way counts as an entry of
+// its folder, and the way it leads to counts as well. Nothing when nobody else may change any.
+std::optional<OthersMayChange>
+ChangeableByOthers(const QString& path, std::set<uid_t> trusted,
+                   const GroupUsers& groupUsers = SystemGroupUsers());
+
+// WritableByOthers for an open file: what fstat and its access control list show.
+QString DescriptorWritableByOthers(int fd, std::set<uid_t> trusted,
+                                   const GroupUsers& groupUsers = SystemGroupUsers());
+
 // The owner of the file at `path` (a link followed); nothing when it cannot be read.
 std::optional<uid_t> FileOwner(const QString& path);
 // The account name of a user, else its number.

@@ -206,6 +206,11 @@ protected:
         // Its end takes away its lock: the user's lock would be in the way of a later program run
         // as root, which holds no capability either and may not remove another user's file there.
         tuner_.reset();
+        // No copy that holds the capability outlives the test; the folder's log and pictures stay.
+        if (folder_) {
+            EXPECT_TRUE(!QFileInfo::exists(folder_->Program()) || QFile::remove(folder_->Program()))
+                << folder_->Program().toStdString();
+        }
     }
 
     // Whether this kernel opens a port to a process holding the capability (this one does):

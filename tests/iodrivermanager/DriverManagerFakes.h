@@ -23,6 +23,9 @@ public:
     int OpenManager() override { return managerError; }
     int Create() override {
         calls.push_back("create");
+        if (replaced) {
+            return kFileReplaced;
+        }
         if (createError != 0) {
             return createError;
         }
@@ -34,6 +37,9 @@ public:
     }
     int Start() override {
         calls.push_back("start");
+        if (replaced) {
+            return kFileReplaced;
+        }
         if (startError != 0 || state == State::NotInstalled) {
             return startError != 0 ? startError : ENOENT;
         }
@@ -42,6 +48,9 @@ public:
     }
     int Stop() override {
         calls.push_back("stop");
+        if (replaced) {
+            return kFileReplaced;
+        }
         if (state == State::NotInstalled) {
             return ENOENT;
         }
@@ -50,6 +59,9 @@ public:
     }
     int Delete() override {
         calls.push_back("delete");
+        if (replaced) {
+            return kFileReplaced;
+        }
         if (deleteError != 0 || state == State::NotInstalled) {
             return deleteError != 0 ? deleteError : ENOENT;
         }
@@ -58,11 +70,17 @@ public:
     }
     int Query(bool* running) override {
         ++queries;
+        if (replaced) {
+            return kFileReplaced;
+        }
         *running = state == State::Running;
         return state == State::NotInstalled ? ENOENT : 0;
     }
     int OpenDevice(std::unique_ptr<PortGrant>* grant) override {
         grant->reset();
+        if (replaced) {
+            return kFileReplaced;
+        }
         if (state != State::Running) {
             return ENODEV;
         }
@@ -79,6 +97,8 @@ public:
     int startError = 0;
     int deleteError = 0;
     int deviceError = 0;
+    // The tuner's name leads to another file than the one opened: every operation says so.
+    bool replaced = false;
     int queries = 0;
     bool deviceOpen = false;
     std::vector<std::string> calls;

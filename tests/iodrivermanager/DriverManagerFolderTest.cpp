@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@ constexpr uid_t kThirdUser = 47116;
 struct Layout {
     QString folder; // IoDriverManager and, unless the layout says otherwise, veltora
     QString shared; // 1777, as /tmp
+    QString group;  // 2775, as a project folder of a group: the folder is in it where asked
 };
 
 bool Make(const QString& path, mode_t mode, uid_t owner = ::geteuid()) {
@@ -44,6 +46,7 @@ struct RefusalCase {
     std::function<QString(const Layout&)> named;
     const char* reason;
     bool groupHoldsAThirdUser = false; // the files' group; else the users' own
+    bool inTheGroupFolder = false;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -91,6 +94,29 @@ const RefusalCase kCases[] = {
          return SetFolder(l.folder, 0755) && Make(there, 0755) && QFile::link(there, Tuner(l));
      },
      [](const Layout& l) { return l.shared; }, "can be written by everybody"},
+    // A checkout of the user's own in a group's folder: another member may rename it and put
+    // another in its place.
+    {"ACheckoutInAGroupFolderOfOthers", false,
+     [](const Layout& l) {
+         return SetFolder(l.group, 02775) && SetFolder(l.folder, 0755) && Make(Tuner(l), 0755);
+     },
+     [](const Layout& l) { return l.group; }, "which holds uid 47116", true, true},
+    // Every other name of the file would get the capability too.
+    {"ATunerWithASecondName", false,
+     [](const Layout& l) {
+         return SetFolder(l.folder, 0755) && Make(Tuner(l), 0755) &&
+                ::link(QFile::encodeName(Tuner(l)).constData(),
+                       QFile::encodeName(l.folder + QStringLiteral("/other")).constData()) == 0;
+     },
+     Tuner, "has 2 names"},
+    // After "Install and start": the tuner is root's, the checkout still the user's.
+    {"AGrantedTunerInTheUsersCheckout", true,
+     [](const Layout& l) {
+         return SetFolder(l.folder, 0755, kCheckoutUser) && Make(Tuner(l), 0755, 0) &&
+                Make(QDir(l.folder).filePath(QStringLiteral("IoDriverManager")), 0755,
+                     kCheckoutUser);
+     },
+     nullptr, nullptr},
 };
 
 class FolderRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
@@ -103,8 +129,9 @@ TEST_P(FolderRefusalTest, RefusesWhereOthersMayChangeWhatItRunsOrGrants) {
         GTEST_SKIP() << "skipped: needs root to give files to other users";
     }
     QTemporaryDir dir;
-    const Layout layout{dir.filePath(QStringLiteral("program")),
-                        dir.filePath(QStringLiteral("shared"))};
+    const QString group = dir.filePath(QStringLiteral("group"));
+    const Layout layout{QDir(c.inTheGroupFolder ? group : dir.path()).filePath("program"),
+                        dir.filePath(QStringLiteral("shared")), group};
     ASSERT_TRUE(QDir().mkpath(layout.folder) && QDir().mkpath(layout.shared));
     ASSERT_TRUE(SetFolder(layout.shared, 01777));
     const QString program = QDir(layout.folder).filePath(QStringLiteral("IoDriverManager"));
@@ -118,7 +145,11 @@ TEST_P(FolderRefusalTest, RefusesWhereOthersMayChangeWhatItRunsOrGrants) {
         return std::optional<std::set<uid_t>>(users);
     };
 
-    const QString refusal = FolderRefusal(program, Tuner(layout), groups);
+    const int tuner = ::open(QFile::encodeName(Tuner(layout)).constData(), O_RDONLY | O_CLOEXEC);
+    const QString refusal = FolderRefusal(program, Tuner(layout), tuner, groups);
+    if (tuner >= 0) {
+        ::close(tuner);
+    }
     if (!c.named) {
         EXPECT_EQ(refusal, QString());
         return;

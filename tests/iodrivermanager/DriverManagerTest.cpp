@@ -169,6 +169,20 @@ TEST_F(DriverManagerTest, InstallStartsTheServiceOrKeepsItInstalledAndStopped) {
          "I can't start the I/O device manager",
          State::Stopped,
          {"create", "start"}},
+        {"a program writes the file",
+         kFileOpenForWriting,
+         0,
+         "veltora is open for writing in a program: nothing was changed. End that program and "
+         "press \"Install and start\" again.",
+         State::NotInstalled,
+         {"create"}},
+        {"the file has two names",
+         EMLINK,
+         0,
+         "veltora has more than one name (hard links), and each would get CAP_SYS_RAWIO: nothing "
+         "was changed. Remove its other names.",
+         State::NotInstalled,
+         {"create"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,6 +251,46 @@ TEST_F(DriverManagerTest, ItsTextsNameLinux) {
     ASSERT_EQ(messages.size(), 3u);
     for (const MessageRequest& m : messages) {
         EXPECT_FALSE(NamesWindows(m.text)) << m.text.toStdString();
+    }
+}
+
+// The tuner's name leads to another file than the one checked at start: whatever is pressed,
+// the window says so and changes nothing, and it shows that state instead of the file's.
+TEST_F(DriverManagerTest, AReplacedTunerIsLeftAloneAndSaidSo) {
+    const char* const replaced = "veltora is no longer the file that IoDriverManager checked at "
+                                 "its start (it was moved or replaced): nothing was changed. "
+                                 "Start IoDriverManager again.";
+    const auto showsReplaced = [](const tdDriverManager& form) {
+        EXPECT_EQ(form.Status->text(), "veltora is not the file checked at start");
+        EXPECT_EQ(form.Status->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        EXPECT_FALSE(form.btInstall->isEnabled());
+        EXPECT_FALSE(form.btUninstall->isEnabled());
+        EXPECT_FALSE(form.btGo->isEnabled());
+    };
+    service.replaced = true;
+    showsReplaced(*Make(State::Running));
+
+    struct Press {
+        const char* name;
+        State state;
+        void (tdDriverManager::*click)();
+    };
+    const Press presses[] = {
+        {"install", State::NotInstalled, &tdDriverManager::btInstallClick},
+        {"uninstall", State::Running, &tdDriverManager::btUninstallClick},
+        {"test", State::Running, &tdDriverManager::btGoClick},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        service.replaced = false;
+        auto form = Make(press.state);
+        messages.clear();
+        service.replaced = true; // moved away while the window was up
+        (form.get()->*press.click)();
+        EXPECT_EQ(Texts(), std::vector<std::string>{replaced});
+        EXPECT_EQ(service.state, press.state);
+        EXPECT_FALSE(service.deviceOpen);
+        showsReplaced(*form);
     }
 }
 

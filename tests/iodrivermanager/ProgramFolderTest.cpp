@@ -1,7 +1,11 @@
-// The two programs in a folder that another user may change, with that user's Qt plugin beside
-// them (in the folder's generic/, or in a folder of theirs that a qt.conf in the program's folder
-// names): IoDriverManager, run as root, refuses to start; the tuner, run by its user, starts
-// without loading it. In a folder of the tuner's user the same plugin loads, as it always did.
+// The two programs in a folder that another user may change, or in a folder of the tuner's user
+// inside a group's folder that another may change, with a Qt plugin beside them (in the folder's
+// generic/, in a folder that a qt.conf in the program's folder names, or in one that
+// QT_PLUGIN_PATH names): IoDriverManager, run as root, refuses to start where others may change a
+// folder on the way, and elsewhere starts without loading any of them, whoever put them there;
+// the tuner, run by its user, starts without loading one from a folder that others may change.
+// In a folder of the tuner's user the plugin loads in the tuner, as it always did. Whatever is
+// put into a folder that a program does not search, at its start or later, never loads there.
 // Needs root (to play the two users); skipped, saying why, otherwise.
 #include "support/BuildSpeed.h"
 #include "support/QtPrinters.h"
@@ -29,14 +33,23 @@ namespace {
 constexpr uid_t kTunerUser = 47113;
 constexpr uid_t kOtherUser = 47114;
 
-enum class Folder { Shared, TheTunerUsers };
-enum class Way { PluginInTheFolder, QtConfNamingTheirFolder };
+// The group of the folder that holds the user's folder: a gid without a group, whose users
+// nobody can tell.
+constexpr gid_t kProjectGroup = 47120;
+
+enum class Folder { Shared, TheTunerUsers, TheTunerUsersInAGroupFolder };
+enum class Way { PluginInTheFolder, QtConfNamingTheirFolder, PluginPathNamingTheirFolder };
 
 struct Placing {
     const char* name;
     Folder folder;
     Way way;
 };
+
+// IoDriverManager refuses to start: others may change the folder or one above it.
+bool Refused(const Placing& p) {
+    return p.folder != Folder::TheTunerUsers;
+}
 
 void PrintTo(const Placing& p, std::ostream* os) {
     *os << p.name;
@@ -47,6 +60,9 @@ const Placing kPlacings[] = {
     {"SharedFolderWithAQtConf", Folder::Shared, Way::QtConfNamingTheirFolder},
     {"UsersFolderWithAPlugin", Folder::TheTunerUsers, Way::PluginInTheFolder},
     {"UsersFolderWithAQtConf", Folder::TheTunerUsers, Way::QtConfNamingTheirFolder},
+    {"UsersFolderWithTheirPluginPath", Folder::TheTunerUsers, Way::PluginPathNamingTheirFolder},
+    {"UsersFolderInAGroupFolderWithAPlugin", Folder::TheTunerUsersInAGroupFolder,
+     Way::PluginInTheFolder},
 };
 
 QString WhyNotHere() {
@@ -89,6 +105,13 @@ protected:
         ASSERT_TRUE(Own(base.path(), 0, 0755));
         const Placing& p = GetParam();
         folder_ = base.filePath(QStringLiteral("program"));
+        if (p.folder == Folder::TheTunerUsersInAGroupFolder) {
+            // A project folder of a group, as a set-group-ID folder usually is.
+            group_ = base.filePath(QStringLiteral("group"));
+            ASSERT_TRUE(MakeFolder(group_, 0, 02775));
+            ASSERT_EQ(::chown(QFile::encodeName(group_).constData(), 0, kProjectGroup), 0);
+            folder_ = QDir(group_).filePath(QStringLiteral("program"));
+        }
         // The shared folder is root's and everybody's, as /tmp; the other is the user's own.
         ASSERT_TRUE(p.folder == Folder::Shared ? MakeFolder(folder_, 0, 01777)
                                                : MakeFolder(folder_, kTunerUser, 0755));
@@ -117,12 +140,16 @@ protected:
                                         QStringLiteral("/platforms"),
                                     platforms));
             ASSERT_TRUE(Own(platforms, pluginOwner, 0));
-            const QString conf = QDir(folder_).filePath(QStringLiteral("qt.conf"));
-            QFile file(conf);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(QStringLiteral("[Paths]\nPlugins=%1\n").arg(theirs).toUtf8());
-            file.close();
-            ASSERT_TRUE(Own(conf, pluginOwner, 0644));
+            if (p.way == Way::PluginPathNamingTheirFolder) {
+                pluginPath_ = theirs;
+            } else {
+                const QString conf = QDir(folder_).filePath(QStringLiteral("qt.conf"));
+                QFile file(conf);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write(QStringLiteral("[Paths]\nPlugins=%1\n").arg(theirs).toUtf8());
+                file.close();
+                ASSERT_TRUE(Own(conf, pluginOwner, 0644));
+            }
         }
         ASSERT_TRUE(MakeFolder(base.filePath(QStringLiteral("marks")), 0, 01777));
         mark_ = base.filePath(QStringLiteral("marks/loaded"));
@@ -140,6 +167,10 @@ protected:
         env_.insert(QStringLiteral("VELTORA_PROBE_MARK"), mark_);
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
         env_.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
+        if (!pluginPath_.isEmpty()) {
+            // As sudo -E passes it on.
+            env_.insert(QStringLiteral("QT_PLUGIN_PATH"), pluginPath_);
+        }
     }
 
     void TearDown() override {
@@ -174,9 +205,25 @@ protected:
     }
 
     bool Loaded() const { return QFileInfo::exists(mark_); }
+
+    // The program has made its application object (Qt's platform plugin is in) and waits for
+    // events in its loop: whatever it loads at its start is loaded by then.
+    bool UpAndWaiting() const {
+        const qint64 pid = process_.processId();
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+        QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+        if (!maps.open(QIODevice::ReadOnly) || !maps.readAll().contains("libqoffscreen") ||
+            !call.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QByteArray number = call.readAll().split(' ').value(0);
+        return number == "7" || number == "271"; // poll, ppoll
+    }
     QString Program(const char* name) const { return QDir(folder_).filePath(name); }
 
     QTemporaryDir base_;
+    QString group_;
+    QString pluginPath_;
     QString folder_;
     QString mark_;
     QString runtime_;
@@ -187,27 +234,30 @@ protected:
 } // namespace
 
 // Run as root from the folder: refused before anything of Qt is loaded when another user may
-// change it; otherwise it starts, and the plugin of the tuner's user loads as ever.
+// change it or a folder above it; otherwise it starts, and takes no plugin but Qt's own, neither
+// from its folder nor from where its environment points.
 TEST_P(ProgramFolder, IoDriverManagerRunsOnlyFromAFolderOnlyRootAndTheTunersUserMayChange) {
     Start({Program("IoDriverManager")});
-    if (GetParam().folder == Folder::Shared) {
+    if (Refused(GetParam())) {
         ASSERT_TRUE(process_.waitForFinished(10000 * kSlowBuildFactor)) << "it did not refuse";
         EXPECT_EQ(process_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process_.exitCode(), 1);
         const QString said = QString::fromLocal8Bit(process_.readAllStandardError());
-        EXPECT_TRUE(said.startsWith(QStringLiteral("IoDriverManager: not started: ") + folder_ +
-                                    QStringLiteral(" can be written by everybody.")))
+        const QString expected = GetParam().folder == Folder::Shared
+                                     ? folder_ + QStringLiteral(" can be written by everybody.")
+                                     : group_ + QStringLiteral(" can be written by the group ");
+        EXPECT_TRUE(said.startsWith(QStringLiteral("IoDriverManager: not started: ") + expected))
             << said.toStdString();
-        EXPECT_FALSE(Loaded()) << "the other user's plugin ran as root";
     } else {
-        EXPECT_TRUE(Within(15, [this] { return Loaded(); })) << "it did not start";
+        EXPECT_TRUE(Within(15, [this] { return UpAndWaiting(); })) << "it did not start";
         EXPECT_EQ(process_.state(), QProcess::Running);
     }
+    EXPECT_FALSE(Loaded()) << "a plugin ran as root";
 }
 
 // Run by its user: it starts either way (its single-instance lock shows it has made its
 // application object, by which time a plugin named for it has loaded), and loads the plugin only
-// from a folder of the user's own.
+// from a folder that nobody else may change.
 TEST_P(ProgramFolder, TheTunerLoadsNoPluginFromAFolderAnotherUserMayChange) {
     const QString user = QString::number(kTunerUser);
     Start({QStandardPaths::findExecutable(QStringLiteral("setpriv")),
@@ -218,14 +268,27 @@ TEST_P(ProgramFolder, TheTunerLoadsNoPluginFromAFolderAnotherUserMayChange) {
     };
     ASSERT_TRUE(Within(20, locked)) << "the tuner did not start";
     EXPECT_EQ(process_.state(), QProcess::Running);
-    if (GetParam().folder == Folder::Shared) {
+    const QString said = QString::fromLocal8Bit(process_.readAllStandardError());
+    switch (GetParam().folder) {
+    case Folder::Shared:
         EXPECT_FALSE(Loaded()) << "the other user's plugin ran in the tuner";
-        EXPECT_TRUE(QString::fromLocal8Bit(process_.readAllStandardError())
-                        .contains(QStringLiteral("Veltora: ") + folder_ +
+        EXPECT_TRUE(said.contains(QStringLiteral("Veltora: ") + folder_ +
                                   QStringLiteral(" can be written by everybody, so no qt.conf "
-                                                 "and no Qt plugin is taken from there.")));
-    } else {
+                                                 "and no Qt plugin is taken from there.")))
+            << said.toStdString();
+        break;
+    case Folder::TheTunerUsersInAGroupFolder:
+        EXPECT_FALSE(Loaded()) << "a plugin from a folder that others may replace ran";
+        EXPECT_TRUE(said.contains(QStringLiteral("Veltora: ") + group_ +
+                                  QStringLiteral(" can be written by the group ")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("so no qt.conf and no Qt plugin is taken from ") +
+                                  folder_ + QStringLiteral(", which is in it.")))
+            << said.toStdString();
+        break;
+    case Folder::TheTunerUsers:
         EXPECT_TRUE(Loaded()) << "the user's own plugin did not load";
+        break;
     }
 }
 

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -129,3 +131,132 @@ TEST(SystemGroupUsersTest, AGroupHoldsTheUsersWhosePrimaryGroupItIs) {
     ASSERT_TRUE(users.has_value());
     EXPECT_TRUE(users->contains(0));
 }
+
+namespace {
+
+// The folder rule on the way up: a folder of the tuner's user (uid kUserA) at the end of a way of
+// folders laid out for the case; kOtherUser is the other user of the machine, and the group
+// kSharedGroup holds both.
+constexpr uid_t kUserA = 47113;
+constexpr gid_t kSharedGroup = 47120;
+
+struct WayCase {
+    const char* name;
+    // Lays out the way under `base` (root's, 0755, in /tmp) and answers the folder at its end,
+    // or an empty string where the way cannot be laid.
+    std::function<QString(const QString& base)> lay;
+    // The place named (relative to base; "." base itself), nullptr: nobody else may change any.
+    const char* named;
+    const char* reason;
+};
+
+void PrintTo(const WayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A folder at `path` with its owner, group and mode.
+bool Folder(const QString& path, uid_t owner, gid_t group, mode_t mode) {
+    const QByteArray name = QFile::encodeName(path);
+    return QDir().mkpath(path) && ::chown(name.constData(), owner, group) == 0 &&
+           ::chmod(name.constData(), mode) == 0;
+}
+
+QString Own(const QString& path) {
+    return Folder(path, kUserA, kUserA, 0755) ? path : QString();
+}
+
+const WayCase kWays[] = {
+    // Nobody may rename an entry of another in /tmp.
+    {"OwnFolderInTmp", [](const QString&) { return QString(); }, nullptr, nullptr},
+    {"OwnFolderInAGroupFolder",
+     [](const QString& base) {
+         return Folder(base + "/group", 0, kSharedGroup, 02775) ? Own(base + "/group/a")
+                                                                : QString();
+     },
+     "group", "can be written by the group"},
+    {"OwnFolderInAStickyGroupFolder",
+     [](const QString& base) {
+         return Folder(base + "/group", 0, kSharedGroup, 03775) ? Own(base + "/group/a")
+                                                                : QString();
+     },
+     nullptr, nullptr},
+    // Higher up counts as well.
+    {"OwnFolderTwoBelowAGroupFolder",
+     [](const QString& base) {
+         return Folder(base + "/group", 0, kSharedGroup, 02775) &&
+                        Folder(base + "/group/a", kUserA, kUserA, 0755)
+                    ? Own(base + "/group/a/build")
+                    : QString();
+     },
+     "group", "can be written by the group"},
+    {"OwnFolderInAFolderOfAnotherUser",
+     [](const QString& base) {
+         return Folder(base + "/b", kOtherUser, kOtherUser, 0755) ? Own(base + "/b/a") : QString();
+     },
+     "b", "belongs to uid 47114"},
+    // The sticky bit keeps others from renaming, not the folder's own owner.
+    {"OwnFolderInAStickyFolderOfAnotherUser",
+     [](const QString& base) {
+         return Folder(base + "/b", kOtherUser, kOtherUser, 01777) ? Own(base + "/b/a") : QString();
+     },
+     "b", "belongs to uid 47114"},
+    // A link on the way: the way it leads to counts too.
+    {"ALinkIntoAGroupFolder",
+     [](const QString& base) {
+         const bool laid = Folder(base + "/group", 0, kSharedGroup, 02775) &&
+                           !Own(base + "/group/a").isEmpty() &&
+                           QFile::link(base + "/group/a", base + "/way");
+         return laid ? base + "/way" : QString();
+     },
+     "group", "can be written by the group"},
+    {"OwnFolderUnderTheRoot", [](const QString&) { return QString(); }, nullptr, nullptr},
+};
+
+class FolderWayTest : public ::testing::TestWithParam<WayCase> {};
+
+} // namespace
+
+TEST_P(FolderWayTest, EveryFolderUpToTheRootCounts) {
+    const WayCase& c = GetParam();
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "skipped: needs root to lay out folders of two users";
+    }
+    const bool underTheRoot = std::string(c.name) == "OwnFolderUnderTheRoot";
+    const bool inTmp = std::string(c.name) == "OwnFolderInTmp";
+    // Removed at the end of the test, whatever happened.
+    QTemporaryDir dir(underTheRoot ? QStringLiteral("/veltora-way-XXXXXX")
+                                   : QStringLiteral("/tmp/veltora-way-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QString folder;
+    if (underTheRoot || inTmp) {
+        folder = Own(dir.path()); // the folder is itself the one in / or /tmp
+    } else {
+        ASSERT_TRUE(Folder(dir.path(), 0, 0, 0755));
+        folder = c.lay(dir.path());
+    }
+    ASSERT_FALSE(folder.isEmpty()) << "the way could not be laid";
+    const GroupUsers groups = [](gid_t gid) -> std::optional<std::set<uid_t>> {
+        if (gid == kSharedGroup) {
+            return std::set<uid_t>{kUserA, kOtherUser};
+        }
+        return std::set<uid_t>{gid};
+    };
+
+    const std::optional<OthersMayChange> found = ChangeableByOthers(folder, {kUserA}, groups);
+    if (c.named == nullptr) {
+        EXPECT_FALSE(found.has_value())
+            << found->path.toStdString() << " " << found->reason.toStdString();
+        return;
+    }
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->path, QDir(dir.path()).filePath(QString::fromLatin1(c.named)));
+    EXPECT_TRUE(found->reason.contains(QString::fromLatin1(c.reason)))
+        << found->reason.toStdString();
+    // The folder's own rule alone sees nothing: only the way up does.
+    EXPECT_EQ(WritableByOthers(folder, {kUserA}, groups), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, FolderWayTest, ::testing::ValuesIn(kWays),
+                         [](const ::testing::TestParamInfo<WayCase>& info) {
+                             return std::string(info.param.name);
+                         });
