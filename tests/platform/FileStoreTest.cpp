@@ -106,6 +106,27 @@ TEST_F(FileStoreTest, OnlyACopyMadeForTheFileByOneWhoMayWriteItIsPutBack) {
     }
 }
 
+// The copy holds the file's old content: whoever may read the file may read it (its owner, the
+// file's group, everybody), nobody else may, and nobody but its maker writes it.
+TEST_F(FileStoreTest, TheCopyIsReadableAsTheFileIsAndNoWider) {
+    const QString path = PathOf("t.ini");
+    const struct {
+        mode_t file;
+        mode_t copy;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0666, 0644}, {0604, 0604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(path, kContent);
+        ASSERT_EQ(::chmod(Name(path).constData(), c.file), 0);
+        CutShortAfterTheWrite(path, kPlanted);
+        struct stat copy {};
+        ASSERT_EQ(::stat(Name(path + ".before-save").constData(), &copy), 0);
+        EXPECT_EQ(copy.st_mode & 07777, c.copy);
+        RecoverFile(path);
+        EXPECT_EQ(ReadBytes(path), kContent);
+    }
+}
+
 // A file in a folder that takes no new file keeps its copy in the user's state folder; where
 // that is no folder of the user's alone, the save does not start.
 TEST_F(FileStoreTest, WithNowhereToKeepTheOldContentTheSaveInPlaceIsRefused) {
