@@ -1,13 +1,15 @@
-// The copy of the old content that a save in place keeps: only the user's own is ever put back,
-// and without a place for it the save does not start.
+// The copy of the old content that a save in place keeps: only one that a user who may write the
+// file made for it is ever put back, and without a place for it the save does not start.
 #include "platform/FileStore.h"
 #include "tunerdata/FileTestSupport.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace veltora::test {
@@ -27,51 +29,101 @@ protected:
     ScopedStateFolder state_;
 };
 
-// Whatever lies in the copy's place beside the file, and is not the user's own plain file of
-// one name, was not made by a save of theirs: the file keeps its content.
-TEST_F(FileStoreTest, OnlyTheUsersOwnCopyIsPutBack) {
+// Stores the bytes in place (the file has a second name) in a child process that is killed
+// right after the write, as a crash would cut the save short: the file then holds the new
+// bytes, and the copy beside it the old ones.
+void CutShortAfterTheWrite(const QString& path, const QByteArray& bytes) {
+    const QByteArray second = QFile::encodeName(path + "-second");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), second.constData()), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetStoreFaultForTesting([](StoreStep step) {
+            if (step == StoreStep::Write) {
+                std::raise(SIGKILL);
+            }
+            return false;
+        });
+        StoreFile(path, bytes);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ::unlink(second.constData());
+}
+
+// Whatever lies in the copy's place beside the file, and is not a plain file of one name that a
+// user who may write the file made for the save that was cut short, is not put back: the file
+// keeps what the save left.
+TEST_F(FileStoreTest, OnlyACopyMadeForTheFileByOneWhoMayWriteItIsPutBack) {
     const QString path = PathOf("t.ini");
     const QString copy = path + ".before-save";
     const QString elsewhere = PathOf("elsewhere");
+    const auto move = [&] {
+        return ::rename(Name(copy).constData(), Name(elsewhere).constData()) == 0;
+    };
     struct Case {
         const char* why;
         std::function<bool()> plant; // false when it cannot be made here
         bool putBack;
     };
     const Case cases[] = {
-        {"the user's own copy", [&] { return WriteBytes(copy, kPlanted), true; }, true},
-        {"a link to another file",
+        {"the copy as the save left it", [] { return true; }, true},
+        {"an older tuner's copy, without what identifies the save",
+         [&] { return WriteBytes(copy, kContent), true; }, false},
+        {"a link to the copy",
          [&] {
-             WriteBytes(elsewhere, kPlanted);
-             return ::symlink(Name(elsewhere).constData(), Name(copy).constData()) == 0;
+             return move() && ::symlink(Name(elsewhere).constData(), Name(copy).constData()) == 0;
          },
          false},
-        {"a second name of another file",
+        {"a copy with a second name",
+         [&] { return ::link(Name(copy).constData(), Name(elsewhere).constData()) == 0; }, false},
+        {"a copy of another user, who may not write the file",
+         [&] { return ::geteuid() == 0 && ::chown(Name(copy).constData(), 61002, 61002) == 0; },
+         false},
+        {"a pipe",
          [&] {
-             WriteBytes(elsewhere, kPlanted);
-             return ::link(Name(elsewhere).constData(), Name(copy).constData()) == 0;
+             return ::unlink(Name(copy).constData()) == 0 &&
+                    ::mkfifo(Name(copy).constData(), 0600) == 0;
          },
          false},
-        {"another user's file",
-         [&] {
-             WriteBytes(copy, kPlanted);
-             return ::geteuid() == 0 && ::chown(Name(copy).constData(), 61002, 61002) == 0;
-         },
-         false},
-        {"a pipe", [&] { return ::mkfifo(Name(copy).constData(), 0600) == 0; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         WriteBytes(path, kContent);
+        CutShortAfterTheWrite(path, kPlanted);
+        ASSERT_EQ(ReadBytes(path), kPlanted);
+        ASSERT_TRUE(QFileInfo::exists(copy));
         if (!c.plant()) {
             ::unlink(Name(copy).constData());
             continue; // another user needs root
         }
         RecoverFile(path);
-        EXPECT_EQ(ReadBytes(path), c.putBack ? kPlanted : kContent);
+        EXPECT_EQ(ReadBytes(path), c.putBack ? kContent : kPlanted);
         EXPECT_EQ(QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(), !c.putBack);
         ::unlink(Name(copy).constData());
         QFile::remove(elsewhere);
+    }
+}
+
+// The copy holds the file's old content: whoever may read the file may read it (its owner, the
+// file's group, everybody), nobody else may, and nobody but its maker writes it.
+TEST_F(FileStoreTest, TheCopyIsReadableAsTheFileIsAndNoWider) {
+    const QString path = PathOf("t.ini");
+    const struct {
+        mode_t file;
+        mode_t copy;
+    } cases[] = {{0600, 0600}, {0640, 0640}, {0644, 0644}, {0666, 0644}, {0604, 0604}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(path, kContent);
+        ASSERT_EQ(::chmod(Name(path).constData(), c.file), 0);
+        CutShortAfterTheWrite(path, kPlanted);
+        struct stat copy {};
+        ASSERT_EQ(::stat(Name(path + ".before-save").constData(), &copy), 0);
+        EXPECT_EQ(copy.st_mode & 07777, c.copy);
+        RecoverFile(path);
+        EXPECT_EQ(ReadBytes(path), kContent);
     }
 }
 

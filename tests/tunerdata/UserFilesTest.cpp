@@ -172,7 +172,10 @@ const QByteArray kOldContent = "what the user had before\r\n";
 
 class UserFilesTest : public ::testing::Test {
 protected:
-    void TearDown() override { SetStoreFaultForTesting({}); }
+    void TearDown() override {
+        SetStoreFaultForTesting({});
+        SetGroupUsersForTesting({});
+    }
 
     QString Path(const QString& name) const { return dir_.filePath(name); }
     QStringList Entries() const {
@@ -472,11 +475,31 @@ TEST_F(UserFilesTest, ASaveKilledOnTheWayLeavesTheOldOrTheNewFile) {
 
 namespace {
 
+// Runs the work in a child process (its files are this test's) and gives its wait status; -1
+// when it could not be run.
+int InChild(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(work());
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// Kills the process at the step of the store that `at` picks.
+void KillAt(const std::function<bool(StoreStep step)>& at) {
+    SetStoreFaultForTesting([at](StoreStep step) {
+        if (at(step)) {
+            std::raise(SIGKILL);
+        }
+        return false;
+    });
+}
+
 // Runs the save in a child process that is killed right after the step-th step of the store
 // (counted over every step it reports); true when the save ended before that.
 bool SaveKilledAfterStep(const Writer& w, const QString& path, int step, bool folderClosed) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+    const int status = InChild([&] {
         int steps = 0;
         SetStoreFaultForTesting([&](StoreStep s) {
             if (++steps == step) {
@@ -485,10 +508,8 @@ bool SaveKilledAfterStep(const Writer& w, const QString& path, int step, bool fo
             return folderClosed && s == StoreStep::CreateTemporary;
         });
         w.save(path);
-        ::_exit(0);
-    }
-    int status = 0;
-    EXPECT_EQ(::waitpid(child, &status, 0), child);
+        return 0;
+    });
     EXPECT_TRUE(WIFEXITED(status) || (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL));
     return WIFEXITED(status);
 }
@@ -535,7 +556,10 @@ TEST_F(UserFilesTest, AnInPlaceSaveKilledAtAnyStepLeavesTheOldOrTheNewFile) {
                         const QStringList copies =
                             folderClosed ? state_.Files() : QStringList(path + ".before-save");
                         ASSERT_EQ(copies.size(), 1);
-                        EXPECT_EQ(ReadBytes(copies[0]), old);
+                        // The old content, then one line that identifies the save.
+                        const QByteArray copy = ReadBytes(copies[0]);
+                        EXPECT_EQ(copy.left(old.size()), old);
+                        EXPECT_EQ(copy.mid(old.size()).count('\n'), 2);
                     }
                     EXPECT_TRUE(w.load(path));
                     const QByteArray now = ReadBytes(path);
@@ -622,31 +646,38 @@ namespace {
 constexpr uid_t kUser = 61001;
 constexpr uid_t kOtherUser = 61002;
 constexpr uid_t kFolderOwner = 61003;
+// A group of the test's own; who is in it the test says (SetGroupUsersForTesting).
+constexpr gid_t kGroup = 61010;
 
-// Runs the save as kUser in a child process, so that this process stays root: 0 when it was
-// stored, 1 when it was refused with the writer's own message, 2 otherwise.
-int SaveAsUser(const Writer& w, const QString& path) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kUser, kUser, kUser) != 0 ||
-            ::setresuid(kUser, kUser, kUser) != 0) {
-            ::_exit(3);
+// Runs the work as the user (in the given groups) in a child process, so that this process
+// stays root, and gives its wait status; the work's own exit code 3 when the user could not be
+// taken on.
+int AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<int()>& work) {
+    return InChild([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0) {
+            return 3;
         }
+        return work();
+    });
+}
+
+// Runs the save as kUser: 0 when it was stored, 1 when it was refused with the writer's own
+// message, 2 otherwise.
+int SaveAsUser(const Writer& w, const QString& path) {
+    const int status = AsUser(kUser, {}, [&] {
         const QString message = w.save(path);
-        ::_exit(message.isEmpty() ? 0 : message == w.message(path) ? 1 : 2);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
+        return message.isEmpty() ? 0 : message == w.message(path) ? 1 : 2;
+    });
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 } // namespace
 
-// In a sticky folder that everyone may write, another user's link to the user's own file must
-// not make a save replace that file: a link there is followed only when it is the user's or the
-// folder owner's, as the kernel follows links on an open. Elsewhere links are followed.
+// In a sticky folder that others may write (everyone, or a group that holds another user),
+// another user's link to the user's own file must not make a save replace that file: a link
+// there is followed only when it is the user's or the folder owner's. Elsewhere links are
+// followed.
 TEST_F(UserFilesTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "the save must run as one user and the link belong to another: the test "
@@ -662,25 +693,39 @@ TEST_F(UserFilesTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
     ASSERT_EQ(::mkdir(shared.constData(), 0755), 0);
     const QByteArray thesis = home + "/thesis.txt";
     const QByteArray kThesis = "Chapter 1\n";
+    using Users = std::optional<std::set<uid_t>>;
     struct Case {
         const char* why;
         mode_t folderMode;
         uid_t folderOwner;
         uid_t linkOwner;
+        Users group; // the users of the folder's group
         bool followed;
     };
+    const Users both = std::set<uid_t>{kUser, kOtherUser};
+    const Users alone = std::set<uid_t>{kUser};
     const Case cases[] = {
-        {"another user's link in a sticky folder anyone may write", 01777, 0, kOtherUser, false},
-        {"the user's own link there", 01777, 0, kUser, true},
-        {"the folder owner's link there", 01777, kFolderOwner, kFolderOwner, true},
-        {"another user's link in a folder without the sticky bit", 0777, 0, kOtherUser, true},
-        {"another user's link in a sticky folder only a group may write", 01775, 0, kOtherUser,
+        {"another user's link in a sticky folder anyone may write", 01777, 0, kOtherUser, alone,
+         false},
+        {"the user's own link there", 01777, 0, kUser, alone, true},
+        {"the folder owner's link there", 01777, kFolderOwner, kFolderOwner, alone, true},
+        {"another user's link in a folder without the sticky bit", 0777, 0, kOtherUser, alone,
          true},
+        {"another user's link in a sticky folder of a group that holds another user", 01775, 0,
+         kOtherUser, both, false},
+        {"the same in a set-group-ID folder", 03775, 0, kOtherUser, both, false},
+        {"the same where the group's users are unknown", 01775, 0, kOtherUser, std::nullopt, false},
+        {"the user's own link in that group folder", 01775, 0, kUser, both, true},
+        {"the folder owner's link there", 01775, kFolderOwner, kFolderOwner, both, true},
+        {"another user's link in a sticky folder of a group of the user alone", 01775, 0,
+         kOtherUser, alone, true},
     };
     for (const Writer& w : kWriters) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(w.name) + ", " + c.why);
-            ASSERT_EQ(::chown(shared.constData(), c.folderOwner, c.folderOwner), 0);
+            SetGroupUsersForTesting(
+                [&](gid_t group) { return group == kGroup ? c.group : Users(); });
+            ASSERT_EQ(::chown(shared.constData(), c.folderOwner, kGroup), 0);
             ASSERT_EQ(::chmod(shared.constData(), c.folderMode), 0);
             WriteBytes(QFile::decodeName(thesis), kThesis);
             ASSERT_EQ(::chown(thesis.constData(), kUser, kUser), 0);
@@ -723,5 +768,159 @@ TEST_F(UserFilesTest, NoWriterReplacesAFolderOrADevice) {
     }
     if (!haveDevice) {
         GTEST_SKIP() << "no device node can be made here (it needs root)";
+    }
+}
+
+namespace {
+
+// What the writer saves over a file when nothing stops it.
+QByteArray SavedContent(const Writer& w, const QString& folder, const QByteArray& old) {
+    const QString fresh = folder + "/fresh";
+    WriteBytes(fresh, old);
+    EXPECT_EQ(w.save(fresh), QString());
+    const QByteArray saved = ReadBytes(fresh);
+    QFile::remove(fresh);
+    return saved;
+}
+
+} // namespace
+
+// A save in place cut short after its write leaves the copy of the old content; the file is then
+// deleted, written over or replaced. The copy comes back only onto the file as the save left it,
+// never over a later content (the copy lives on, a second name of the file keeps it in place).
+TEST_F(UserFilesTest, TheOldContentComesBackOnlyOntoTheFileAsTheCutShortSaveLeftIt) {
+    struct Case {
+        const char* why;
+        // Changes the file after the save was cut short; gives what the file then holds.
+        std::function<QByteArray(const Writer& w, const QString& path)> since;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"nothing since", [](const Writer&, const QString& path) { return ReadBytes(path); }, true},
+        {"deleted, then saved anew",
+         [](const Writer& w, const QString& path) {
+             QFile::remove(path);
+             EXPECT_EQ(w.save(path), QString());
+             return ReadBytes(path);
+         },
+         false},
+        {"edited in place by another program",
+         [](const Writer&, const QString& path) {
+             QByteArray edited = ReadBytes(path);
+             char& middle = edited[edited.size() / 2];
+             middle = middle == 'x' ? 'y' : 'x';
+             WriteBytes(path, edited);
+             return edited;
+         },
+         false},
+        {"replaced by another program with what the save left",
+         [this](const Writer&, const QString& path) {
+             const QByteArray left = ReadBytes(path);
+             WriteBytes(Path("other"), left);
+             EXPECT_TRUE(::rename(QFile::encodeName(Path("other")).constData(),
+                                  QFile::encodeName(path).constData()) == 0);
+             return left;
+         },
+         false},
+    };
+    for (const Writer& w : kWriters) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.why);
+            const QString path = Path(w.file);
+            const QString second = Path("second-name");
+            WriteBytes(path, w.longer);
+            ASSERT_EQ(
+                ::link(QFile::encodeName(path).constData(), QFile::encodeName(second).constData()),
+                0);
+            const int status = InChild([&] {
+                KillAt([](StoreStep step) { return step == StoreStep::Write; });
+                w.save(path);
+                return 0;
+            });
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ASSERT_NE(ReadBytes(path), w.longer);
+            ASSERT_TRUE(QFileInfo::exists(path + ".before-save"));
+
+            const QByteArray later = c.since(w, path);
+            w.load(path);
+            EXPECT_EQ(ReadBytes(path), c.putBack ? w.longer : later);
+            if (c.putBack) {
+                EXPECT_FALSE(QFileInfo::exists(path + ".before-save"));
+            }
+            for (const QString& name : Entries()) {
+                QFile::remove(Path(name));
+            }
+        }
+    }
+}
+
+// Two users of a shared program folder, both in its group, that may write the file of one of
+// them. A's save in place is cut short after its write: B's load gets A's old content back (A
+// could have written the file as it pleased), and B's save after it is not undone by A's next
+// load, whether or not B could remove A's copy (a sticky folder).
+TEST_F(UserFilesTest, ACopyOfAnotherUserWhoMayWriteTheFileIsUsedOnceAndNeverOverALaterSave) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the two users' saves and loads run as two users of a group: the test "
+                        "takes both parts as root, and runs as "
+                     << ::geteuid();
+    }
+    constexpr uid_t kA = kUser;
+    constexpr uid_t kB = kOtherUser;
+    SetGroupUsersForTesting([](gid_t group) {
+        return group == kGroup ? std::optional<std::set<uid_t>>({kA, kB}) : std::nullopt;
+    });
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    const QString folder = Path("shared");
+    const QByteArray shared = QFile::encodeName(folder);
+    // The work's exit code, or the signal that ended it (negative).
+    const auto as = [](uid_t user, const std::function<int()>& work) {
+        const int status = AsUser(user, {kGroup}, work);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    };
+    for (const mode_t folderMode : {02775, 03775}) {
+        for (const Writer& w : kWriters) {
+            SCOPED_TRACE(std::string(w.name) + (folderMode & S_ISVTX ? ", sticky" : ""));
+            ASSERT_EQ(::mkdir(shared.constData(), 0700), 0);
+            ASSERT_EQ(::chown(shared.constData(), 0, kGroup), 0);
+            ASSERT_EQ(::chmod(shared.constData(), folderMode), 0);
+            const QString path = folder + '/' + w.file;
+            const QByteArray name = QFile::encodeName(path);
+            WriteBytes(path, w.longer);
+            ASSERT_EQ(::chown(name.constData(), kB, kGroup), 0);
+            ASSERT_EQ(::chmod(name.constData(), 0660), 0);
+            const QByteArray bSaves = SavedContent(w, dir_.path(), w.longer);
+
+            // A's save: the file is B's, so it is written in place.
+            ASSERT_EQ(as(kA,
+                         [&] {
+                             KillAt([](StoreStep step) { return step == StoreStep::Write; });
+                             w.save(path);
+                             return 0;
+                         }),
+                      -SIGKILL);
+            ASSERT_NE(ReadBytes(path), w.longer);
+            struct stat copy {};
+            ASSERT_EQ(::stat((name + ".before-save").constData(), &copy), 0);
+            EXPECT_EQ(copy.st_uid, kA);
+            EXPECT_EQ(copy.st_mode & 07777, 0640u) << "read as the file is, no wider";
+
+            ASSERT_EQ(as(kB,
+                         [&] {
+                             w.load(path);
+                             return 0;
+                         }),
+                      0);
+            EXPECT_EQ(ReadBytes(path), w.longer) << "B's load puts A's old content back";
+            ASSERT_EQ(as(kB, [&] { return w.save(path).isEmpty() ? 0 : 1; }), 0);
+            EXPECT_EQ(ReadBytes(path), bSaves);
+            ASSERT_EQ(as(kA,
+                         [&] {
+                             w.load(path);
+                             return 0;
+                         }),
+                      0);
+            EXPECT_EQ(ReadBytes(path), bSaves) << "A's next load leaves B's save";
+            QDir(folder).removeRecursively();
+        }
     }
 }
