@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -63,11 +64,13 @@ TEST(WaylandSession, TheExitKeepsTheStoredWindowPlace) {
     ASSERT_FALSE(logs.isEmpty());
     TunerFolder folder(QDir(logs).filePath(QStringLiteral("tuner")));
     ASSERT_TRUE(folder.Ok());
-    const QString runtime = QDir(folder.Folder()).filePath(QStringLiteral("runtime"));
-
-    // The compositor in the program's runtime folder, where a session's one lies.
+    // The compositor's socket in a short folder of its own: a socket's path is limited to 108
+    // bytes, which the journey's folder may exceed. The program finds it by its full path.
+    QTemporaryDir runtime(QDir::tempPath() + QStringLiteral("/veltora-wl-XXXXXX"));
+    ASSERT_TRUE(runtime.isValid());
+    const QString socket = runtime.filePath(kSocket);
     QProcessEnvironment westonEnv = QProcessEnvironment::systemEnvironment();
-    westonEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    westonEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     westonEnv.remove(QStringLiteral("WAYLAND_DISPLAY"));
     westonEnv.remove(QStringLiteral("DISPLAY"));
     ChildProcess weston;
@@ -77,7 +80,8 @@ TEST(WaylandSession, TheExitKeepsTheStoredWindowPlace) {
                               QStringLiteral("--socket=") + kSocket, QStringLiteral("--width=1280"),
                               QStringLiteral("--height=1024"), QStringLiteral("--idle-time=0")},
                              westonEnv, QDir(logs).filePath(QStringLiteral("weston.log"))));
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(QDir(runtime).filePath(kSocket)); }, 10s))
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(socket) || !weston.Running(); }, 10s) &&
+                weston.Running())
         << "weston did not start; see " << logs.toStdString() << "/weston.log";
 
     // A place saved in an X11 session; the program started as a Wayland session starts it.
@@ -86,13 +90,15 @@ TEST(WaylandSession, TheExitKeepsTheStoredWindowPlace) {
                                    "[WinPos]\nX=330\nY=345\n"));
     Desktop noX11; // the session has no X display
     Tuner t(noX11, folder);
-    t.SetEnvironment(QStringLiteral("WAYLAND_DISPLAY"), kSocket);
+    t.SetEnvironment(QStringLiteral("WAYLAND_DISPLAY"), socket);
     t.SetEnvironment(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
     t.SetEnvironment(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     t.SetEnvironment(QStringLiteral("WAYLAND_DEBUG"), QStringLiteral("client"));
     ASSERT_TRUE(t.Start(radio.SlavePath()));
     const auto fail = [&] { return "the program's output: " + folder.Log().toStdString(); };
-    ASSERT_TRUE(WaitUntil([&] { return WindowShown(folder.Log()); }, 15s))
+    ASSERT_TRUE(
+        WaitUntil([&] { return WindowShown(folder.Log()) || !t.Process().Running(); }, 15s) &&
+        t.Process().Running())
         << "the window did not come up on the compositor; " << fail();
     ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber().has_value(); }, 5s)) << fail();
 
