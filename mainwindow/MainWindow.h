@@ -57,6 +57,9 @@ struct MainWindowEnv {
     std::function<void(int frequency, int duration)> tone;
     // The notification area the tray icon goes into; empty: the desktop's.
     std::function<std::unique_ptr<TrayShell>()> trayShell;
+    // Whether the window system tells and takes the window's place; empty: the platform's
+    // answer (a Wayland compositor places its windows itself).
+    std::function<bool()> windowPlaceKnown;
 };
 
 // The tuner's main window: it owns the radio card, the settings, the preset table, the script,
@@ -480,6 +483,9 @@ private:
         bool played = true;
     };
     CardStation CardNow() const;
+    // The window's place as the window system tells it; unknown on Wayland.
+    WindowPosition PlaceNow() const;
+    bool WindowPlaceKnown() const;
     std::optional<CardStation> PlayedBeforeClose_;
     bool WayOutTaken() const { return WayOut_.has_value() || ClosePending_ || SessionEnding; }
     struct WayOut {
@@ -538,6 +544,13 @@ private:
     void RunTone(int frequency, int duration);
     bool ScriptRunStarted_ = false;
     QDate ScriptRunDay_;
+    // The sleep timer started (or started again) for a full sleep time, whose end is noted on
+    // the wall clock too: the timer counts only the time the machine is awake.
+    void StartSleepTimer();
+    // At the clock's tick: a sleep whose end on the wall clock has passed (the machine slept
+    // over it) ends as at the sleep timer's own tick.
+    void EndSleepDueOnWallClock(const QDateTime& now);
+    QDateTime SleepEnd_;
 
     void BuildForm();
     void BuildMenus();

@@ -206,9 +206,28 @@ void tdMain::ExecuteScriptAction(int i) {
     }
 }
 
+void tdMain::StartSleepTimer() {
+    TSleep->start();
+    SleepEnd_ = Now().addMSecs(TSleep->interval());
+}
+
+void tdMain::EndSleepDueOnWallClock(const QDateTime& now) {
+    if (!TSleep->isActive() || !SleepEnd_.isValid()) {
+        return;
+    }
+    // A clock set back brings the end no later than the timer's own, so that a suspend after it
+    // is not held back by the hours the clock went back.
+    SleepEnd_ = std::min(SleepEnd_, now.addMSecs(TSleep->remainingTime()));
+    if (now >= SleepEnd_) {
+        StartSleepTimer(); // as after the timer's own tick: the next one a full sleep time on
+        TSleepTimer();
+    }
+}
+
 void tdMain::ClockTimer() {
     const QDateTime now = Now();
     ShowClock(now);
+    EndSleepDueOnWallClock(now);
     const int hour = now.time().hour();
     const int minute = now.time().minute();
     if (ScriptOn) {
@@ -240,6 +259,7 @@ void tdMain::ClockTimer() {
 void tdMain::TSleepTimer() {
     // The programming mode holds the sleep until a full sleep time after it has ended.
     if (ScriptOn) {
+        SleepEnd_ = Now().addMSecs(TSleep->interval());
         return;
     }
     if (!MutesNowhere()) {
@@ -314,7 +334,7 @@ void tdMain::Actions_Sleep() {
             // Started after the protocol has given the timers back, so the sleep time counts
             // from the dialog's closing.
             TSleep->setInterval(minutes * kMillisecondsPerMinute);
-            TSleep->start();
+            StartSleepTimer();
             SleepOn = true;
             SleepMinutes = static_cast<std::uint8_t>(minutes);
         }

@@ -12,6 +12,7 @@
 #include "dialogs/SigStr.h"
 #include "mainwindow/Exit.h"
 #include "platform/IniFile.h"
+#include "platform/WindowSystem.h"
 #include "platform/X11Window.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/KeyCommands.h"
@@ -497,7 +498,18 @@ void tdMain::SaveConfiguration() {
     const CardStation at = WayOut_ ? WayOut_->card : CardNow();
     MainSettings settings = *this;
     settings.CurrentPreset = at.preset;
-    veltora::SaveConfiguration(*Ini, settings, {x(), y()}, at.card, at.played);
+    veltora::SaveConfiguration(*Ini, settings, PlaceNow(), at.card, at.played);
+}
+
+bool tdMain::WindowPlaceKnown() const {
+    return env_.windowPlaceKnown ? env_.windowPlaceKnown() : WindowSystemReportsPlaces();
+}
+
+WindowPosition tdMain::PlaceNow() const {
+    if (!WindowPlaceKnown()) {
+        return {0, 0, false};
+    }
+    return {x(), y()};
 }
 
 } // namespace veltora

@@ -170,8 +170,10 @@ void tdMain::CreateWindow() {
     Ini = std::make_unique<IniFile>(ConfigurationFileName(env_.folder));
     const ConfiguredHardware hardware = ReadSettings(*Ini, *this);
     // The stored window position applies at once, moved onto a screen when it was saved beside
-    // one that is gone.
-    move(PlaceOnScreens({Left, Top}, size(), ScreenAreas()));
+    // one that is gone. A window system that places the windows itself takes none.
+    if (WindowPlaceKnown()) {
+        move(PlaceOnScreens({Left, Top}, size(), ScreenAreas()));
+    }
     ReportMissingMixer();
 
     // First start: no card or no port configured, or asked for on the command line. Without a

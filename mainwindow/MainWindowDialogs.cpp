@@ -80,7 +80,9 @@ void tdMain::SuspendTimers() {
 void tdMain::ResumeTimers() {
     const std::array<QTimer*, 4> timers{Clock, Test, Beeper, TSleep};
     for (std::size_t i = 0; i < timers.size(); ++i) {
-        if (SavedTimerStates[i]) {
+        if (SavedTimerStates[i] && timers[i] == TSleep) {
+            StartSleepTimer();
+        } else if (SavedTimerStates[i]) {
             timers[i]->start();
         } else {
             timers[i]->stop();

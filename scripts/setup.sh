@@ -11,6 +11,7 @@ PACKAGES=(
   libcap-dev libcap2-bin
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth x11-utils xdotool trayer openbox imagemagick libx11-dev libxcb1-dev dbus
+  weston qt6-wayland
   fonts-dejavu-core
 )
 

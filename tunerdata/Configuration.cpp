@@ -298,9 +298,22 @@ void SaveConfiguration(IniFile& ini, const MainSettings& s, const WindowPosition
                             : QStringLiteral("0");
     }
 
+    // Where the window system does not tell the window's place, the file keeps the one it holds.
+    const QString x = QStringLiteral("X");
+    const QString y = QStringLiteral("Y");
+    const std::optional<QString> keptX = window.Known ? std::nullopt : StoredValue(ini, kWinPos, x);
+    const std::optional<QString> keptY = window.Known ? std::nullopt : StoredValue(ini, kWinPos, y);
     ini.EraseSection(kWinPos);
-    ini.WriteInteger(kWinPos, QStringLiteral("X"), window.Left);
-    ini.WriteInteger(kWinPos, QStringLiteral("Y"), window.Top);
+    if (window.Known) {
+        ini.WriteInteger(kWinPos, x, window.Left);
+        ini.WriteInteger(kWinPos, y, window.Top);
+    }
+    if (keptX) {
+        ini.WriteString(kWinPos, x, *keptX);
+    }
+    if (keptY) {
+        ini.WriteString(kWinPos, y, *keptY);
+    }
 
     ini.EraseSection(kAudio);
     if (cardPlayed) {

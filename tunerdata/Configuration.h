@@ -42,6 +42,9 @@ void LoadPresetsFromIni(const IniFile& ini, tFavorites& favorites);
 struct WindowPosition {
     int Left = 0;
     int Top = 0;
+    // False where the window system does not tell where the window is (Wayland): the file
+    // keeps the place it holds, and a file that holds none gets none.
+    bool Known = true;
 };
 struct CardAtClose {
     int Volume = 0;

@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 using namespace veltora;
 using namespace veltora::test;
@@ -361,6 +363,41 @@ TEST_F(ClockTest, SleepSwitchedOffDoesNotMute) {
     Run(120);
     EXPECT_FALSE(rig->radioTrack.muted);
     EXPECT_FALSE(w->Muted);
+}
+
+// The sleep time is minutes of the clock on the wall. A suspend moves the wall clock on while
+// the sleep timer counts only the time the machine is awake: the radio mutes at the first tick
+// after the resume. A clock set back holds the mute no longer than the timer's own count, also
+// over a suspend after it.
+TEST_F(ClockTest, TheSleepEndsByTheWallClockOverASuspendAndNoLaterForAClockSetBack) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, int>> steps; // the wall clock jumps so many s, then runs s
+        int mutesAfter;                         // s of running after the steps
+    } cases[] = {
+        {"a suspend of two hours", {{0, 15}, {7200, 0}}, 1},
+        {"a suspend of 30 s", {{0, 15}, {30, 0}}, 15},
+        {"the clock set back an hour", {{0, 15}, {-3600, 0}}, 45},
+        {"set back an hour, then a suspend of half an hour", {{0, 15}, {-3600, 15}, {1800, 0}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = MakeAt(At(23, 0));
+        runDialog = AnswerSleep(1);
+        w->Actions_Sleep();
+        for (const auto& [jump, seconds] : c.steps) {
+            now = now.addSecs(jump);
+            Run(seconds);
+        }
+        Run(c.mutesAfter - 1);
+        EXPECT_FALSE(rig->radioTrack.muted);
+        EXPECT_TRUE(w->SleepOn);
+        Run(1);
+        EXPECT_TRUE(rig->radioTrack.muted);
+        EXPECT_TRUE(w->Muted);
+        EXPECT_FALSE(w->SleepOn);
+        EXPECT_FALSE(w->TSleep->isActive());
+    }
 }
 
 TEST_F(ClockTest, TheProgrammingModeHoldsTheSleepUntilItsFirstTickAfterTheMode) {

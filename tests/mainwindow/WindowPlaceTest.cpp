@@ -1,4 +1,5 @@
 #include "mainwindow/WindowPlace.h"
+#include "platform/WindowSystem.h"
 #include "support/MainWindowFixture.h"
 
 #include <QGuiApplication>
@@ -67,6 +68,66 @@ TEST_F(WindowPlaceAtStart, AStoredPlaceFromALargerScreenLandsOnTheScreen) {
         << "at " << w->pos().x() << "," << w->pos().y();
     auto kept = Make(mRadioTrack, QStringLiteral("[WinPos]\nX=40\nY=30\n"));
     EXPECT_EQ(kept->pos(), QPoint(40, 30));
+}
+
+TEST(WindowPlace, OnlyAWaylandPlatformKeepsTheWindowsPlaceToItself) {
+    const std::pair<const char*, bool> platforms[] = {
+        {"xcb", true},      {"offscreen", true},    {"minimal", true},
+        {"wayland", false}, {"wayland-egl", false}, {"wayland-xcomposite-glx", false},
+    };
+    for (const auto& [name, reports] : platforms) {
+        EXPECT_EQ(WindowSystemReportsPlaces(QString::fromLatin1(name)), reports) << name;
+    }
+}
+
+// The WinPos section as the file holds it; empty when it has none.
+QString WinPosSection(const QString& ini) {
+    const qsizetype at = ini.indexOf(QStringLiteral("[WinPos]\n"));
+    if (at < 0) {
+        return {};
+    }
+    const qsizetype end = ini.indexOf(QStringLiteral("\n\n"), at);
+    return ini.mid(at, end < 0 ? -1 : end - at + 1);
+}
+
+class WindowPlaceAtExit : public MainWindowFixture {};
+
+// Where the window system keeps the window's place to itself (Wayland), it answers a place of
+// its own making (0,0, or its frame taken off that): the exit leaves the stored place as it
+// is, and the start does not apply it.
+TEST_F(WindowPlaceAtExit, APlaceTheWindowSystemDoesNotTellLeavesTheStoredOne) {
+    const struct {
+        const char* what;
+        bool known;
+        QString stored;
+        QString written;
+    } cases[] = {
+        {"told", true, QStringLiteral("[WinPos]\nX=330\nY=345\n"),
+         QStringLiteral("[WinPos]\nX=-3\nY=-30\n")},
+        {"not told", false, QStringLiteral("[WinPos]\nX=330\nY=345\n"),
+         QStringLiteral("[WinPos]\nX=330\nY=345\n")},
+        {"not told, as the file has it", false, QStringLiteral("[WinPos]\nY=0345\nX=330\n"),
+         QStringLiteral("[WinPos]\nX=330\nY=0345\n")},
+        {"not told, a first start", false, QString(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MainWindowEnv env = EnvFor(mRadioTrack);
+        const bool known = c.known;
+        env.windowPlaceKnown = [known] { return known; };
+        WriteIni(QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutDown=0\n")
+                     .arg(ModelToConfig(mRadioTrack)) +
+                 c.stored);
+        auto w = std::make_unique<tdMain>(env);
+        if (!c.known) {
+            EXPECT_NE(w->pos(), QPoint(330, 345)) << "a place it cannot take";
+        }
+        w->show();
+        w->move(-3, -30); // where such a window system says the window is
+        w->close();
+        ASSERT_TRUE(w->CloseCompleted());
+        EXPECT_EQ(WinPosSection(ReadIni()), c.written);
+    }
 }
 
 } // namespace
