@@ -61,7 +61,7 @@ tdOrganizer::tdOrganizer(tDialogHost& host, tFavorites& favorites,
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildForm();
     BuildTunerPanel();
-    // No default button: Enter in the tree renames the node in place.
+    // No default button: Enter in the tree is the tree's, which ends a rename with it.
     UseDefaultButton(*this, nullptr);
     ConnectForm();
 
