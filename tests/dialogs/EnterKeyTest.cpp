@@ -2,6 +2,7 @@
 // default button, and a field or a list that takes Enter itself keeps it.
 #include "controls/FloatEdit.h"
 #include "dialogs/About.h"
+#include "dialogs/Alarm.h"
 #include "dialogs/EditFavorites.h"
 #include "dialogs/JumpTo.h"
 #include "dialogs/Organizer.h"
@@ -31,6 +32,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <optional>
+#include <string_view>
 
 using namespace veltora;
 using namespace veltora::test;
@@ -115,7 +117,7 @@ void ChangeWorkPreset(tFavorites& presets) {
     presets[9] = {.Name = QStringLiteral("Typed"), .Frequency = 99.0, .Band = bFM, .Used = true};
 }
 
-TEST_F(EnterKeyTest, EnterOnAFocusedCancelOrHelpPressesThatButtonInEveryDialog) {
+TEST_F(EnterKeyTest, EnterOnAFocusedOkCancelOrHelpPressesThatButtonInEveryDialog) {
     const auto command = [](void (tdMain::*opener)()) {
         return [opener](EnterKeyTest&, tdMain& w) { (w.*opener)(); };
     };
@@ -125,7 +127,7 @@ TEST_F(EnterKeyTest, EnterOnAFocusedCancelOrHelpPressesThatButtonInEveryDialog) 
          [](const tdMain& w) { return SameFrequency(w.RadioCard->Frequency(), 95.3); },
          "Tuning_radio_frequency"},
         {"settings", command(&tdMain::Options_Settings),
-         [](QDialog& d) { static_cast<tdSetup&>(d).oStartMuted->toggle(); },
+         [](QDialog& d) { static_cast<tdSetup&>(d).oStartMuted->click(); },
          [](const tdMain& w) { return w.StartMuted; }, "Tuning_the_configuration"},
         {"organiser",
          command(&tdMain::Stations_Organize),
@@ -146,11 +148,9 @@ TEST_F(EnterKeyTest, EnterOnAFocusedCancelOrHelpPressesThatButtonInEveryDialog) 
              ASSERT_TRUE(editor.btOk->isEnabled());
          },
          [](const tdMain& w) { return w.ScriptOn; }, "Scripting"},
-        {"alarm",
-         command(&tdMain::Actions_Alarm),
-         {},
-         [](const tdMain& w) { return w.AlarmOn; },
-         "The_Alarm_function"},
+        {"alarm", command(&tdMain::Actions_Alarm),
+         [](QDialog& d) { static_cast<tdAlarm&>(d).Favorites->setCurrentIndex(0); },
+         [](const tdMain& w) { return w.AlarmOn; }, "The_Alarm_function"},
         {"sleep",
          command(&tdMain::Actions_Sleep),
          {},
@@ -175,11 +175,12 @@ TEST_F(EnterKeyTest, EnterOnAFocusedCancelOrHelpPressesThatButtonInEveryDialog) 
          false},
     };
     for (const DialogCase& c : cases) {
-        for (const char* button : {"btCancel", "btHelp"}) {
-            if (!c.hasCancel && button == std::string_view("btCancel")) {
+        // OK first: the window shows what it does, so that the others show it is not done.
+        for (const std::string_view button : {"btOk", "btCancel", "btHelp"}) {
+            if (!c.hasCancel && button != "btHelp") {
                 continue;
             }
-            SCOPED_TRACE(std::string(c.name) + ", " + button);
+            SCOPED_TRACE(std::string(c.name) + ", " + std::string(button));
             QFile::remove(dir.filePath(kArchiveFileName));
             auto w = Window();
             const double before = w->RadioCard->Frequency();
@@ -190,18 +191,22 @@ TEST_F(EnterKeyTest, EnterOnAFocusedCancelOrHelpPressesThatButtonInEveryDialog) 
                 if (c.change) {
                     c.change(d);
                 }
-                Focus(d, button);
-                // Cancel by Return, Help by the keypad's Enter.
-                PressEnter(d,
-                           button == std::string_view("btHelp") ? Qt::Key_Enter : Qt::Key_Return);
+                Focus(d, button.data());
+                // Help by the keypad's Enter, the others by Return.
+                PressEnter(d, button == "btHelp" ? Qt::Key_Enter : Qt::Key_Return);
             };
             c.open(*this, *w);
             drive = nullptr;
             ASSERT_EQ(runs, 1) << "the dialog did not open";
+            if (button == "btOk") {
+                EXPECT_TRUE(c.okDone(*w)) << "the window does not show what OK does";
+                EXPECT_EQ(result, QDialog::Accepted);
+                continue;
+            }
             EXPECT_FALSE(c.okDone(*w)) << "what OK does was done";
             EXPECT_EQ(result, QDialog::Rejected);
             EXPECT_DOUBLE_EQ(w->RadioCard->Frequency(), before) << "nothing is tuned";
-            if (button == std::string_view("btHelp")) {
+            if (button == "btHelp") {
                 EXPECT_TRUE(open) << "Help leaves the dialog open";
                 EXPECT_EQ(help.topics, QStringList{QString::fromLatin1(c.helpTopic)});
             } else {
