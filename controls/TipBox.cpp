@@ -1,7 +1,6 @@
 #include "controls/TipBox.h"
 
 #include "controls/DialogButtons.h"
-
 #include "platform/SessionEnd.h"
 #include "tunerdata/TextFile.h"
 
