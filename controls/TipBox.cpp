@@ -1,5 +1,6 @@
 #include "controls/TipBox.h"
 
+#include "controls/DialogButtons.h"
 #include "platform/SessionEnd.h"
 #include "tunerdata/TextFile.h"
 
@@ -93,7 +94,6 @@ tTipOfTheDayForm::tTipOfTheDayForm(QWidget* parent)
 
     OKBtn = new QPushButton(QStringLiteral("OK"), this);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    OKBtn->setDefault(true);
     OKBtn->setGeometry(292, 8, 75, 25);
 
     NextBtn = new QPushButton(QStringLiteral("Next Tip"), this);
@@ -104,6 +104,7 @@ tTipOfTheDayForm::tTipOfTheDayForm(QWidget* parent)
     ShowOnStartup->setObjectName(QStringLiteral("ShowOnStartup"));
     ShowOnStartup->setGeometry(8, 188, 200, 20);
 
+    UseDefaultButton(*this, OKBtn);
     connect(OKBtn, &QPushButton::clicked, this, &tTipOfTheDayForm::OKBtnClick);
     connect(NextBtn, &QPushButton::clicked, this, &tTipOfTheDayForm::NextBtnClick);
 }

@@ -1,5 +1,6 @@
 #include "dialogs/About.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/DialogLook.h"
 
 #include <QGridLayout>
@@ -55,7 +56,7 @@ tdAbout::tdAbout(QWidget* parent)
 
     btContinue = new QPushButton(QStringLiteral("Continue"), this);
     btContinue->setObjectName(QStringLiteral("btContinue"));
-    btContinue->setDefault(true);
+    UseDefaultButton(*this, btContinue);
     connect(btContinue, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* links = new QGridLayout;

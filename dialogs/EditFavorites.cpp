@@ -1,6 +1,7 @@
 // The presets editor's form, its opening, Ok, Cancel and the close check.
 #include "dialogs/EditFavorites.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/Display.h"
 #include "controls/FormParts.h"
 #include "controls/Help.h"
@@ -296,10 +297,7 @@ void tdEditFavorites::BuildForm() {
     btHelp = push("btHelp", "Help", 334);
     btCancel = push("btCancel", "Cancel", 361);
     btOk = push("btOk", "Ok", 388);
-    btOk->setDefault(true);
-    btOk->setAutoDefault(true);
-    btHelp->setAutoDefault(false);
-    btCancel->setAutoDefault(false);
+    UseDefaultButton(*this, btOk);
 
     Preview = new QTimer(this);
     Preview->setObjectName(QStringLiteral("Preview"));

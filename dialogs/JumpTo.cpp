@@ -1,5 +1,6 @@
 #include "dialogs/JumpTo.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/DialogLook.h"
 #include "controls/FloatEdit.h"
 #include "controls/Help.h"
@@ -82,11 +83,10 @@ tdJumpTo::tdJumpTo(const TRadioCard& card, QWidget* parent)
     btOk->setObjectName(QStringLiteral("btOk"));
     int left = 64;
     for (QPushButton* b : {btHelp, btCancel, btOk}) {
-        b->setAutoDefault(false);
         b->setGeometry(left, 136, 78, 27);
         left += 84;
     }
-    btOk->setDefault(true);
+    UseDefaultButton(*this, btOk);
 
     connect(btFM, &QToolButton::clicked, this, &tdJumpTo::btFMClick);
     connect(btAM, &QToolButton::clicked, this, &tdJumpTo::btAMClick);

@@ -1,5 +1,6 @@
 #include "dialogs/Mixer.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/Help.h"
 #include "controls/PixelFont.h"
 #include "radiocard/Mixer.h"
@@ -245,11 +246,10 @@ void tdMixer::BuildForm() {
     btHelp = new QPushButton(QStringLiteral("Help"), this);
     btHelp->setObjectName(QStringLiteral("btHelp"));
     btHelp->setGeometry(260, 206, 50, 26);
-    btHelp->setAutoDefault(false);
     btOk = new QPushButton(QStringLiteral("Ok"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
     btOk->setGeometry(314, 206, 50, 26);
-    btOk->setDefault(true);
+    UseDefaultButton(*this, btOk);
 }
 
 void tdMixer::LoadLine(const Line& line) {

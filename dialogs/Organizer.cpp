@@ -1,6 +1,7 @@
 // The station organiser's form, its tree of folders and stations, and the archive.
 #include "dialogs/Organizer.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/Glyphs.h"
 #include "controls/Help.h"
 #include "controls/MessageBox.h"
@@ -39,9 +40,6 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setGeometry(geometry);
-    // Enter belongs to the tree's in-place edit; no button takes it.
-    button->setAutoDefault(false);
-    button->setDefault(false);
     return button;
 }
 
@@ -63,6 +61,8 @@ tdOrganizer::tdOrganizer(tDialogHost& host, tFavorites& favorites,
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     BuildForm();
     BuildTunerPanel();
+    // No default button: Enter in the tree is the tree's, which ends a rename with it.
+    UseDefaultButton(*this, nullptr);
     ConnectForm();
 
     // Opening: the panel's state, the tree from the archive, then the panel and the presets.

@@ -1,4 +1,5 @@
 // The script editor's form: its controls, their places and their handlers.
+#include "controls/DialogButtons.h"
 #include "controls/FloatEdit.h"
 #include "dialogs/Progr.h"
 #include "dialogs/ProgrList.h"
@@ -193,13 +194,11 @@ void tdProgr::BuildForm() {
 
     btHelp = new QPushButton(QStringLiteral("Help"), this);
     btHelp->setObjectName(QStringLiteral("btHelp"));
-    btHelp->setAutoDefault(false);
     btCancel = new QPushButton(QStringLiteral("Cancel"), this);
     btCancel->setObjectName(QStringLiteral("btCancel"));
-    btCancel->setAutoDefault(false);
     btOk = new QPushButton(QStringLiteral("OK"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
+    UseDefaultButton(*this, btOk);
 
     Preview = new QTimer(this);
     Preview->setObjectName(QStringLiteral("Preview"));

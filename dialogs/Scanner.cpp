@@ -1,5 +1,6 @@
 #include "dialogs/Scanner.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/FormParts.h"
 #include "controls/Glyphs.h"
 #include "controls/Help.h"
@@ -234,13 +235,12 @@ void tdScanner::BuildForm() {
         button->setObjectName(QString::fromLatin1(name));
         button->setGeometry(geometry);
         button->setFont(PixelFont(11));
-        button->setAutoDefault(false);
         return button;
     };
     btHelp = push("btHelp", QStringLiteral("Help"), {4, 346, 80, 24});
     btCancel = push("btCancel", QStringLiteral("Cancel"), {362, 346, 76, 24});
     btOk = push("btOk", QStringLiteral("OK"), {444, 346, 76, 24});
-    btOk->setDefault(true);
+    UseDefaultButton(*this, btOk);
 }
 
 int tdScanner::SX(double v) const {

@@ -3,6 +3,7 @@
 #include "dialogs/Setup.h"
 
 #include "controls/ComPortCombo.h"
+#include "controls/DialogButtons.h"
 #include "controls/Help.h"
 #include "dialogs/SetupControls.h"
 #include "radiocard/Mixer.h"
@@ -197,12 +198,9 @@ void tdSetup::MakeForm() {
     sSetup->setCurrentWidget(sRadioCard);
 
     btHelp = Named(new QPushButton(QStringLiteral("Help"), this), "btHelp", {76, 250, 75, 24});
-    btHelp->setAutoDefault(false);
     btCancel =
         Named(new QPushButton(QStringLiteral("Cancel"), this), "btCancel", {385, 250, 75, 24});
-    btCancel->setAutoDefault(false);
     btOk = Named(new QPushButton(QStringLiteral("OK"), this), "btOk", {466, 250, 75, 24});
-    btOk->setDefault(true);
 
     MakeRadioCardPage();
     MakeVolumeControlPage();
@@ -210,6 +208,7 @@ void tdSetup::MakeForm() {
     MakeColorsPage();
     MakeButtonsPage();
     MakeKeysPage();
+    UseDefaultButton(*this, btOk);
 
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));

@@ -123,7 +123,6 @@ void tdSetup::MakeKeysPage() {
     }
     btDefault = Named(new QPushButton(QStringLiteral("Reset to default"), sKeys), "btDefault",
                       {337, 6 + 8 * kRowHeight + 12, 114, 24});
-    btDefault->setAutoDefault(false);
     connect(btDefault, &QPushButton::clicked, this, &tdSetup::btDefaultClick);
 }
 

@@ -1,5 +1,6 @@
 #include "dialogs/SigStr.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/DialogLook.h"
 #include "controls/Help.h"
 
@@ -40,14 +41,12 @@ tdSigStr::tdSigStr(QWidget* parent)
     btCancel->setObjectName(QStringLiteral("btCancel"));
     btOk = new QPushButton(QStringLiteral("OK"), this);
     btOk->setObjectName(QStringLiteral("btOk"));
-    btOk->setDefault(true);
     int top = 8;
     for (QPushButton* b : {btHelp, btCancel, btOk}) {
-        b->setAutoDefault(false);
         b->setGeometry(184, top, 74, 25);
         top += 28;
     }
-    btOk->setAutoDefault(true);
+    UseDefaultButton(*this, btOk);
 
     connect(SStrenght, &QSlider::valueChanged, this, &tdSigStr::SStrenghtChange);
     connect(btHelp, &QPushButton::clicked, this, &tdSigStr::btHelpClick);

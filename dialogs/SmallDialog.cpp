@@ -1,5 +1,7 @@
 #include "dialogs/SmallDialog.h"
 
+#include "controls/DialogButtons.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -24,9 +26,8 @@ tSmallDialog LayOutSmallDialog(QDialog* dialog, const QPixmap& picture, QWidget*
     for (auto [button, name] :
          {std::pair{frame.Help, "btHelp"}, {frame.Cancel, "btCancel"}, {frame.Ok, "btOk"}}) {
         button->setObjectName(QString::fromLatin1(name));
-        button->setAutoDefault(false);
     }
-    frame.Ok->setDefault(true);
+    UseDefaultButton(*dialog, frame.Ok);
     QObject::connect(frame.Cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     auto* right = new QVBoxLayout;

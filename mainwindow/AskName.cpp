@@ -1,5 +1,6 @@
 #include "mainwindow/AskName.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/WholeCharacterEdit.h"
 #include "mainwindow/MainWindow.h"
 #include "tunerdata/TunerTypes.h"
@@ -28,9 +29,9 @@ tdAskName::tdAskName(tdMain& owner)
     btCancel->setObjectName(QStringLiteral("btCancel"));
     btOK = new QPushButton(QStringLiteral("OK"), this);
     btOK->setObjectName(QStringLiteral("btOK"));
-    btOK->setDefault(true);
     connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btOK, &QPushButton::clicked, this, &QDialog::accept);
+    UseDefaultButton(*this, btOK);
     LimitToWholeCharacters(sName, kPresetNameMax);
 
     auto* buttons = new QHBoxLayout;

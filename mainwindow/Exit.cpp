@@ -1,5 +1,6 @@
 #include "mainwindow/Exit.h"
 
+#include "controls/DialogButtons.h"
 #include "controls/DialogLook.h"
 #include "mainwindow/MainWindow.h"
 
@@ -31,6 +32,7 @@ tdExit::tdExit(tdMain& owner)
     btYes = button("btYes", QStringLiteral("&Yes"), kYes);
     btNo = button("btNo", QStringLiteral("&No"), kNo);
     btNoExit = button("btNoExit", QStringLiteral("Not &exit"), kNotExit);
+    UseDefaultButton(*this, nullptr); // the question has none: Enter answers with the focused one
 
     auto* top = new QHBoxLayout;
     top->addWidget(Image1);

@@ -1,5 +1,7 @@
 #include "mainwindow/StartupNotices.h"
 
+#include "controls/DialogButtons.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -79,7 +81,7 @@ tdNotice::tdNotice(const QString& pictureCaption, const QStringList& messages, Q
 
     btContinue = new QPushButton(style()->standardIcon(QStyle::SP_DialogOkButton),
                                  QStringLiteral("Continue"), this);
-    btContinue->setDefault(true);
+    UseDefaultButton(*this, btContinue);
     connect(btContinue, &QPushButton::clicked, this, &QDialog::accept);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -351,6 +351,41 @@ TEST_F(EndToEnd, KeysTypedOnTheFocusedSliderRunOnce) {
     ExpectTunedTo(first, QStringLiteral("5-after-jump-to"));
 }
 
+// Return presses the button that has the focus: J, 95.3 typed, back past OK to Cancel, Return
+// leaves the radio where it was; Return in the field itself presses OK, which tunes 95.3 MHz.
+TEST_F(EndToEnd, ReturnOnTheFocusedCancelOfJumpToTunesNothing) {
+    folder->WriteIni(kSerialRadioOnCom1);
+    Tuner& t = StartTuner();
+    ASSERT_TRUE(t.MainWindow());
+    CloseTipIfShown();
+    const int bandStart = FMNumber(87.0);
+    ExpectTunedTo(bandStart, QStringLiteral("1-started"));
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "Cancel" : "the field");
+        const auto window = t.MainWindow();
+        ASSERT_TRUE(window) << "the main window is back";
+        ASSERT_TRUE(desktop->TypeTo(*window, QStringLiteral("j")));
+        const auto jump = t.WaitForWindow(QStringLiteral("Jump to"));
+        ASSERT_TRUE(jump) << t.WindowNames().join(" | ").toStdString();
+        // The frequency field has the focus; OK comes before it, Cancel before OK.
+        ASSERT_TRUE(desktop->KeyTo(*jump, QStringLiteral("ctrl+a")));
+        desktop->Type(QStringLiteral("95.3"));
+        if (cancel) {
+            desktop->Key(QStringLiteral("shift+Tab shift+Tab"));
+        }
+        desktop->Shot(*jump, TestName() + (cancel ? QStringLiteral("-2-on-cancel")
+                                                  : QStringLiteral("-3-in-the-field")));
+        desktop->Key(QStringLiteral("Return"));
+        EXPECT_TRUE(t.WaitForWindowGone(jump->name));
+        if (cancel) {
+            EXPECT_TRUE(HoldsFor([&] { return RadioNumber() == bandStart; }, 1500ms))
+                << "Cancel tuned the radio to " << RadioNumber();
+        } else {
+            ExpectTunedTo(FMNumber(95.3), QStringLiteral("3-jumped"));
+        }
+    }
+}
+
 // While a dialog is open the tray icon's right button offers "Exit" alone; it ends the program
 // with the dialog still open (with the window hidden for the dialog, the only way out): the
 // close asks its question over the dialog, and the dialog goes with the answer.
