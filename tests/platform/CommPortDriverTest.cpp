@@ -4,6 +4,7 @@
 #include "radiocard/ComPorts.h"
 #include "support/PtyRadio.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -379,6 +380,29 @@ TEST(SerialLockPidTest, ReadsEveryFormOfLock) {
     EXPECT_EQ(SerialLockFile("/dev/pts/3"), SerialLockFolder() + "/LCK..pts_3");
 }
 
+// Four bytes are text only when they are text to their end; with a NUL in them they are the
+// binary form, also where their first bytes read as a digit and a blank.
+TEST(SerialLockPidTest, FourBytesAreTextOnlyWhenTextToTheirEnd) {
+    const auto binary = [](std::int32_t pid) {
+        return QByteArray(reinterpret_cast<const char*>(&pid), sizeof pid);
+    };
+    const struct {
+        QByteArray content;
+        qint64 pid;
+    } cases[] = {
+        {binary(2352), 2352},         // 30 09 00 00: "0" and a tab
+        {binary(0x2031), 0x2031},     // "1" and a blank
+        {binary(0x0A39), 0x0A39},     // "9" and a line end
+        {binary(0x0D38), 0x0D38},     // "8" and a carriage return
+        {binary(0x0A3231), 0x0A3231}, // "12" and a line end
+        {QByteArray("\0\0\0\0", 4), 0}, {"12\n\r", 12}, {"1 \t\n", 1}, {" 42 ", 42}, {"7\n\n\n", 7},
+        {"9\nab", 0x62610A39}, // not text to its end: the binary form
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SerialLockPid(c.content), c.pid) << c.content.toHex(' ').toStdString();
+    }
+}
+
 TEST_F(SerialLockTest, APortLockedByARunningProgramIsNotOpened) {
     const pid_t holder = RunningProgram();
     ASSERT_GT(holder, 0);
@@ -469,6 +493,40 @@ TEST_F(SerialLockTest, AStaleLockIsTakenAndTheTunersOwnLastsWhileItHoldsThePort)
         EXPECT_TRUE(ProbeComPortExclusive(kCom));
         EXPECT_FALSE(QFile::exists(LockFile())) << "the probe leaves no lock behind";
     }
+}
+
+// A port named by a link (/dev/serial/by-id/...) is locked under the name of the device it
+// leads to: a lock another program holds there keeps the tuner out, and the tuner's own lock is
+// written, read and removed under that name alone.
+TEST_F(SerialLockTest, APortNamedByALinkIsLockedUnderTheDevicesOwnName) {
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const QString link = links.filePath(QStringLiteral("usb-radio"));
+    ASSERT_TRUE(QFile::link(radio.SlavePath(), link));
+    ScopedComPortMap named{{{kCom, link}, {kCom + 1, radio.SlavePath()}}};
+    EXPECT_EQ(SerialLockFile(link), LockFile());
+
+    const pid_t holder = RunningProgram();
+    ASSERT_GT(holder, 0);
+    Lock(AsciiLock(holder));
+    EXPECT_FALSE(driver->Connect());
+    EXPECT_FALSE(radio.SlaveHeld());
+    EXPECT_FALSE(ComPortAvailable(kCom));
+    EXPECT_EQ(LockContent(), AsciiLock(holder)) << "the other program's lock stays as it was";
+    EndProgram(holder);
+
+    ASSERT_TRUE(driver->Connect());
+    EXPECT_EQ(LockContent(), AsciiLock(getpid()));
+    EXPECT_EQ(QDir(locks_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({QFileInfo(LockFile()).fileName()}));
+    auto direct = MakeSystemCommPortDriver();
+    direct->SetComPort(static_cast<TComPortNumber>(pnCOM1 + kCom));
+    EXPECT_FALSE(direct->Connect()) << "the device itself is held through its link";
+    EXPECT_FALSE(ComPortAvailable(kCom + 1));
+
+    driver->Disconnect();
+    EXPECT_FALSE(QFileInfo::exists(LockFile()));
+    EXPECT_TRUE(ComPortAvailable(kCom + 1));
 }
 
 } // namespace
