@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -171,6 +172,7 @@ TEST_F(CommPortDriverTest, ConnectOpensAt9600EightNoneOneWithoutHandshake) {
     // A pseudo-terminal refuses DTR and RTS; the open must still succeed.
     ASSERT_TRUE(driver->Connect());
     EXPECT_TRUE(driver->Connected());
+    EXPECT_FALSE(driver->Lost());
     EXPECT_TRUE(radio.SlaveHeld());
 
     termios tio{};
@@ -237,6 +239,7 @@ TEST_F(CommPortDriverTest, ReadTimesOutAndThePortKeepsWorking) {
     timer.start();
     EXPECT_FALSE(driver->ReadByte(byte));
     EXPECT_GE(timer.elapsed(), 150);
+    EXPECT_FALSE(driver->Lost()) << "a quiet line is no device gone";
 
     // The time-out must not stick: the next byte is read normally.
     FarEndSends("k");
@@ -287,6 +290,59 @@ TEST_F(CommPortDriverTest, SendIsCutShortWhenTheLineDoesNotDrain) {
     EXPECT_TRUE(driver->SendData("end"));
     EXPECT_TRUE(radio.WaitForReceived(1));
     EXPECT_LT(radio.Received().size(), 1 << 20);
+}
+
+// The device goes away under the open port (a USB adapter pulled out, its link with it): the
+// call that meets it closes the port and lets its descriptor and its lock go; a new device
+// under the same name connects again.
+TEST_F(CommPortDriverTest, ADeviceThatGoesIsClosedByTheCallThatMeetsIt) {
+    QTemporaryDir locks;
+    ASSERT_TRUE(locks.isValid());
+    SetSerialLockFolderForTesting(locks.path());
+    const struct {
+        const char* name;
+        std::function<void(TCommPortDriver&)> call;
+    } cases[] = {
+        {"send", [](TCommPortDriver& d) { EXPECT_FALSE(d.SendData("x")); }},
+        {"read",
+         [](TCommPortDriver& d) {
+             char byte = 0;
+             EXPECT_FALSE(d.ReadByte(byte));
+         }},
+        {"answer", [](TCommPortDriver& d) { EXPECT_TRUE(d.ReadAnswer(16, 1000).isEmpty()); }},
+        {"DTR", [](TCommPortDriver& d) { d.RaiseDTR(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_unique<PtyRadio>();
+        ASSERT_TRUE(device->Ok());
+        const QString path = device->SlavePath();
+        ScopedComPortMap named{{{kCom, path}}};
+        ASSERT_TRUE(driver->Connect());
+        ASSERT_EQ(OpenDescriptorsOf(path), 1);
+        ASSERT_TRUE(QFile::exists(SerialLockFile(path)));
+
+        device->Unplug();
+        QElapsedTimer timer;
+        timer.start();
+        c.call(*driver);
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_TRUE(driver->Lost());
+        EXPECT_FALSE(driver->Connected());
+        EXPECT_EQ(OpenDescriptorsOf(path), 0);
+        EXPECT_FALSE(QFile::exists(SerialLockFile(path)));
+        EXPECT_FALSE(driver->SendData("y"));
+
+        PtyRadio back;
+        ASSERT_TRUE(back.Ok());
+        ScopedComPortMap again{{{kCom, back.SlavePath()}}};
+        ASSERT_TRUE(driver->Connect());
+        EXPECT_FALSE(driver->Lost());
+        EXPECT_TRUE(driver->SendData("z"));
+        EXPECT_TRUE(back.WaitForReceived(1));
+        driver->Disconnect();
+    }
+    SetSerialLockFolderForTesting({});
 }
 
 // The lock files of serial programs, in a lock folder of the test's own.
