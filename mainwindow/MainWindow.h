@@ -559,6 +559,13 @@ private:
     void SetUpCard(int startVolume, bool open);
     // Opens the card; a serial port that cannot be opened is reported and leaves it closed.
     void OpenCard();
+    // The notice of a serial port that is missing or held by another program.
+    void WarnPortUnavailable();
+    // The serial radio's device went away under the open card, which closed itself: the window
+    // goes on as after a start without the port, a way out keeps the station that played, and
+    // the user is told once the operation that found it has ended.
+    void RadioPortLost();
+    void ReportLostPort();
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();

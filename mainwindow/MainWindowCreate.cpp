@@ -106,6 +106,7 @@ void tdMain::CreateWindow() {
     RadioCard->setObjectName(QStringLiteral("RadioCard"));
     RadioCard->SetModel(mRadioTrack);
     RadioCard->SetBand(bFM);
+    RadioCard->OnPortLost = [this](TRadioCard*) { RadioPortLost(); };
     // The form's mixer: device 0 with change notification, opened once the form is loaded.
     fMixer = new TMixer(this, env_.card.mixerOpener, true);
     fMixer->setObjectName(QStringLiteral("fMixer"));
@@ -258,16 +259,46 @@ void tdMain::OpenCard() {
     } catch (const ePortAlreayOpen&) {
         // The card counts as open after this error; close it so the settings can change it.
         RadioCard->Close();
-        const int com =
-            RadioCard->Cap
-                .Ports[static_cast<std::size_t>(qBound(0, RadioCard->Port(), kMaxPorts - 1))];
-        WarnUser(this, QStringLiteral("The serial port COM%1 (%2) of the radio card cannot be "
-                                      "opened: it is missing or held by another program. The "
-                                      "radio stays off until the port is free or another port "
-                                      "is chosen in the settings.")
-                           .arg(com)
-                           .arg(ComPortDevice(com)));
+        WarnPortUnavailable();
     }
+}
+
+void tdMain::WarnPortUnavailable() {
+    const int com =
+        RadioCard->Cap.Ports[static_cast<std::size_t>(qBound(0, RadioCard->Port(), kMaxPorts - 1))];
+    WarnUser(this, QStringLiteral("The serial port COM%1 (%2) of the radio card cannot be "
+                                  "opened: it is missing or held by another program. The "
+                                  "radio stays off until the port is free or another port "
+                                  "is chosen in the settings.")
+                       .arg(com)
+                       .arg(ComPortDevice(com)));
+}
+
+void tdMain::RadioPortLost() {
+    // The card still holds what it played; a preset chosen just now, whose tune found the
+    // device gone, never played.
+    const double played = RadioCard->Frequency();
+    if (played > 0) {
+        std::uint8_t preset = CurrentPreset;
+        if (ValidPreset(preset)) {
+            const tFavorite& current = Favorites[static_cast<std::size_t>(preset)];
+            if (current.Band != RadioCard->Band() || !SameFrequency(current.Frequency, played)) {
+                preset = 0;
+            }
+        }
+        PlayedBeforeClose_ = CardStation{
+            {RadioCard->Volume(), RadioCard->Band(), played, RadioCard->Cap.FMStep}, preset, true};
+    }
+    // Not inside the card's routine: the operation that found the loss runs to its end first.
+    QMetaObject::invokeMethod(this, &tdMain::ReportLostPort, Qt::QueuedConnection);
+}
+
+void tdMain::ReportLostPort() {
+    if (RadioCard->Active) {
+        return; // opened again meanwhile
+    }
+    ShowTuneStatus(0);
+    WarnPortUnavailable();
 }
 
 void tdMain::ApplyConfiguration() {

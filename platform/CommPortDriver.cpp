@@ -4,6 +4,10 @@
 
 #include <QDeadlineTimer>
 #include <QSerialPort>
+#include <algorithm>
+#include <cerrno>
+#include <poll.h>
+#include <termios.h>
 
 namespace veltora {
 
@@ -30,14 +34,38 @@ void ApplyRadioSettings(QSerialPort& port) {
     port.setReadBufferSize(kInBufSize);
 }
 
+// The device behind an open descriptor has gone: the kernel reports a hang-up (a USB adapter
+// pulled out, a pseudo-terminal whose far end closed) or fails a control call with EIO, ENXIO
+// or ENODEV. A pseudo-terminal's missing modem lines and a quiet line are no such sign.
+bool DeviceGone(int fd) {
+    if (fd < 0) {
+        return true;
+    }
+    pollfd line{fd, POLLIN | POLLOUT, 0};
+    if (::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return true;
+    }
+    termios settings{};
+    if (::tcgetattr(fd, &settings) != 0) {
+        const int error = errno;
+        return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
+    }
+    return false;
+}
+
 // The lock file, not the open() of the device (which succeeds for root regardless), is what
 // keeps a second owner out. QSerialPort takes one as it opens the device, but it reads only its
 // own form of lock and overwrites the lock a running terminal program holds in the common forms
 // (ten ASCII characters, a binary int). So the lock is looked at first, in every form, and held
-// as long as the port is open.
+// as long as the port is open. The device is opened under the name its links lead to, so that
+// both locks name the device itself.
 bool OpenExclusive(QSerialPort& port, SerialPortLock& lock, int comNumber) {
-    const QString device = ComPortDevice(comNumber);
-    if (device.isEmpty() || !SerialPortLock::Free(device)) {
+    const QString named = ComPortDevice(comNumber);
+    if (named.isEmpty()) {
+        return false;
+    }
+    const QString device = SerialDevicePath(named);
+    if (!SerialPortLock::Free(device)) {
         return false;
     }
     port.setPortName(device);
@@ -67,13 +95,14 @@ public:
         if (port_.isOpen()) {
             return true;
         }
+        lost_ = false;
         if (!OpenExclusive(port_, lock_, static_cast<int>(comPort_) + 1)) {
             return false;
         }
         // DTR comes up with the open and RTS is held on.
         RaiseDTR();
         RaiseRTS();
-        return true;
+        return port_.isOpen();
     }
 
     void Disconnect() override {
@@ -82,9 +111,11 @@ public:
         }
         port_.clearError();
         lock_.Release();
+        lost_ = false;
     }
 
     bool Connected() const override { return port_.isOpen(); }
+    bool Lost() const override { return lost_; }
 
     bool SendData(const QByteArray& bytes) override {
         if (!port_.isOpen()) {
@@ -100,7 +131,7 @@ public:
             const auto left = static_cast<int>(deadline.remainingTime());
             sent = left > 0 && port_.waitForBytesWritten(left);
         }
-        if (!sent) {
+        if (!sent && !LostOnFailure()) {
             // Cut short: what did not go out in time is dropped rather than sent later.
             port_.clear(QSerialPort::Output);
             port_.clearError();
@@ -108,42 +139,76 @@ public:
         return sent;
     }
 
-    bool ReadByte(char& byte) override {
-        if (!port_.isOpen()) {
-            return false;
+    bool ReadByte(char& byte) override { return ReadByteWithin(byte, kInputTimeoutMs); }
+
+    QByteArray ReadAnswer(int maxBytes, int limitMs) override {
+        QByteArray answer;
+        const QDeadlineTimer deadline(std::max(limitMs, 0));
+        char byte = 0;
+        while (answer.size() < maxBytes) {
+            const auto left = static_cast<int>(deadline.remainingTime());
+            if (left <= 0 || !ReadByteWithin(byte, std::min(kInputTimeoutMs, left))) {
+                break;
+            }
+            answer.append(byte);
         }
-        if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(kInputTimeoutMs)) {
-            // A time-out leaves an error behind that would otherwise stick to the port.
-            port_.clearError();
-            return false;
-        }
-        return port_.getChar(&byte);
+        return answer;
     }
 
     void PurgeRx() override {
-        if (port_.isOpen()) {
-            port_.clear(QSerialPort::Input);
-            port_.clearError();
+        if (port_.isOpen() && !port_.clear(QSerialPort::Input)) {
+            LostOnFailure();
         }
     }
 
     // A pseudo-terminal has no modem lines (UnsupportedOperationError); that is no failure.
     void RaiseDTR() override {
         if (port_.isOpen() && !port_.setDataTerminalReady(true)) {
-            port_.clearError();
+            LostOnFailure();
         }
     }
 
     void RaiseRTS() override {
         if (port_.isOpen() && !port_.setRequestToSend(true)) {
-            port_.clearError();
+            LostOnFailure();
         }
     }
 
 private:
+    bool ReadByteWithin(char& byte, int waitMs) {
+        if (!port_.isOpen()) {
+            return false;
+        }
+        if (port_.bytesAvailable() == 0 && !port_.waitForReadyRead(waitMs)) {
+            // A quiet line, or a device gone.
+            LostOnFailure();
+            return false;
+        }
+        if (!port_.getChar(&byte)) {
+            LostOnFailure();
+            return false;
+        }
+        return true;
+    }
+
+    // After a call on the open port failed: a device that has gone closes the port and lets its
+    // lock go; any other failure only clears the error, so that it does not stick to the port.
+    bool LostOnFailure() {
+        if (!DeviceGone(static_cast<int>(port_.handle()))) {
+            port_.clearError();
+            return false;
+        }
+        port_.close();
+        port_.clearError();
+        lock_.Release();
+        lost_ = true;
+        return true;
+    }
+
     QSerialPort port_;
     SerialPortLock lock_;
     TComPortNumber comPort_ = pnCOM1;
+    bool lost_ = false;
 };
 
 } // namespace

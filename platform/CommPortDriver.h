@@ -47,9 +47,18 @@ public:
     // a read that finds no byte within the input time-out reports false.
     virtual bool SendData(const QByteArray& bytes) = 0;
     virtual bool ReadByte(char& byte) = 0;
+    // The answer to a request: bytes as they come until the line stays quiet for the input
+    // time-out, maxBytes have come, or limitMs have passed since the call, when it ends as a
+    // time-out does.
+    virtual QByteArray ReadAnswer(int maxBytes, int limitMs) = 0;
     virtual void PurgeRx() = 0;
     virtual void RaiseDTR() = 0;
     virtual void RaiseRTS() = 0;
+
+    // The device went away under the open port (a USB adapter pulled out, a hang-up): the port
+    // is closed, its descriptor and its lock let go, and it stays so until the next Connect or
+    // Disconnect.
+    virtual bool Lost() const = 0;
 };
 
 // The device that COM n (1..16) names: the environment variable VELTORA_COM<n> where it is set

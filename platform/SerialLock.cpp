@@ -1,6 +1,7 @@
 #include "platform/SerialLock.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -53,12 +54,21 @@ Holder ReadHolder(const QByteArray& path, qint64& pid) {
     return Holder::Pid;
 }
 
-// The ASCII forms: blanks, the digits, then the end, a line end or a blank. False when the
-// content has no such form; pid is then 0, as it is for a number beyond the range of a pid.
-bool ReadTextPid(const QByteArray& content, qint64& pid) {
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The ASCII forms: blanks, the digits, then the end, a line end or a blank; end is where the
+// digits stop. False when the content has no such form; pid is then 0, as it is for a number
+// beyond the range of a pid.
+bool ReadTextPid(const QByteArray& content, qint64& pid, qsizetype& end) {
     pid = 0;
     qsizetype i = 0;
-    while (i < content.size() && (content.at(i) == ' ' || content.at(i) == '\t')) {
+    while (i < content.size() && IsBlank(content.at(i))) {
         ++i;
     }
     const qsizetype digits = i;
@@ -69,14 +79,24 @@ bool ReadTextPid(const QByteArray& content, qint64& pid) {
             beyond = pid > std::numeric_limits<pid_t>::max();
         }
     }
-    const bool ended = i == content.size() || content.at(i) == '\n' || content.at(i) == '\r' ||
-                       content.at(i) == ' ' || content.at(i) == '\t';
+    end = i;
+    const bool ended = i == content.size() || IsLineEnd(content.at(i)) || IsBlank(content.at(i));
     if (i == digits || !ended) {
         pid = 0;
         return false;
     }
     if (beyond) {
         pid = 0;
+    }
+    return true;
+}
+
+// Nothing but blanks and line ends from `from` on.
+bool OnlyBlanksFrom(const QByteArray& content, qsizetype from) {
+    for (qsizetype i = from; i < content.size(); ++i) {
+        if (!IsBlank(content.at(i)) && !IsLineEnd(content.at(i))) {
+            return false;
+        }
     }
     return true;
 }
@@ -100,21 +120,31 @@ void SetSerialLockFolderForTesting(const QString& folder) {
     LockFolderOverride() = folder;
 }
 
-// Named as the serial port's own open names it, so that both mean one file.
+QString SerialDevicePath(const QString& device) {
+    const QString real = QFileInfo(device).canonicalFilePath();
+    return real.isEmpty() ? device : real;
+}
+
+// Named after the device itself, as the serial port's own open of that device names it, so
+// that a link (/dev/serial/by-id/...) and the device it leads to mean one lock.
 QString SerialLockFile(const QString& device) {
-    QString name = device.startsWith(QStringLiteral("/dev/")) ? device.mid(5) : device;
+    const QString path = SerialDevicePath(device);
+    QString name = path.startsWith(QStringLiteral("/dev/")) ? path.mid(5) : path;
     name.replace(QChar('/'), QChar('_'));
     return SerialLockFolder() + QStringLiteral("/LCK..") + name;
 }
 
 qint64 SerialLockPid(const QByteArray& content) {
+    // Four bytes are the binary form, one int, unless they are text to their end: a pid stays
+    // below 2^22, so its last byte is 0, but its first two may read as a digit and a blank
+    // (2352 is 30 09 00 00).
+    const bool fourBytes = content.size() == static_cast<qsizetype>(sizeof(std::int32_t));
     qint64 pid = 0;
-    if (ReadTextPid(content, pid)) {
+    qsizetype end = 0;
+    if (ReadTextPid(content, pid, end) && (!fourBytes || OnlyBlanksFrom(content, end))) {
         return pid;
     }
-    // The binary form is exactly one int that is no text: a pid stays below 2^22, so the last of
-    // its four bytes is 0 where text has a digit or a line end.
-    if (content.size() == static_cast<qsizetype>(sizeof(std::int32_t))) {
+    if (fourBytes) {
         std::int32_t binary = 0;
         std::memcpy(&binary, content.constData(), sizeof binary);
         return binary > 0 ? binary : 0;

@@ -8,14 +8,19 @@ namespace veltora {
 // The lock files serial programs leave in the lock folder (/var/lock): LCK..<device> holding the
 // process id of the program that has the device open, as ASCII (ten characters and a line end,
 // or the first line of a longer text, also as short as "100\n" or "1000") or as a binary int of
-// four bytes. A device is held while the process its lock names runs; a lock that names no
-// running process (its process has ended, it names no pid, or a symbolic link to nothing stands
-// in its place) is stale.
+// four bytes (four bytes are text only when they are text to their end). A device is held while
+// the process its lock names runs; a lock that names no running process (its process has ended,
+// it names no pid, or a symbolic link to nothing stands in its place) is stale.
 QString SerialLockFolder();
 // Another lock folder for a test; empty restores /var/lock.
 void SetSerialLockFolderForTesting(const QString& folder);
 
-// The lock file of a device: "/dev/ttyS0" has LCK..ttyS0, "/dev/pts/3" LCK..pts_3.
+// The device a path leads to, every link resolved (/dev/serial/by-id/usb-X: /dev/ttyUSB0); the
+// path as given where it leads nowhere.
+QString SerialDevicePath(const QString& device);
+
+// The lock file of the device a path leads to: "/dev/ttyS0" has LCK..ttyS0, "/dev/pts/3"
+// LCK..pts_3, a link to /dev/ttyUSB0 LCK..ttyUSB0.
 QString SerialLockFile(const QString& device);
 
 // The process id a lock file's content names; 0 when it names none (a number beyond the range

@@ -27,9 +27,11 @@ public:
     bool Connected() const override { return false; }
     bool SendData(const QByteArray&) override { return false; }
     bool ReadByte(char&) override { return false; }
+    QByteArray ReadAnswer(int, int) override { return {}; }
     void PurgeRx() override {}
     void RaiseDTR() override {}
     void RaiseRTS() override {}
+    bool Lost() const override { return false; }
 
 private:
     TComPortNumber port_ = pnCOM1;
@@ -269,6 +271,18 @@ void TRadioCard::Close() {
     Active = false;
 }
 
+bool TRadioCard::PortLost() {
+    if (!Active || !SerialPort->Lost()) {
+        return false;
+    }
+    Protocol().close(*this);
+    Active = false;
+    if (OnPortLost) {
+        OnPortLost(this);
+    }
+    return true;
+}
+
 void TRadioCard::CloseTail() {
     if (IsMixerLine(volumeLine_)) {
         if (muteOnExit_) {
@@ -289,6 +303,13 @@ void TRadioCard::Tune(bool stereo, tBand band, double f) {
     }
     if (Reachable()) {
         f = Protocol().tune(*this, stereo, band, f);
+        if (PortLost()) {
+            // Nothing was tuned: as on a closed card, the band and its last frequency are what
+            // the next open returns to; the station played stays the card's frequency.
+            band_ = band;
+            (band == bFM ? LastFM : LastAM) = f;
+            return;
+        }
     }
     frequency_ = f;
     band_ = band;
@@ -303,7 +324,8 @@ std::uint8_t TRadioCard::TuneStatus(int /*threshold: no model reports signal str
     if (!Active || band_ == bAM || !Reachable()) {
         return 0;
     }
-    return Protocol().tuneStatus(*this);
+    const std::uint8_t status = Protocol().tuneStatus(*this);
+    return PortLost() ? 0 : status;
 }
 
 void TRadioCard::Mute() {
@@ -313,6 +335,7 @@ void TRadioCard::Mute() {
     if (volumeLine_ == vlNative) {
         if (Reachable()) {
             Protocol().mute(*this);
+            PortLost();
         }
     } else if (IsMixerLine(volumeLine_)) {
         MuteLine();
@@ -335,6 +358,7 @@ void TRadioCard::Unmute() {
 void TRadioCard::UnmuteCard() {
     if (Reachable()) {
         Protocol().unmute(*this);
+        PortLost();
     }
 }
 

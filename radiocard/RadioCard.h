@@ -90,6 +90,10 @@ public:
 
     // Fired at the end of MixerControlChange (a plain callback, not a signal).
     tMixerChange OnMixerChange;
+    // Fired once a serial radio's device has gone during an operation (pulled out, hung up):
+    // the card has closed itself, as a port that cannot be opened leaves it, and still holds
+    // the station, band and volume it played.
+    std::function<void(TRadioCard* sender)> OnPortLost;
 
     // State read by the tuner.
     bool Active = false;
@@ -168,6 +172,9 @@ private:
     void FitVolumeToGrid();
     // False for a port-driven model without a port address: its routines then do nothing at all.
     bool Reachable() const;
+    // After a routine: true when the serial radio's device went away meanwhile; the card is
+    // then closed and OnPortLost told.
+    bool PortLost();
 
     RadioCardEnv env_;
     PortIo* ports_ = nullptr;

@@ -18,9 +18,23 @@ constexpr double kAMCountBase = kAMLowerLimit;
 
 // Reply of the status command when a station is tuned, anywhere in what comes back.
 const QByteArray kTunedReply("\x1D\x23\x04\x23", 4);
-// Stop reading a status reply at the size of the line's input buffer: a device that never
-// pauses (a wrong device on the port) must not hold the window thread for ever.
+// Stop reading a status reply at the size of the line's input buffer.
 constexpr int kStatusReplyLimit = 2048;
+
+// The line runs at 9600 baud, ten bits a byte (start, eight data, stop).
+constexpr int kLineBaud = 9600;
+constexpr int kBitsPerByte = 10;
+
+// A status exchange also ends once the longest answer a radio gives could have come in full:
+// it may begin up to one input time-out after the command, takes its four bytes at 9600 baud
+// (about 4.2 ms) and is over after one more quiet input time-out; 405 ms in all. A line that
+// never pauses (a wrong device on the port, noise) then ends as a silent one does, and holds
+// the window no longer than a radio that answers as late as it may.
+int StatusExchangeLimitMs(const TCommPortDriver& line) {
+    const int answerMs =
+        (static_cast<int>(kTunedReply.size()) * kBitsPerByte * 1000 + kLineBaud - 1) / kLineBaud;
+    return line.InputTimeout() + answerMs + line.InputTimeout();
+}
 
 TCommPortDriver& Line(TRadioCard& card) {
     return *card.SerialPort;
@@ -104,11 +118,8 @@ std::uint8_t TuneStatus(TRadioCard& card) {
     }
     Line(card).SendData(card.CmdStatus);
     // The reply ends when the line stays quiet for the input time-out.
-    QByteArray reply;
-    char byte = 0;
-    while (reply.size() < kStatusReplyLimit && Line(card).ReadByte(byte)) {
-        reply.append(byte);
-    }
+    const QByteArray reply =
+        Line(card).ReadAnswer(kStatusReplyLimit, StatusExchangeLimitMs(Line(card)));
     return reply.contains(kTunedReply) ? 1 : 0;
 }
 

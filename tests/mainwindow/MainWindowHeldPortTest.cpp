@@ -1,10 +1,12 @@
-// A serial radio whose port another program holds at the start: the window goes on without it,
-// loses nothing of the stored station, and plays once the port is free and the settings say OK.
+// A serial radio whose port another program holds at the start, or whose device goes away while
+// it plays: the window goes on without it, loses nothing of the stored station, and plays once
+// the port is free and the settings say OK.
 #include "controls/ComPortCombo.h"
 #include "controls/Tray95.h"
 #include "dialogs/Setup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
+#include "platform/SerialLock.h"
 #include "support/EmulatedSerialLine.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyRadio.h"
@@ -13,10 +15,17 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace veltora::test {
 namespace {
@@ -83,6 +92,41 @@ protected:
     static QString Shown(const tdMain& w) {
         return w.windowTitle() + QStringLiteral(" | ") + w.TrayIcon951->Hint() +
                QStringLiteral(" | ") + Digits(w);
+    }
+
+    // The window started with its radio playing: on the emulated line, or through the real
+    // serial layer on whatever COM1 names.
+    std::unique_ptr<tdMain> PlayingAtStart(bool realLine) {
+        MainWindowEnv env = EnvFor(mRadioMan);
+        if (realLine) {
+            env.card.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+        } else {
+            env.card.makeSerialPort = [this] {
+                auto made = std::make_unique<EmulatedSerialLine>();
+                line = made.get();
+                return made;
+            };
+        }
+        env.execDialog = [](QDialog& dialog) {
+            auto& setup = dynamic_cast<tdSetup&>(dialog);
+            setup.btOk->click();
+            return setup.result();
+        };
+        WriteIni(kIni);
+        auto w = std::make_unique<tdMain>(env);
+        EXPECT_TRUE(w->RadioCard->Active);
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
+        return w;
+    }
+
+    // Waits for what a radio behind a pseudo-terminal made of the bytes sent to it.
+    static bool WaitFor(const std::function<bool()>& done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 5000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
     }
 
     EmulatedSerialLine* line = nullptr;
@@ -197,6 +241,117 @@ TEST_F(MainWindowHeldPortTest, OnceThePortIsFreeTheSettingsOpenTheCardOnTheStati
         EXPECT_NEAR(w->RadioCard->Frequency(), c.station, 1e-9);
         EXPECT_EQ(Shown(*w), shown) << "the station shown is the one tuned";
         EXPECT_FALSE(w->RadioCard->Muted) << "the radio plays";
+    }
+}
+
+// The radio's device is taken away under the running tuner (a USB adapter pulled out, its link
+// with it) and a new one is put under the same link: the window goes on with the radio off, as
+// after a start without the port, says so once, and the settings' OK opens the new device on
+// the station shown. Nothing stored changes meanwhile.
+TEST_F(MainWindowHeldPortTest, ADevicePulledOutClosesTheCardAndOkOpensTheOneUnderItsLink) {
+    QTemporaryDir locks;
+    ASSERT_TRUE(locks.isValid());
+    SetSerialLockFolderForTesting(locks.path());
+    const QString link = dir.filePath(QStringLiteral("usb-radio"));
+    auto first = std::make_unique<PtyRadio>();
+    ASSERT_TRUE(first->Ok());
+    const QString device = first->SlavePath();
+    ASSERT_TRUE(QFile::link(device, link));
+    ScopedComPortMap onLink{{{1, link}, {2, com2.SlavePath()}}};
+
+    auto w = PlayingAtStart(true);
+    ASSERT_TRUE(WaitFor([&first] { return first->FMNumber() == FMNumber(98.5); }));
+    ASSERT_EQ(OpenDescriptorsOf(device), 1);
+    ASSERT_TRUE(QFileInfo::exists(SerialLockFile(device)));
+    const QString stored = ReadIni();
+
+    // Pulled out: preset 2 meets the device gone.
+    ASSERT_TRUE(QFile::remove(link));
+    first->Unplug();
+    w->btRadio[1]->click();
+    EXPECT_FALSE(w->RadioCard->Active);
+    EXPECT_EQ(OpenDescriptorsOf(device), 0) << "the pulled device is let go";
+    EXPECT_FALSE(QFileInfo::exists(SerialLockFile(device)));
+    EXPECT_EQ(Shown(*w), "Veltora - Beta (94.1 MHz) | Beta (94.1 MHz) |  94100");
+    EXPECT_EQ(w->Tuned->text(), "?????");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("COM1 (%1) of the radio card cannot be "
+                                                    "opened: it is missing")
+                                         .arg(link)))
+        << messages[0].toStdString();
+
+    // Put back under the same link; a tune meanwhile reaches nothing and tells nothing more.
+    PtyRadio second;
+    ASSERT_TRUE(second.Ok());
+    ASSERT_TRUE(QFile::link(second.SlavePath(), link));
+    w->Actions_TuneNext();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown(*w), "Veltora - 94.15 MHz | 94.15 MHz |  94150");
+    EXPECT_TRUE(second.Received().isEmpty());
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(ReadIni(), stored) << "the loss stores nothing";
+
+    w->Options_Settings();
+    ASSERT_TRUE(w->RadioCard->Active);
+    EXPECT_TRUE(WaitFor([&second] { return second.FMNumber() == FMNumber(94.15); }));
+    EXPECT_EQ(Shown(*w), "Veltora - 94.15 MHz | 94.15 MHz |  94150");
+    EXPECT_EQ(OpenDescriptorsOf(second.SlavePath()), 1);
+    EXPECT_EQ(messages.size(), 1);
+    w.reset();
+    SetSerialLockFolderForTesting({});
+}
+
+// A way out after the device went saves the station that played until then, never one chosen
+// after it; the next start opens the radio on that station.
+TEST_F(MainWindowHeldPortTest, AWayOutAfterTheDeviceWentSavesTheStationThatPlayed) {
+    const struct {
+        const char* name;
+        bool presetFirst; // preset 2 plays, then a tune to the next step meets the device gone
+        bool sessionEnd;  // else OFF
+        const char* frequency;
+        const char* current;
+    } cases[] = {
+        {"preset 2 meets it gone, OFF", false, false, "M 098.500", "0"},
+        {"preset 2 played, the next step meets it gone, session end", true, true, "M 094.100", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        auto w = PlayingAtStart(false);
+        if (c.presetFirst) {
+            w->btRadio[1]->click();
+            ASSERT_EQ(TunedNumber(), FMNumber(94.1));
+            line->unplugged = true;
+            w->Actions_TuneNext();
+        } else {
+            line->unplugged = true;
+            w->btRadio[1]->click();
+        }
+        ASSERT_FALSE(w->RadioCard->Active);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.size(), 1);
+        if (c.sessionEnd) {
+            w->WMQueryEndSession();
+        } else {
+            w->OnOff->click();
+        }
+        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")), c.frequency);
+        EXPECT_EQ(Saved(QStringLiteral("Presets"), QStringLiteral("Current")), c.current);
+        EXPECT_EQ(Saved(QStringLiteral("Presets"), QStringLiteral("Station02")), "M 094.100 Beta");
+        w.reset();
+
+        // A restart opens the radio on it.
+        line = nullptr;
+        MainWindowEnv env = EnvFor(mRadioMan);
+        env.card.makeSerialPort = [this] {
+            auto made = std::make_unique<EmulatedSerialLine>();
+            line = made.get();
+            return made;
+        };
+        auto again = std::make_unique<tdMain>(env);
+        EXPECT_TRUE(again->RadioCard->Active);
+        EXPECT_EQ(TunedNumber(), FMNumber(std::string(c.frequency) == "M 098.500" ? 98.5 : 94.1));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "radiocard/ComPorts.h"
 #include "support/PtyRadio.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
@@ -170,6 +172,7 @@ TEST_F(CommPortDriverTest, ConnectOpensAt9600EightNoneOneWithoutHandshake) {
     // A pseudo-terminal refuses DTR and RTS; the open must still succeed.
     ASSERT_TRUE(driver->Connect());
     EXPECT_TRUE(driver->Connected());
+    EXPECT_FALSE(driver->Lost());
     EXPECT_TRUE(radio.SlaveHeld());
 
     termios tio{};
@@ -236,6 +239,7 @@ TEST_F(CommPortDriverTest, ReadTimesOutAndThePortKeepsWorking) {
     timer.start();
     EXPECT_FALSE(driver->ReadByte(byte));
     EXPECT_GE(timer.elapsed(), 150);
+    EXPECT_FALSE(driver->Lost()) << "a quiet line is no device gone";
 
     // The time-out must not stick: the next byte is read normally.
     FarEndSends("k");
@@ -286,6 +290,59 @@ TEST_F(CommPortDriverTest, SendIsCutShortWhenTheLineDoesNotDrain) {
     EXPECT_TRUE(driver->SendData("end"));
     EXPECT_TRUE(radio.WaitForReceived(1));
     EXPECT_LT(radio.Received().size(), 1 << 20);
+}
+
+// The device goes away under the open port (a USB adapter pulled out, its link with it): the
+// call that meets it closes the port and lets its descriptor and its lock go; a new device
+// under the same name connects again.
+TEST_F(CommPortDriverTest, ADeviceThatGoesIsClosedByTheCallThatMeetsIt) {
+    QTemporaryDir locks;
+    ASSERT_TRUE(locks.isValid());
+    SetSerialLockFolderForTesting(locks.path());
+    const struct {
+        const char* name;
+        std::function<void(TCommPortDriver&)> call;
+    } cases[] = {
+        {"send", [](TCommPortDriver& d) { EXPECT_FALSE(d.SendData("x")); }},
+        {"read",
+         [](TCommPortDriver& d) {
+             char byte = 0;
+             EXPECT_FALSE(d.ReadByte(byte));
+         }},
+        {"answer", [](TCommPortDriver& d) { EXPECT_TRUE(d.ReadAnswer(16, 1000).isEmpty()); }},
+        {"DTR", [](TCommPortDriver& d) { d.RaiseDTR(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto device = std::make_unique<PtyRadio>();
+        ASSERT_TRUE(device->Ok());
+        const QString path = device->SlavePath();
+        ScopedComPortMap named{{{kCom, path}}};
+        ASSERT_TRUE(driver->Connect());
+        ASSERT_EQ(OpenDescriptorsOf(path), 1);
+        ASSERT_TRUE(QFile::exists(SerialLockFile(path)));
+
+        device->Unplug();
+        QElapsedTimer timer;
+        timer.start();
+        c.call(*driver);
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_TRUE(driver->Lost());
+        EXPECT_FALSE(driver->Connected());
+        EXPECT_EQ(OpenDescriptorsOf(path), 0);
+        EXPECT_FALSE(QFile::exists(SerialLockFile(path)));
+        EXPECT_FALSE(driver->SendData("y"));
+
+        PtyRadio back;
+        ASSERT_TRUE(back.Ok());
+        ScopedComPortMap again{{{kCom, back.SlavePath()}}};
+        ASSERT_TRUE(driver->Connect());
+        EXPECT_FALSE(driver->Lost());
+        EXPECT_TRUE(driver->SendData("z"));
+        EXPECT_TRUE(back.WaitForReceived(1));
+        driver->Disconnect();
+    }
+    SetSerialLockFolderForTesting({});
 }
 
 // The lock files of serial programs, in a lock folder of the test's own.
@@ -379,6 +436,29 @@ TEST(SerialLockPidTest, ReadsEveryFormOfLock) {
     EXPECT_EQ(SerialLockFile("/dev/pts/3"), SerialLockFolder() + "/LCK..pts_3");
 }
 
+// Four bytes are text only when they are text to their end; with a NUL in them they are the
+// binary form, also where their first bytes read as a digit and a blank.
+TEST(SerialLockPidTest, FourBytesAreTextOnlyWhenTextToTheirEnd) {
+    const auto binary = [](std::int32_t pid) {
+        return QByteArray(reinterpret_cast<const char*>(&pid), sizeof pid);
+    };
+    const struct {
+        QByteArray content;
+        qint64 pid;
+    } cases[] = {
+        {binary(2352), 2352},         // 30 09 00 00: "0" and a tab
+        {binary(0x2031), 0x2031},     // "1" and a blank
+        {binary(0x0A39), 0x0A39},     // "9" and a line end
+        {binary(0x0D38), 0x0D38},     // "8" and a carriage return
+        {binary(0x0A3231), 0x0A3231}, // "12" and a line end
+        {QByteArray("\0\0\0\0", 4), 0}, {"12\n\r", 12}, {"1 \t\n", 1}, {" 42 ", 42}, {"7\n\n\n", 7},
+        {"9\nab", 0x62610A39}, // not text to its end: the binary form
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SerialLockPid(c.content), c.pid) << c.content.toHex(' ').toStdString();
+    }
+}
+
 TEST_F(SerialLockTest, APortLockedByARunningProgramIsNotOpened) {
     const pid_t holder = RunningProgram();
     ASSERT_GT(holder, 0);
@@ -469,6 +549,40 @@ TEST_F(SerialLockTest, AStaleLockIsTakenAndTheTunersOwnLastsWhileItHoldsThePort)
         EXPECT_TRUE(ProbeComPortExclusive(kCom));
         EXPECT_FALSE(QFile::exists(LockFile())) << "the probe leaves no lock behind";
     }
+}
+
+// A port named by a link (/dev/serial/by-id/...) is locked under the name of the device it
+// leads to: a lock another program holds there keeps the tuner out, and the tuner's own lock is
+// written, read and removed under that name alone.
+TEST_F(SerialLockTest, APortNamedByALinkIsLockedUnderTheDevicesOwnName) {
+    QTemporaryDir links;
+    ASSERT_TRUE(links.isValid());
+    const QString link = links.filePath(QStringLiteral("usb-radio"));
+    ASSERT_TRUE(QFile::link(radio.SlavePath(), link));
+    ScopedComPortMap named{{{kCom, link}, {kCom + 1, radio.SlavePath()}}};
+    EXPECT_EQ(SerialLockFile(link), LockFile());
+
+    const pid_t holder = RunningProgram();
+    ASSERT_GT(holder, 0);
+    Lock(AsciiLock(holder));
+    EXPECT_FALSE(driver->Connect());
+    EXPECT_FALSE(radio.SlaveHeld());
+    EXPECT_FALSE(ComPortAvailable(kCom));
+    EXPECT_EQ(LockContent(), AsciiLock(holder)) << "the other program's lock stays as it was";
+    EndProgram(holder);
+
+    ASSERT_TRUE(driver->Connect());
+    EXPECT_EQ(LockContent(), AsciiLock(getpid()));
+    EXPECT_EQ(QDir(locks_.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+              QStringList({QFileInfo(LockFile()).fileName()}));
+    auto direct = MakeSystemCommPortDriver();
+    direct->SetComPort(static_cast<TComPortNumber>(pnCOM1 + kCom));
+    EXPECT_FALSE(direct->Connect()) << "the device itself is held through its link";
+    EXPECT_FALSE(ComPortAvailable(kCom + 1));
+
+    driver->Disconnect();
+    EXPECT_FALSE(QFileInfo::exists(LockFile()));
+    EXPECT_TRUE(ComPortAvailable(kCom + 1));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace veltora::test {
@@ -18,7 +19,7 @@ constexpr int kCom = 2;
 // One ordered log of what the card did to its line and how long it chose to wait.
 struct LineLog {
     QStringList events;
-    int reads = 0;
+    int reads = 0; // bytes read
 };
 
 // Passes everything to the real serial layer and notes it on the way.
@@ -45,9 +46,16 @@ public:
         return real_->SendData(bytes);
     }
     bool ReadByte(char& byte) override {
-        ++log_.reads;
-        return real_->ReadByte(byte);
+        const bool read = real_->ReadByte(byte);
+        log_.reads += read ? 1 : 0;
+        return read;
     }
+    QByteArray ReadAnswer(int maxBytes, int limitMs) override {
+        const QByteArray answer = real_->ReadAnswer(maxBytes, limitMs);
+        log_.reads += static_cast<int>(answer.size());
+        return answer;
+    }
+    bool Lost() const override { return real_->Lost(); }
     void PurgeRx() override {
         log_.events << "purge";
         real_->PurgeRx();
@@ -308,6 +316,90 @@ TEST_F(SerialRadioCardTest, DestroyingAnOpenSerialCardDisconnects) {
     EXPECT_EQ(log.events, QStringList({"disconnect"}));
     EXPECT_FALSE(radio.SlaveHeld());
     EXPECT_TRUE(ComPortAvailable(kCom));
+}
+
+// A line that never goes quiet (a byte every 150 ms, a wrong device on the port) ends the status
+// exchange at its limit, as a silent line ends it; a tuned reply read before then still counts.
+TEST_F(SerialRadioCardTest, StatusEndsAtItsLimitOnALineThatNeverGoesQuiet) {
+    constexpr int kLimitMs = 405; // the longest answer's time at 9600 baud and two quiet times
+    for (const bool onStation : {false, true}) {
+        SCOPED_TRACE(onStation ? "on a station" : "off a station");
+        PtyRadio each;
+        ASSERT_TRUE(each.Ok());
+        ScopedComPortMap eachMap{{{kCom, each.SlavePath()}}};
+        if (onStation) {
+            each.AddStation(false, 231);
+        }
+        auto card = OpenCard(mWizard);
+        card->Tune(false, bFM, 87.55);
+        each.Drip(150, 12); // 1.8 s of it
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(card->TuneStatus(0), onStation ? 1 : 0);
+        EXPECT_LT(timer.elapsed(), kLimitMs + 400) << "the line drips for 1.8 s";
+        EXPECT_TRUE(card->Active);
+    }
+}
+
+// The radio's device goes away under the open card (a USB adapter pulled out): the operation
+// that meets it closes the port, letting its descriptor go, and the card, which says so once,
+// keeps the station it played and sends nothing more.
+TEST_F(SerialRadioCardTest, ADeviceThatGoesClosesTheCardOnce) {
+    const struct {
+        const char* name;
+        std::function<void(TRadioCard&)> operation;
+        double shown; // the band's last frequency afterwards
+    } cases[] = {
+        {"tune", [](TRadioCard& c) { c.Tune(false, bFM, 94.1); }, 94.1},
+        {"status", [](TRadioCard& c) { EXPECT_EQ(c.TuneStatus(0), 0); }, 98.5},
+        {"mute", [](TRadioCard& c) { c.Mute(); }, 98.5},
+        {"unmute", [](TRadioCard& c) { c.Unmute(); }, 98.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto each = std::make_unique<PtyRadio>();
+        ASSERT_TRUE(each->Ok());
+        const QString device = each->SlavePath();
+        ScopedComPortMap eachMap{{{kCom, device}}};
+        auto card = OpenCard(mRadioMan);
+        card->Tune(false, bFM, 98.5);
+        card->Unmute();
+        ASSERT_EQ(OpenDescriptorsOf(device), 1);
+        int told = 0;
+        card->OnPortLost = [&told, &card](TRadioCard* sender) {
+            ++told;
+            EXPECT_EQ(sender, card.get());
+            EXPECT_FALSE(sender->Active);
+        };
+
+        each->Unplug();
+        log.events.clear();
+        c.operation(*card);
+        EXPECT_FALSE(card->Active);
+        EXPECT_EQ(told, 1);
+        EXPECT_TRUE(card->Muted);
+        EXPECT_EQ(OpenDescriptorsOf(device), 0) << "the pulled device is let go";
+        EXPECT_NEAR(card->Frequency(), 98.5, 1e-9) << "the station played";
+        EXPECT_NEAR(card->LastFM, c.shown, 1e-9);
+
+        // Closed, the card touches the line no more.
+        log.events.clear();
+        card->Tune(false, bFM, 101.3);
+        EXPECT_EQ(card->TuneStatus(0), 0);
+        card->Mute();
+        card->Close();
+        EXPECT_EQ(log.events, QStringList());
+        EXPECT_EQ(told, 1);
+
+        // A new device under the same name opens as ever.
+        PtyRadio back;
+        ASSERT_TRUE(back.Ok());
+        ScopedComPortMap backMap{{{kCom, back.SlavePath()}}};
+        EXPECT_NO_THROW(card->Open());
+        card->Tune(false, bFM, 94.1);
+        ASSERT_TRUE(back.WaitForReceived(7));
+        EXPECT_EQ(back.FMNumber(), 362);
+    }
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "platform/CommPortDriver.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -58,12 +60,17 @@ PtyRadio::PtyRadio() {
 }
 
 PtyRadio::~PtyRadio() {
+    Unplug();
+}
+
+void PtyRadio::Unplug() {
     running_ = false;
     if (thread_.joinable()) {
         thread_.join();
     }
     if (master_ >= 0) {
         close(master_);
+        master_ = -1;
     }
 }
 
@@ -136,10 +143,19 @@ bool PtyRadio::SlaveHeld() const {
 
 void PtyRadio::Run() {
     char buffer[256];
+    auto lastDrip = std::chrono::steady_clock::now();
     while (running_) {
         if (stalled_) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             continue;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (dripLeft_ > 0 && now - lastDrip >= std::chrono::milliseconds(dripEveryMs_.load())) {
+            const char noise = '\x55';
+            if (write(master_, &noise, 1) == 1) {
+                --dripLeft_;
+            }
+            lastDrip = now;
         }
         if (babbleLeft_ > 0) {
             const QByteArray noise(64, '\x55');
@@ -240,6 +256,23 @@ void PtyRadio::Answer() {
     if (!reply.isEmpty()) {
         [[maybe_unused]] const ssize_t n = write(master_, reply.constData(), reply.size());
     }
+}
+
+int OpenDescriptorsOf(const QString& path) {
+    int count = 0;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[4096];
+        const ssize_t n =
+            readlink(QFile::encodeName(fds.filePath(fd)).constData(), link, sizeof link - 1);
+        const QString target = n > 0 ? QFile::decodeName(QByteArray(link, n)) : QString();
+        // A device that has gone shows as "<path> (deleted)".
+        if (target == path || target == path + QStringLiteral(" (deleted)")) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 namespace {

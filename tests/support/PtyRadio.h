@@ -36,6 +36,14 @@ public:
     void SetStalled(bool stalled) { stalled_ = stalled; }
     // A babbling device keeps sending noise, without pause, until it has sent this many bytes.
     void Babble(int bytes) { babbleLeft_ = bytes; }
+    // A dripping line sends one noise byte every everyMs until it has sent this many.
+    void Drip(int everyMs, int bytes) {
+        dripEveryMs_ = everyMs;
+        dripLeft_ = bytes;
+    }
+    // The device goes away, as a USB adapter pulled out: the far end closes, and whoever still
+    // holds the slave meets a hang-up. The radio hears nothing more.
+    void Unplug();
 
     // Everything the radio received, in order.
     QByteArray Received() const;
@@ -64,6 +72,8 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stalled_{false};
     std::atomic<int> babbleLeft_{0};
+    std::atomic<int> dripEveryMs_{0};
+    std::atomic<int> dripLeft_{0};
 
     mutable std::mutex mutex_;
     QByteArray received_;
@@ -78,6 +88,9 @@ private:
     int statusQueries_ = 0;
     int unknownBytes_ = 0;
 };
+
+// How many descriptors of this process are open on the device at path (also once it is gone).
+int OpenDescriptorsOf(const QString& path);
 
 // Maps COM n onto a device of the test's own for the life of the object; every other COM
 // number maps onto a path that does not exist, so tests never touch the machine's ports. Maps
