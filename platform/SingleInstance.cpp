@@ -114,6 +114,11 @@ void SingleInstanceLock::Release() {
 }
 
 tInstancePlaces SingleInstanceLock::UserPlaces() {
+    // Tuners that tests run side by side under one user each get a folder of their own.
+    const QString own = qEnvironmentVariable(kInstanceFolderVariable);
+    if (!own.isEmpty()) {
+        return {.runtimeFolder = own, .cacheFolder = {}};
+    }
     const uid_t uid = ::geteuid();
     const QString home = HomeOf(uid);
     return {.runtimeFolder = QStringLiteral("/run/user/%1").arg(uid),

@@ -36,7 +36,10 @@ public:
     bool Acquire(const QString& identifier, const tInstancePlaces& places);
     bool Held() const { return runtimeFd_ >= 0 || ownFd_ >= 0; }
 
-    // This user's places (the effective user id's, from the system's user list).
+    // This user's places (the effective user id's, from the system's user list). Only where
+    // VELTORA_INSTANCE_DIR names a folder (of the user's own, private) is the lock there alone:
+    // the end-to-end tests run several tuners side by side.
+    static constexpr const char* kInstanceFolderVariable = "VELTORA_INSTANCE_DIR";
     static tInstancePlaces UserPlaces();
     // The lock file in the runtime folder: <identifier>.lock.
     static QString LockPath(const QString& identifier);

@@ -265,13 +265,14 @@ void SetOrUnset(const char* variable, const char* value) {
 }
 
 void Enter(const StartEnvironment& start) {
+    qunsetenv(SingleInstanceLock::kInstanceFolderVariable);
     SetOrUnset("XDG_RUNTIME_DIR", start.runtime);
     SetOrUnset("XDG_CACHE_HOME", start.cache);
     SetOrUnset("HOME", start.home);
     SetOrUnset("TMPDIR", start.tmp);
 }
 
-// Puts the four variables back as they were when made.
+// Puts the variables back as they were when made.
 class SavedEnvironment {
 public:
     ~SavedEnvironment() {
@@ -283,7 +284,8 @@ public:
 private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> saved_ = [] {
         std::vector<std::pair<const char*, std::optional<QByteArray>>> saved;
-        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR"}) {
+        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME", "TMPDIR",
+                                 SingleInstanceLock::kInstanceFolderVariable}) {
             saved.emplace_back(name, qEnvironmentVariableIsSet(name)
                                          ? std::optional<QByteArray>(qgetenv(name))
                                          : std::nullopt);
@@ -361,4 +363,26 @@ TEST(SingleInstancePlaces, TwoProcessesWithAndWithoutTheRuntimeFolderFindEachOth
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 0) << "the second start would run";
     }
+}
+
+// A folder named for the tests' tuners holds the lock alone, and only when it is private.
+TEST(SingleInstancePlaces, TheTestsFolderOfItsOwnHoldsTheLockAlone) {
+    const SavedEnvironment saved;
+    QTemporaryDir folder;
+    qputenv(SingleInstanceLock::kInstanceFolderVariable, QFile::encodeName(folder.path()));
+    const tInstancePlaces places = SingleInstanceLock::UserPlaces();
+    EXPECT_EQ(places.runtimeFolder, folder.path());
+    EXPECT_TRUE(places.cacheFolder.isEmpty());
+    {
+        SingleInstanceLock first;
+        ASSERT_TRUE(first.Acquire(kId));
+        EXPECT_TRUE(first.Held());
+        EXPECT_TRUE(QFileInfo(QDir(folder.path()).filePath(kId + ".lock")).isFile());
+        SingleInstanceLock second;
+        EXPECT_FALSE(second.Acquire(kId));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    SingleInstanceLock open;
+    EXPECT_TRUE(open.Acquire(kId));
+    EXPECT_FALSE(open.Held()) << "a folder others may enter holds a lock";
 }
