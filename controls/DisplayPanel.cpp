@@ -29,7 +29,7 @@ QLabel* MakeIndicator(QWidget* panel, const char* name, QRect geometry, const ch
     if (hint != nullptr) {
         label->setToolTip(QString::fromLatin1(hint));
     }
-    label->setPixmap(QPixmap::fromImage(GlyphBitmap(QString::fromLatin1(picture))));
+    label->setPixmap(GlyphPixmap(QString::fromLatin1(picture)));
     return label;
 }
 

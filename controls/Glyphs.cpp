@@ -171,6 +171,38 @@ QImage GlyphBitmap(const QString& name) {
     return it.value();
 }
 
+namespace {
+
+struct tGlyphPicture {
+    QPixmap pixmap;
+    QIcon icon;
+};
+
+const tGlyphPicture& GlyphPicture(const QString& name) {
+    static QHash<QString, tGlyphPicture> pictures;
+    static const tGlyphPicture none;
+    auto it = pictures.find(name);
+    if (it == pictures.end()) {
+        const QImage image = GlyphBitmap(name);
+        if (image.isNull()) {
+            return none;
+        }
+        const QPixmap pixmap = QPixmap::fromImage(image);
+        it = pictures.insert(name, {pixmap, QIcon(pixmap)});
+    }
+    return it.value();
+}
+
+} // namespace
+
+QIcon GlyphIcon(const QString& name) {
+    return GlyphPicture(name).icon;
+}
+
+QPixmap GlyphPixmap(const QString& name) {
+    return GlyphPicture(name).pixmap;
+}
+
 QImage IndicatorOnPanel(const QString& name, const QColor& panel) {
     QImage img = GlyphBitmap(name);
     if (img.isNull()) {

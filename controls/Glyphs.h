@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 
 namespace veltora {
@@ -16,6 +17,12 @@ namespace veltora {
 // unlit lamp of set 0 is black). The indicators draw their symbol on black; the lamp sits on
 // the button face. An unknown name (a colour set out of range) gives a null image.
 QImage GlyphBitmap(const QString& name);
+
+// The same glyph as a button or a label shows it, made once per name and then shared: a new
+// pixmap per use would be filed in the toolkit's pixmap cache under a new key at every paint,
+// and those keys are never given back. Null for an unknown name.
+QIcon GlyphIcon(const QString& name);
+QPixmap GlyphPixmap(const QString& name);
 
 // An indicator bitmap with every pure black pixel painted in the panel colour, so that it sits
 // on the panel.

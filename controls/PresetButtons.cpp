@@ -154,7 +154,7 @@ QString TPresetButtons::GlyphName(int n, bool lit) const {
 void TPresetButtons::ShowButton(int n, bool lit) {
     QToolButton* button = buttons_[static_cast<std::size_t>(n)];
     const QString glyph = GlyphName(n, lit);
-    button->setIcon(QIcon(QPixmap::fromImage(glyphs_ ? glyphs_(glyph) : QImage())));
+    button->setIcon(glyphs_ ? glyphs_(glyph) : QIcon());
     button->setProperty("Glyph", glyph);
     const tFavorite& preset = table_[static_cast<std::size_t>(n)];
     button->setToolTip(preset.Used ? PresetHint(preset) : QString());

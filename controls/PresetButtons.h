@@ -3,7 +3,7 @@
 #include "radiocard/CardModels.h"
 #include "tunerdata/TunerTypes.h"
 
-#include <QImage>
+#include <QIcon>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -44,8 +44,9 @@ public:
         int empty = 4; // of an empty entry
     };
 
-    // The picture of a glyph by its name ("BT2ON"); the program's glyph table.
-    using GlyphSource = std::function<QImage(const QString& name)>;
+    // The picture of a glyph by its name ("BT2ON"): the program's glyph table (GlyphIcon),
+    // which makes each picture once; the buttons share what it gives.
+    using GlyphSource = std::function<QIcon(const QString& name)>;
     // What dropping the dragged data onto preset n stores; nothing refuses the drop.
     using DropRule = std::function<std::optional<tFavorite>(int n, const QMimeData& data)>;
 

@@ -115,7 +115,7 @@ void tdOrganizer::BuildForm() {
     GroupBox1 = new QGroupBox(QStringLiteral("Presets"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     GroupBox1->setGeometry(240, 0, 276, 244);
-    Presets = new TPresetButtons(favorites_, host_.CurrentPreset(), GlyphBitmap, GroupBox1);
+    Presets = new TPresetButtons(favorites_, host_.CurrentPreset(), GlyphIcon, GroupBox1);
     Presets->setObjectName(QStringLiteral("Presets"));
     Presets->move(13, 17);
 

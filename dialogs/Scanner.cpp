@@ -226,7 +226,7 @@ void tdScanner::BuildForm() {
     MakeFineControls(*this, &tdScanner::LFine, GroupBox2, "LFine", {8, 14}, 136);
 
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Presets"), {260, 96, 260, 246});
-    Presets = new TPresetButtons(WorkFavorites, CurrentPreset, GlyphBitmap, GroupBox1);
+    Presets = new TPresetButtons(WorkFavorites, CurrentPreset, GlyphIcon, GroupBox1);
     Presets->setObjectName(QStringLiteral("Presets"));
     Presets->move(5, 19);
 

@@ -21,10 +21,6 @@ namespace {
 
 constexpr int kColourSets = 8;
 
-QIcon Glyph(const QString& name) {
-    return QIcon(QPixmap::fromImage(GlyphBitmap(name)));
-}
-
 QString LampName(int colour, bool on) {
     return QStringLiteral("BT%1%2").arg(colour).arg(on ? QStringLiteral("ON")
                                                        : QStringLiteral("OFF"));
@@ -34,7 +30,7 @@ QToolButton* ColourButton(QWidget* parent, const QString& name, int colour, QRec
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setIcon(Glyph(LampName(colour, true)));
+    button->setIcon(GlyphIcon(LampName(colour, true)));
     button->setIconSize({10, 16});
     button->setAutoRaise(true);
     return button;
@@ -215,8 +211,8 @@ void tdSetup::ShowRowSamples(int row) {
     const std::array<std::uint8_t, 4> colours = {ColorGenericButton, ColorFavAssButtonFM,
                                                  ColorFavAssButtonAM, ColorFavNotAssButton};
     const auto [on, off] = samples[static_cast<std::size_t>(row)];
-    on->setIcon(Glyph(LampName(colours[static_cast<std::size_t>(row)], true)));
-    off->setIcon(Glyph(LampName(colours[static_cast<std::size_t>(row)], false)));
+    on->setIcon(GlyphIcon(LampName(colours[static_cast<std::size_t>(row)], true)));
+    off->setIcon(GlyphIcon(LampName(colours[static_cast<std::size_t>(row)], false)));
 }
 
 void tdSetup::EnablePresetRows() {

@@ -64,7 +64,7 @@ QString tdMain::PresetText(int n) const {
 }
 
 void tdMain::SetButtonGlyph(QToolButton* button, const QString& name) {
-    button->setIcon(QIcon(QPixmap::fromImage(GlyphBitmap(name))));
+    button->setIcon(GlyphIcon(name));
     button->setProperty("Glyph", name);
 }
 

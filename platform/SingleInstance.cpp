@@ -2,14 +2,15 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace veltora {
 
@@ -25,7 +26,7 @@ bool OwnPrivateFile(int fd) {
 }
 
 // Opens or makes the lock file `name` in the folder `dirFd` without following a link (a link
-// planted in a shared folder must not redirect the open) and locks it when it is this user's.
+// must not redirect the open) and locks it when it is this user's.
 LockAnswer TryLock(int dirFd, const QByteArray& name, int* lockFd) {
     const int fd = ::openat(dirFd, name.constData(),
                             O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
@@ -45,72 +46,131 @@ LockAnswer TryLock(int dirFd, const QByteArray& name, int* lockFd) {
     return LockAnswer::Taken;
 }
 
-// The folder, made 0700 when missing; -1 unless it is this user's and no one else may write
-// into it.
-int OpenOwnFolder(const QString& folder) {
-    const QByteArray parent = QFile::encodeName(QFileInfo(folder).path());
-    const QByteArray path = QFile::encodeName(folder);
-    ::mkdir(parent.constData(), 0700); // the cache folder, one level; an existing one stays
-    ::mkdir(path.constData(), 0700);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// The folder itself, not a link; -1 unless it is this user's and its mode has none of `foreign`.
+int OpenFolderOfTheUser(const QString& folder, mode_t foreign) {
+    if (folder.isEmpty()) {
+        return -1;
+    }
+    const int fd = ::open(QFile::encodeName(folder).constData(),
+                          O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & foreign) != 0) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
+// The folder, made 0700 when missing, with its parent (the cache folder, one level); -1 unless
+// it is this user's and no one else may write into it.
+int OpenOwnFolder(const QString& folder) {
+    ::mkdir(QFile::encodeName(QFileInfo(folder).path()).constData(), 0700); // an existing one stays
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return OpenFolderOfTheUser(folder, 022);
+}
+
+// TryLock in an open folder, which it closes; no folder (-1) holds no lock.
+LockAnswer LockIn(int folder, const QString& name, int* lockFd) {
+    if (folder < 0) {
+        return LockAnswer::NotOurs;
+    }
+    const LockAnswer answer = TryLock(folder, QFile::encodeName(name), lockFd);
+    ::close(folder);
+    return answer;
+}
+
+QString HomeOf(uid_t uid) {
+    const long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    int error = 0;
+    while ((error = ::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return {};
+    }
+    return QFile::decodeName(found->pw_dir);
+}
+
 } // namespace
 
 SingleInstanceLock::~SingleInstanceLock() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    Release();
+}
+
+void SingleInstanceLock::Release() {
+    for (int* fd : {&runtimeFd_, &ownFd_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
     }
+}
+
+tInstancePlaces SingleInstanceLock::UserPlaces() {
+    // Tuners that tests run side by side under one user each get a folder of their own.
+    const QString own = qEnvironmentVariable(kInstanceFolderVariable);
+    if (!own.isEmpty()) {
+        return {.runtimeFolder = own, .cacheFolder = {}};
+    }
+    const uid_t uid = ::geteuid();
+    const QString home = HomeOf(uid);
+    return {.runtimeFolder = QStringLiteral("/run/user/%1").arg(uid),
+            .cacheFolder =
+                home.isEmpty() ? QString() : QDir(home).filePath(QStringLiteral(".cache"))};
 }
 
 QString SingleInstanceLock::LockPath(const QString& identifier) {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QFileInfo(QString::fromLocal8Bit(runtime)).isDir()) {
-        return QDir(QString::fromLocal8Bit(runtime)).filePath(identifier + QStringLiteral(".lock"));
-    }
-    return QDir(QDir::tempPath())
-        .filePath(identifier + QStringLiteral("-") + QString::number(::getuid()) +
-                  QStringLiteral(".lock"));
+    return LockPath(identifier, UserPlaces());
+}
+
+QString SingleInstanceLock::LockPath(const QString& identifier, const tInstancePlaces& places) {
+    return QDir(places.runtimeFolder).filePath(identifier + QStringLiteral(".lock"));
 }
 
 QString SingleInstanceLock::OwnLockPath(const QString& identifier) {
+    return OwnLockPath(identifier, UserPlaces());
+}
+
+QString SingleInstanceLock::OwnLockPath(const QString& identifier, const tInstancePlaces& places) {
     QString host = QSysInfo::machineHostName();
     if (host.isEmpty() || host.contains('/')) {
         host = QStringLiteral("localhost");
     }
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+    return QDir(places.cacheFolder)
         .filePath(identifier + QStringLiteral("/") + host + QStringLiteral(".lock"));
 }
 
 bool SingleInstanceLock::Acquire(const QString& identifier) {
-    if (fd_ >= 0) {
+    return Acquire(identifier, UserPlaces());
+}
+
+bool SingleInstanceLock::Acquire(const QString& identifier, const tInstancePlaces& places) {
+    if (Held()) {
         return true;
     }
-    switch (TryLock(AT_FDCWD, QFile::encodeName(LockPath(identifier)), &fd_)) {
-    case LockAnswer::Taken:
-        return true;
-    case LockAnswer::OtherCopy:
+    // Nobody else may even enter the runtime folder: the system makes it 0700.
+    const LockAnswer runtime =
+        LockIn(OpenFolderOfTheUser(places.runtimeFolder, 077),
+               QFileInfo(LockPath(identifier, places)).fileName(), &runtimeFd_);
+    if (runtime == LockAnswer::OtherCopy) {
         return false;
-    case LockAnswer::NotOurs:
-        break;
     }
-    const QFileInfo own(OwnLockPath(identifier));
-    const int folder = OpenOwnFolder(own.path());
-    if (folder < 0) {
-        return true; // no lock can be made: that is no sign of another copy
+    if (places.cacheFolder.isEmpty()) {
+        return true;
     }
-    const LockAnswer answer = TryLock(folder, QFile::encodeName(own.fileName()), &fd_);
-    ::close(folder);
-    return answer != LockAnswer::OtherCopy;
+    const QFileInfo own(OwnLockPath(identifier, places));
+    if (LockIn(OpenOwnFolder(own.path()), own.fileName(), &ownFd_) == LockAnswer::OtherCopy) {
+        Release();
+        return false;
+    }
+    return true;
 }
 
 } // namespace veltora

@@ -4,13 +4,25 @@
 
 namespace veltora {
 
-// One copy per user: an exclusive flock on a file named by the identifier in the user's runtime
-// folder, held for the life of the object. The kernel drops it even after a crash.
+// Where one user's instance lock lies. It follows from the user alone, never from the start's
+// environment: a start from the desktop and one through su, sudo -u or ssh find the same lock.
+struct tInstancePlaces {
+    // The user's runtime folder, /run/user/<uid>; used while it is a folder of the user's own
+    // that nobody else may enter (it exists only while the user has a login session).
+    QString runtimeFolder;
+    // The user's cache folder in the home folder of the system's user list: <home>/.cache.
+    QString cacheFolder;
+};
+
+// One copy per user: exclusive flocks, held for the life of the object, on a file named by the
+// identifier in the user's runtime folder and on one in a folder of the user's own in the cache
+// folder. Both are taken where both can be: the runtime folder comes and goes with the login
+// sessions, so a start without a session (sudo -u) and a later one from the desktop still share
+// the second. The kernel drops the locks even after a crash.
 //
-// Only a regular file of this user that no one else may open counts as the lock: a link, a
-// folder or another user's file in its place (the temporary folder is shared with everybody)
-// is nobody's instance, and the lock then lives in a folder of the user's own that no other
-// user can take (OwnLockPath).
+// Only a regular file of this user that no one else may open counts as a lock: a link, a folder
+// or another user's file in its place is nobody's instance, and a folder that others may enter
+// or write is not used.
 class SingleInstanceLock {
 public:
     SingleInstanceLock() = default;
@@ -18,22 +30,30 @@ public:
     SingleInstanceLock(const SingleInstanceLock&) = delete;
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
-    // False only when another copy of this user holds the lock. A lock file that cannot be made
-    // anywhere tells nothing about other copies: the caller goes on, without the lock held.
+    // False only when another copy of this user holds one of the locks. A lock file that cannot
+    // be made anywhere tells nothing about other copies: the caller goes on, without a lock held.
     bool Acquire(const QString& identifier);
-    bool Held() const { return fd_ >= 0; }
+    bool Acquire(const QString& identifier, const tInstancePlaces& places);
+    bool Held() const { return runtimeFd_ >= 0 || ownFd_ >= 0; }
 
-    // The lock file used for an identifier: $XDG_RUNTIME_DIR, else the temporary folder with
-    // the user id in the name (always /tmp for a program with a file capability: the C library
-    // drops TMPDIR then).
+    // This user's places (the effective user id's, from the system's user list). Only where
+    // VELTORA_INSTANCE_DIR names a folder (of the user's own, private) is the lock there alone:
+    // the end-to-end tests run several tuners side by side.
+    static constexpr const char* kInstanceFolderVariable = "VELTORA_INSTANCE_DIR";
+    static tInstancePlaces UserPlaces();
+    // The lock file in the runtime folder: <identifier>.lock.
     static QString LockPath(const QString& identifier);
-    // The place of the lock when something else is in the way of LockPath: a 0700 folder
-    // named by the identifier in the user's cache folder, the machine's name in the file's
-    // (a home folder may be shared by several machines).
+    static QString LockPath(const QString& identifier, const tInstancePlaces& places);
+    // The lock file in the cache folder: a 0700 folder named by the identifier, the machine's
+    // name in the file's (a home folder may be shared by several machines).
     static QString OwnLockPath(const QString& identifier);
+    static QString OwnLockPath(const QString& identifier, const tInstancePlaces& places);
 
 private:
-    int fd_ = -1;
+    void Release();
+
+    int runtimeFd_ = -1;
+    int ownFd_ = -1;
 };
 
 } // namespace veltora

@@ -1,12 +1,16 @@
 #include "controls/PresetButtons.h"
+#include "controls/Glyphs.h"
 #include "platform/Locale.h"
 #include "support/DragEvents.h"
+#include "support/PixmapCacheUse.h"
 #include "support/Services.h"
 
 #include <QAction>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QPixmapCache>
+#include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -16,11 +20,11 @@ using namespace veltora::test;
 namespace {
 
 // Each glyph a plain block whose colour tells which one it is.
-QImage FakeGlyph(const QString& name) {
+QIcon FakeGlyph(const QString& name) {
     QImage image(10, 16, QImage::Format_RGB32);
     const int set = name.mid(2, 1).toInt();
     image.fill(QColor(20 * set, name.endsWith(QStringLiteral("ON")) ? 255 : 60, 7));
-    return image;
+    return QIcon(QPixmap::fromImage(image));
 }
 
 tFavorite Preset(const QString& name, double f, tBand band) {
@@ -241,4 +245,38 @@ TEST(PresetButtonsHelpers, NamesAreCutToWhatAPresetHolds) {
               QString(39, QChar('a')));
     EXPECT_EQ(TPresetButtons::PresetNameOf(QString(38, QChar('a')) + clef + "b"),
               QString(38, QChar('a')) + clef);
+}
+
+// A station dialog makes its buttons at every open and drops them at its close. Set after set,
+// painted and changed, the buttons show the glyph table's own pictures, one per glyph, and the
+// toolkit's pixmap cache takes nothing new after the first set.
+TEST(PresetButtonsPictures, SetAfterSetPaintsOnePicturePerGlyph) {
+    ScopedLocaleSeparators point{QChar('.')};
+    tFavorites table = EmptyFavorites();
+    table[3] = Preset("Radio One", 87.5, bFM);
+    table[7] = Preset("Talk", 0.999, bAM);
+    std::uint8_t current = 0;
+    QPixmapCache::clear();
+    QSet<qint64> pictures;
+    QSet<QString> glyphs;
+    int settled = 0;
+    for (int open = 0; open < 10; ++open) {
+        TPresetButtons buttons(table, current, GlyphIcon);
+        buttons.ShowAll();
+        buttons.grab();
+        buttons.Store(7, table[7]);
+        buttons.Store(3, table[3]); // 7 dark again, 3 lit
+        buttons.grab();
+        for (int n = 1; n <= kPresetCount; ++n) {
+            const QToolButton* b = buttons.Button(n);
+            pictures.insert(b->icon().pixmap(b->iconSize()).cacheKey());
+            glyphs.insert(b->property("Glyph").toString());
+        }
+        if (open == 1) {
+            settled = PixmapCacheCost();
+        }
+    }
+    EXPECT_EQ(glyphs.size(), 3); // the lit FM preset, the dark AM one, the empty ones
+    EXPECT_EQ(pictures.size(), glyphs.size());
+    EXPECT_EQ(PixmapCacheCost(), settled) << "pictures in the pixmap cache";
 }

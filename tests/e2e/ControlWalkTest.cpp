@@ -107,6 +107,12 @@ protected:
     std::unique_ptr<tdMain> Fresh() {
         dialogs.clear();
         MainWindowEnv env = EnvFor(model);
+        serialLine = nullptr;
+        env.card.makeSerialPort = [this] {
+            auto line = std::make_unique<EmulatedSerialLine>();
+            serialLine = line.get();
+            return line;
+        };
         env.showTip = [](TTipOfTheDayDlg&) {};
         env.card.waveOutDeviceCount = [] { return 1; }; // a sound card, for the mixer
         env.execDialog = [this](QDialog& d) {
@@ -161,6 +167,8 @@ protected:
             }
         }
         s << QStringLiteral("card %1").arg(rig->ports.Trace().size())
+          << QStringLiteral("serial card %1")
+                 .arg(serialLine != nullptr ? static_cast<qsizetype>(serialLine->sent.size()) : -1)
           << QStringLiteral("dialogs ") + dialogs.join(',')
           << QStringLiteral("messages %1").arg(messages.size())
           << QStringLiteral("help ") + help.topics.join(',')
@@ -202,7 +210,8 @@ protected:
     HelpRecorder help;
     ScriptedFileChooser files;
     tModel model = kModels[0];
-    QStringList skipped; // disabled or hidden where the walk finds them
+    EmulatedSerialLine* serialLine = nullptr; // the window's, while it lives
+    QStringList skipped;                      // disabled or hidden where the walk finds them
 };
 
 // Every item of the main menu, the tray menu and the preset buttons' menu.

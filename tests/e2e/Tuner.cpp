@@ -135,6 +135,9 @@ QProcessEnvironment TunerFolder::Environment(const Desktop& desktop, const QStri
                QDir(folder_).filePath(QStringLiteral("alsa/asound.conf")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"),
                QDir(folder_).filePath(QStringLiteral("runtime")));
+    // The lock of one copy per user, the journey's own: journeys run side by side.
+    env.insert(QStringLiteral("VELTORA_INSTANCE_DIR"),
+               QDir(folder_).filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("HOME"), QDir(folder_).filePath(QStringLiteral("home")));
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     env.remove(QStringLiteral("XDG_DATA_HOME"));

@@ -166,6 +166,7 @@ protected:
         env_.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("veltoraprobe"));
         env_.insert(QStringLiteral("VELTORA_PROBE_MARK"), mark_);
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_);
+        env_.insert(QStringLiteral("VELTORA_INSTANCE_DIR"), runtime_); // where its lock shows
         env_.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
         if (!pluginPath_.isEmpty()) {
             // As sudo -E passes it on.

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -230,18 +231,19 @@ TEST(Startup, TitlesTheApplicationWithoutADisplayNameOfItsOwn) {
 
 TEST(SingleInstance, ASecondLockOnTheSameNameFails) {
     QTemporaryDir dir;
-    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    QTemporaryDir cache;
+    const tInstancePlaces places{dir.path(), cache.path()};
     const QString id = QStringLiteral("VeltoraTestLock");
     {
         SingleInstanceLock first;
-        ASSERT_TRUE(first.Acquire(id));
+        ASSERT_TRUE(first.Acquire(id, places));
         SingleInstanceLock second;
-        EXPECT_FALSE(second.Acquire(id));
-        EXPECT_TRUE(SingleInstanceLock::LockPath(id).startsWith(dir.path()));
+        EXPECT_FALSE(second.Acquire(id, places));
+        EXPECT_TRUE(SingleInstanceLock::LockPath(id, places).startsWith(dir.path()));
+        EXPECT_TRUE(QFileInfo(SingleInstanceLock::LockPath(id, places)).isFile());
     }
     SingleInstanceLock afterRelease;
-    EXPECT_TRUE(afterRelease.Acquire(id));
-    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_TRUE(afterRelease.Acquire(id, places));
 }
 
 // Only another copy's lock ends the start; a lock file that cannot be made does not. The lock
@@ -249,18 +251,15 @@ TEST(SingleInstance, ASecondLockOnTheSameNameFails) {
 TEST(SingleInstance, ALockFileThatCannotBeMadeIsNoOtherCopy) {
     QTemporaryDir dir;
     QTemporaryDir cache;
-    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", cache.path().toLocal8Bit());
+    const tInstancePlaces places{dir.path(), cache.path()};
     const QString id = QStringLiteral("VeltoraTestLock");
-    ASSERT_TRUE(QDir().mkpath(SingleInstanceLock::LockPath(id))); // a folder in its place
+    ASSERT_TRUE(QDir().mkpath(SingleInstanceLock::LockPath(id, places))); // a folder in its place
     SingleInstanceLock lock;
-    EXPECT_TRUE(lock.Acquire(id));
+    EXPECT_TRUE(lock.Acquire(id, places));
     EXPECT_TRUE(lock.Held());
-    EXPECT_TRUE(SingleInstanceLock::OwnLockPath(id).startsWith(cache.path()));
+    EXPECT_TRUE(SingleInstanceLock::OwnLockPath(id, places).startsWith(cache.path()));
     SingleInstanceLock second;
-    EXPECT_FALSE(second.Acquire(id));
-    qunsetenv("XDG_RUNTIME_DIR");
-    qunsetenv("XDG_CACHE_HOME");
+    EXPECT_FALSE(second.Acquire(id, places));
 }
 
 TEST(StartupNotices, TextsAndButton) {
