@@ -72,8 +72,10 @@ public:
                const QModelIndex& index) const override {
         painter->save();
         const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect,
-                          selected ? option.palette.highlight() : option.palette.base());
+        const QPalette& ground = editor_.Presets->viewport()->palette();
+        painter->fillRect(option.rect, selected ? option.palette.highlight()
+                                                : ground.brush(option.palette.currentColorGroup(),
+                                                               QPalette::Base));
         painter->setPen(selected ? option.palette.highlightedText().color()
                                  : option.palette.text().color());
         painter->setFont(option.font);
@@ -193,9 +195,11 @@ void tdEditFavorites::BuildForm() {
     Presets->setSelectionMode(QAbstractItemView::SingleSelection);
     Presets->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Presets->setFont(PixelFont(10));
-    QPalette listPalette = Presets->palette();
+    // The silver ground on the rows' area alone: the style files the scroll bar's pictures under
+    // its palette's key, and under a list of its own palette that key is new at every open.
+    QPalette listPalette = Presets->viewport()->palette();
     listPalette.setColor(QPalette::Base, QColor(0xC0, 0xC0, 0xC0));
-    Presets->setPalette(listPalette);
+    Presets->viewport()->setPalette(listPalette);
     Presets->setItemDelegate(new PresetRowDelegate(*this, Presets));
 
     Label3 =

@@ -8,11 +8,13 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <utility>
@@ -48,9 +50,31 @@ QPixmap Loudspeaker(bool left) {
     return QPixmap::fromImage(img);
 }
 
+// The mixer's sliders paint with one kept palette for each set of colours. The style files a
+// slider's pictures under its palette's key, and the toolkit gives every widget under a panel's
+// own palette a copy with a new key, so each open would file the panels' sliders anew.
+class TMixerSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void initStyleOption(QStyleOptionSlider* option) const override {
+        QSlider::initStyleOption(option);
+        static QList<QPalette> kept;
+        auto it = std::find(kept.cbegin(), kept.cend(), option->palette);
+        if (it == kept.cend()) {
+            kept.append(option->palette);
+            return;
+        }
+        const QPalette::ColorGroup group = option->palette.currentColorGroup();
+        option->palette = *it;
+        option->palette.setCurrentColorGroup(group); // disabled, inactive or active
+    }
+};
+
 QSlider* MakeSlider(QWidget* parent, const QString& name, Qt::Orientation orientation,
                     QRect geometry) {
-    auto* slider = new QSlider(orientation, parent);
+    auto* slider = new TMixerSlider(orientation, parent);
     slider->setObjectName(name);
     slider->setGeometry(geometry);
     slider->setSingleStep(kIncrement);

@@ -140,42 +140,51 @@ QPixmap ActionIconPixmap(std::uint8_t kind) {
 }
 
 QPixmap NewGlyph() {
-    QImage image = GlyphImage();
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(Qt::white);
-    p.drawPolygon(
-        QPolygon({QPoint(3, 1), QPoint(9, 1), QPoint(13, 5), QPoint(13, 14), QPoint(3, 14)}));
-    p.drawPolyline(QPolygon({QPoint(9, 1), QPoint(9, 5), QPoint(13, 5)}));
-    return QPixmap::fromImage(image);
+    static const QPixmap glyph = [] {
+        QImage image = GlyphImage();
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawPolygon(
+            QPolygon({QPoint(3, 1), QPoint(9, 1), QPoint(13, 5), QPoint(13, 14), QPoint(3, 14)}));
+        p.drawPolyline(QPolygon({QPoint(9, 1), QPoint(9, 5), QPoint(13, 5)}));
+        return QPixmap::fromImage(image);
+    }();
+    return glyph;
 }
 
 QPixmap LoadGlyph() {
-    QImage image = GlyphImage();
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0xC0, 0xA0, 0x00));
-    p.drawPolygon(QPolygon(
-        {QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(12, 4), QPoint(12, 13), QPoint(1, 13)}));
-    p.setBrush(QColor(0xFF, 0xE0, 0x40));
-    p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(12, 13), QPoint(1, 13)}));
-    return QPixmap::fromImage(image);
+    static const QPixmap glyph = [] {
+        QImage image = GlyphImage();
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0xC0, 0xA0, 0x00));
+        p.drawPolygon(QPolygon({QPoint(1, 3), QPoint(5, 3), QPoint(6, 4), QPoint(12, 4),
+                                QPoint(12, 13), QPoint(1, 13)}));
+        p.setBrush(QColor(0xFF, 0xE0, 0x40));
+        p.drawPolygon(QPolygon({QPoint(3, 7), QPoint(15, 7), QPoint(12, 13), QPoint(1, 13)}));
+        return QPixmap::fromImage(image);
+    }();
+    return glyph;
 }
 
 QPixmap SaveGlyph() {
-    QImage image = GlyphImage();
-    QPainter p(&image);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0x00, 0x00, 0x80));
-    p.drawRect(1, 1, 13, 13);
-    p.setBrush(Qt::white);
-    p.drawRect(4, 1, 7, 5); // the label
-    p.setBrush(QColor(0xC0, 0xC0, 0xC0));
-    p.drawRect(4, 9, 7, 5); // the shutter
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x00, 0x00, 0x80));
-    p.drawRect(8, 10, 2, 3);
-    return QPixmap::fromImage(image);
+    static const QPixmap glyph = [] {
+        QImage image = GlyphImage();
+        QPainter p(&image);
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(QColor(0x00, 0x00, 0x80));
+        p.drawRect(1, 1, 13, 13);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 1, 7, 5); // the label
+        p.setBrush(QColor(0xC0, 0xC0, 0xC0));
+        p.drawRect(4, 9, 7, 5); // the shutter
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x00, 0x00, 0x80));
+        p.drawRect(8, 10, 2, 3);
+        return QPixmap::fromImage(image);
+    }();
+    return glyph;
 }
 
 TActionRowDelegate::TActionRowDelegate(bool scriptRows, QObject* parent)

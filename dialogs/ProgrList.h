@@ -16,7 +16,8 @@ QImage ActionIcon(std::uint8_t kind);
 // The same with its olive pixels transparent.
 QPixmap ActionIconPixmap(std::uint8_t kind);
 
-// Glyphs of the editor's file buttons.
+// Glyphs of the editor's file buttons, each made once and shared: the toolkit files every
+// new pixmap a button paints in its pixmap cache, under a key that is never given back.
 QPixmap NewGlyph();
 QPixmap LoadGlyph();
 QPixmap SaveGlyph();

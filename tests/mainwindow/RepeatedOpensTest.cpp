@@ -45,6 +45,7 @@ protected:
         env.card.waveOutDeviceCount = [] { return 1; };
         // Each dialog is shown and painted as a user would see it, then cancelled.
         env.execDialog = [this](QDialog& dialog) {
+            ++opens;
             dialog.show();
             dialog.grab();
             if (const auto* presets = dialog.findChild<TPresetButtons*>()) {
@@ -74,10 +75,13 @@ protected:
         return PixmapCacheCost();
     }
 
+    static constexpr int kWarmUpRounds = 3;
+    static constexpr int kRounds = 20;
+
     // Warms up with a few rounds, then expects many more to file nothing new.
     void ExpectFlat(const std::function<void()>& round) {
-        const int settled = UseAfterRounds(round, 3);
-        EXPECT_EQ(UseAfterRounds(round, 20), settled) << "pictures in the pixmap cache";
+        const int settled = UseAfterRounds(round, kWarmUpRounds);
+        EXPECT_EQ(UseAfterRounds(round, kRounds), settled) << "pictures in the pixmap cache";
     }
 
     Pictures WindowPictures() const {
@@ -89,6 +93,7 @@ protected:
     }
 
     Pictures dialogPictures;
+    int opens = 0;
     std::unique_ptr<tdMain> w;
 };
 
@@ -106,7 +111,9 @@ TEST_F(RepeatedOpensTest, TheOrganizerPaintsOnePicturePerGlyphAtEveryOpen) {
         << "pictures made anew at an open";
 }
 
-// The window redraws its preset buttons after every dialog.
+// The window redraws its preset buttons after every dialog. A dialog files new pictures too
+// where it makes a new pixmap at every open, or sets a palette of its own over widgets whose
+// pictures the style keeps: each open gives those widgets palettes of new keys.
 TEST_F(RepeatedOpensTest, OpeningAndClosingADialogFilesNothingNew) {
     struct Case {
         const char* name;
@@ -114,16 +121,25 @@ TEST_F(RepeatedOpensTest, OpeningAndClosingADialogFilesNothingNew) {
     } const cases[] = {
         {"settings", &tdMain::Options_Settings},
         {"jump to", &tdMain::Actions_Jump},
+        {"threshold", &tdMain::Options_SetSignalStrenght},
         {"organiser", &tdMain::Stations_Organize},
+        {"presets editor", &tdMain::Stations_EditPresets},
         {"scanner", &tdMain::Stations_Scanner},
+        {"mixer", &tdMain::Volume_Mixer},
+        {"script editor", &tdMain::Actions_Prog},
         {"alarm", &tdMain::Actions_Alarm},
         {"sleep", &tdMain::Actions_Sleep},
+        {"preset name", &tdMain::Stations_Rename},
         {"about", &tdMain::Help_About},
         {"exit", &tdMain::File_Exit},
     };
+    w->RadioCard->Cap.SignalStrength = true; // the threshold opens only then
+    w->btRadio[1]->click();                  // the name prompt renames the current preset
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        opens = 0;
         ExpectFlat([this, &c] { (w.get()->*c.opener)(); });
+        EXPECT_EQ(opens, kWarmUpRounds + kRounds) << "opens of the dialog";
     }
 }
 
