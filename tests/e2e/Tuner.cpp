@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace veltora::e2e {
@@ -34,12 +35,13 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// A hard link where the folder allows one (the program is large), else a copy.
-bool PlaceFile(const QString& from, const QString& to) {
-    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
-        return true;
-    }
-    return QFile::copy(from, to);
+// Whether two names lead to one file.
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -72,7 +74,24 @@ TunerFolder::TunerFolder(const QString& folder)
           WriteFile(root.filePath(QStringLiteral("alsa/asound.conf")), conf.toUtf8());
 }
 
-TunerFolder::~TunerFolder() = default;
+// The links go with the folder: a built program with a second name is one that
+// IoDriverManager refuses to give the port grant.
+TunerFolder::~TunerFolder() {
+    for (const auto& [from, to] : linked_) {
+        if (SameFile(from, to)) {
+            QFile::remove(to);
+        }
+    }
+}
+
+// A hard link where the folder allows one (the program is large), else a copy.
+bool TunerFolder::PlaceFile(const QString& from, const QString& to) {
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) {
+        linked_.emplace_back(from, to);
+        return true;
+    }
+    return QFile::copy(from, to);
+}
 
 QString TunerFolder::Program() const {
     return QDir(folder_).filePath(QStringLiteral("program/veltora"));

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace veltora::test {
 class AlsaTestCard;
@@ -17,9 +19,10 @@ namespace veltora::e2e {
 
 // The built program in a program folder of its own: the folder holds a copy of the program
 // (the program finds Veltora.ini beside itself, and a symbolic link would lead it back to the
-// build folder), the files that ship beside it, an ALSA configuration whose first card's mixer
-// is the test control plugin and whose default output discards the tones, and a runtime and
-// home folder of its own, so no other copy of the program on the machine is in the way.
+// build folder; a hard link, where one can be made, that goes with the folder), the files that ship
+// beside it, an ALSA configuration whose first card's mixer is the test control plugin and whose
+// default output discards the tones, and a runtime and home folder of its own, so no other copy of
+// the program on the machine is in the way.
 class TunerFolder {
 public:
     // folder: made anew, emptied first.
@@ -48,8 +51,11 @@ public:
     const test::AlsaTestCard& SoundCard() const { return *card_; }
 
 private:
+    bool PlaceFile(const QString& from, const QString& to);
+
     QString folder_;
     bool ok_ = false;
+    std::vector<std::pair<QString, QString>> linked_; // built file, its name here
     std::unique_ptr<test::AlsaTestCard> card_;
 };
 
