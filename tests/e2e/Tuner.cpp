@@ -35,7 +35,8 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
-// Whether two names lead to one file.
+} // namespace
+
 bool SameFile(const QString& a, const QString& b) {
     struct stat sa {};
     struct stat sb {};
@@ -43,8 +44,6 @@ bool SameFile(const QString& a, const QString& b) {
            ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
-
-} // namespace
 
 TunerFolder::TunerFolder(const QString& folder)
     : folder_(folder) {

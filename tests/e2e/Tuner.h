@@ -23,6 +23,9 @@ namespace veltora::e2e {
 // beside it, an ALSA configuration whose first card's mixer is the test control plugin and whose
 // default output discards the tones, and a runtime and home folder of its own, so no other copy of
 // the program on the machine is in the way.
+// Whether two names lead to one file.
+bool SameFile(const QString& a, const QString& b);
+
 class TunerFolder {
 public:
     // folder: made anew, emptied first.
