@@ -1,13 +1,17 @@
 // The copy of the old content that a save in place keeps: only one that a user who may write the
-// file made for it is ever put back, and without a place for it the save does not start.
+// file made for it is ever put back, without a place for it the save does not start, and a save
+// that completes leaves none.
 #include "platform/FileStore.h"
+#include "support/QtPrinters.h"
 #include "tunerdata/FileTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,17 +35,19 @@ protected:
 
 // Stores the bytes in place (the file has a second name) in a child process that is killed
 // right after the write, as a crash would cut the save short: the file then holds the new
-// bytes, and the copy beside it the old ones.
-void CutShortAfterTheWrite(const QString& path, const QByteArray& bytes) {
+// bytes, and the copy beside it the old ones (in the state folder where the folder takes no new
+// file).
+void CutShortAfterTheWrite(const QString& path, const QByteArray& bytes,
+                           bool folderClosed = false) {
     const QByteArray second = QFile::encodeName(path + "-second");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), second.constData()), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        SetStoreFaultForTesting([](StoreStep step) {
+        SetStoreFaultForTesting([folderClosed](StoreStep step) {
             if (step == StoreStep::Write) {
                 std::raise(SIGKILL);
             }
-            return false;
+            return folderClosed && step == StoreStep::CreateTemporary;
         });
         StoreFile(path, bytes);
         ::_exit(0);
@@ -170,6 +176,61 @@ TEST_F(FileStoreTest, WithNowhereToKeepTheOldContentTheSaveInPlaceIsRefused) {
     SetStoreFaultForTesting({});
     EXPECT_EQ(ReadBytes(path), kPlanted);
     EXPECT_EQ(state_.Files(), QStringList());
+}
+
+// A store that completes leaves no copy of the file, also none that an earlier save cut short
+// left and that no longer fits the file (it was edited since), wherever that copy lies: by a
+// rename, and in place.
+TEST_F(FileStoreTest, ACompletedStoreLeavesNoCopyOfTheFile) {
+    const QString path = PathOf("t.ini");
+    const QString second = PathOf("second");
+    const QByteArray edited = "[S]\nK=edited\n";
+    const QByteArray saved = "[S]\nK=saved\n";
+    struct How {
+        const char* why;
+        bool secondName;
+        bool folderClosed;
+    };
+    const How hows[] = {
+        {"by a rename", false, false},
+        {"in place, the file has a second name", true, false},
+        {"in place, the folder takes no new file", false, true},
+    };
+    for (const bool copyInStateFolder : {false, true}) {
+        for (const How& how : hows) {
+            SCOPED_TRACE(std::string(how.why) + (copyInStateFolder ? ", the earlier copy in the "
+                                                                     "state folder"
+                                                                   : ", the earlier copy beside"));
+            WriteBytes(path, kContent);
+            CutShortAfterTheWrite(path, kPlanted, copyInStateFolder);
+            const QStringList copies =
+                copyInStateFolder ? state_.Files() : QStringList(path + ".before-save");
+            ASSERT_EQ(copies.size(), 1);
+            ASSERT_TRUE(QFileInfo::exists(copies[0]));
+            WriteBytes(path, edited); // by another program
+            RecoverFile(path);
+            ASSERT_EQ(ReadBytes(path), edited);
+            ASSERT_TRUE(QFileInfo::exists(copies[0])) << "a copy that does not fit is kept";
+
+            if (how.secondName) {
+                ASSERT_EQ(::link(Name(path).constData(), Name(second).constData()), 0);
+            }
+            SetStoreFaultForTesting([&](StoreStep step) {
+                return how.folderClosed && step == StoreStep::CreateTemporary;
+            });
+            EXPECT_TRUE(StoreFile(path, saved));
+            SetStoreFaultForTesting({});
+            EXPECT_EQ(ReadBytes(path), saved);
+            EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      how.secondName ? QStringList({"second", "t.ini"}) : QStringList("t.ini"));
+            EXPECT_EQ(state_.Files(), QStringList());
+            for (const QString& copy : state_.Files()) {
+                QFile::remove(copy);
+            }
+            QFile::remove(path + ".before-save");
+            QFile::remove(second);
+        }
+    }
 }
 
 } // namespace
