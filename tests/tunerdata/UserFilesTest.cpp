@@ -6,6 +6,7 @@
 #include "platform/FileStore.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
+#include "support/QtPrinters.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/OrganizerArchive.h"
 #include "tunerdata/PresetsFile.h"
@@ -15,14 +16,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <set>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -360,41 +357,6 @@ TEST_F(UserFilesTest, AFailedFirstSaveLeavesNoFile) {
 
 namespace {
 
-// A file system of a few pages of its own, mounted over a folder in a mount namespace private
-// to this test process, so it can be filled up.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& folder)
-        : folder_(QFile::encodeName(folder)) {
-        if (::geteuid() != 0) {
-            why_ = "mounting needs root";
-        } else if (::unshare(CLONE_NEWNS) != 0) {
-            why_ = std::string("no private mount namespace: ") + std::strerror(errno);
-        } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                   ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                           "size=64k") != 0) {
-            why_ = std::string("no tmpfs: ") + std::strerror(errno);
-        } else {
-            mounted_ = true;
-        }
-    }
-    ~SmallFileSystem() {
-        if (mounted_) {
-            ::umount2(folder_.constData(), MNT_DETACH);
-        }
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& Why() const { return why_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
 // Fills the file system the file lies on, so that no further page can be had.
 void FillUp(const QString& filler) {
     QFile file(filler);
@@ -409,7 +371,8 @@ void FillUp(const QString& filler) {
 TEST_F(UserFilesTest, EveryWriterKeepsTheOldFileOnAFullDisk) {
     const QString folder = Path("small");
     ASSERT_TRUE(QDir().mkpath(folder));
-    SmallFileSystem small(folder);
+    // A file system of a few pages of its own, so it can be filled up.
+    const PrivateMount small(folder, "tmpfs", "size=64k");
     if (!small.Mounted()) {
         GTEST_SKIP() << small.Why();
     }
