@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace veltora::test {
@@ -21,6 +22,31 @@ namespace {
 
 const QByteArray kContent = "[S]\nK=1\n";
 const QByteArray kPlanted = "[S]\nK=planted\n";
+const QByteArray kEdited = "[S]\nK=edited\n";
+
+// The file's save mark, which every completed save changes.
+constexpr char kMark[] = "user.veltora.save";
+
+bool SetMark(const QString& path, const QByteArray& mark) {
+    return ::setxattr(QFile::encodeName(path).constData(), kMark, mark.constData(),
+                      static_cast<size_t>(mark.size()), 0) == 0;
+}
+
+// Rewrites the copy as the tuner before save marks wrote it: a line of the first form, without
+// the mark.
+bool AsTheFirstForm(const QString& copy) {
+    QByteArray bytes = ReadBytes(copy);
+    const QByteArray form2 = "\nVeltora-before-save 2 ";
+    const qsizetype at = bytes.lastIndexOf(form2);
+    const qsizetype mark = bytes.lastIndexOf(" mark=");
+    if (at < 0 || mark < at) {
+        return false;
+    }
+    bytes = bytes.left(mark) + '\n';
+    bytes[at + form2.size() - 2] = '1';
+    WriteBytes(copy, bytes);
+    return true;
+}
 
 class FileStoreTest : public ::testing::Test {
 protected:
@@ -75,7 +101,7 @@ TEST_F(FileStoreTest, OnlyACopyMadeForTheFileByOneWhoMayWriteItIsPutBack) {
     };
     const Case cases[] = {
         {"the copy as the save left it", [] { return true; }, true},
-        {"an older tuner's copy, without what identifies the save",
+        {"an older tuner's copy, without a line that identifies the save",
          [&] { return WriteBytes(copy, kContent), true; }, false},
         {"a link to the copy",
          [&] {
@@ -93,9 +119,16 @@ TEST_F(FileStoreTest, OnlyACopyMadeForTheFileByOneWhoMayWriteItIsPutBack) {
                     ::mkfifo(Name(copy).constData(), 0600) == 0;
          },
          false},
+        {"the file's save mark changed since: a save completed, of whatever bytes",
+         [&] { return SetMark(path, "another save"); }, false},
+        {"a copy of the form before save marks, the file without a mark",
+         [&] { return AsTheFirstForm(copy); }, true},
+        {"the same, the file with a mark of a save since",
+         [&] { return SetMark(path, "another save") && AsTheFirstForm(copy); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        QFile::remove(path); // a new file: no save mark yet
         WriteBytes(path, kContent);
         CutShortAfterTheWrite(path, kPlanted);
         ASSERT_EQ(ReadBytes(path), kPlanted);
@@ -130,6 +163,34 @@ TEST_F(FileStoreTest, TheCopyIsReadableAsTheFileIsAndNoWider) {
         EXPECT_EQ(copy.st_mode & 07777, c.copy);
         RecoverFile(path);
         EXPECT_EQ(ReadBytes(path), kContent);
+    }
+}
+
+// Where the file system keeps no extended attribute (a ramfs) the file has no save mark: a
+// cut-short save still comes back, and only onto the file as it left it; saves complete there.
+TEST_F(FileStoreTest, WithoutExtendedAttributesTheBlocksAloneDecide) {
+    const QString folder = PathOf("plain");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const PrivateMount plain(folder, "ramfs", nullptr);
+    if (!plain.Mounted()) {
+        GTEST_SKIP() << plain.Why();
+    }
+    const QString path = folder + "/t.ini";
+    WriteBytes(path, kContent);
+    ASSERT_FALSE(SetMark(path, "a mark")) << "the file system keeps user attributes";
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited since" : "nothing since");
+        WriteBytes(path, kContent);
+        CutShortAfterTheWrite(path, kPlanted);
+        ASSERT_EQ(ReadBytes(path), kPlanted);
+        if (edited) {
+            WriteBytes(path, kEdited);
+        }
+        RecoverFile(path);
+        EXPECT_EQ(ReadBytes(path), edited ? kEdited : kContent);
+        EXPECT_TRUE(StoreFile(path, kPlanted));
+        EXPECT_EQ(ReadBytes(path), kPlanted);
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList("t.ini"));
     }
 }
 
@@ -184,7 +245,6 @@ TEST_F(FileStoreTest, WithNowhereToKeepTheOldContentTheSaveInPlaceIsRefused) {
 TEST_F(FileStoreTest, ACompletedStoreLeavesNoCopyOfTheFile) {
     const QString path = PathOf("t.ini");
     const QString second = PathOf("second");
-    const QByteArray edited = "[S]\nK=edited\n";
     const QByteArray saved = "[S]\nK=saved\n";
     struct How {
         const char* why;
@@ -207,9 +267,9 @@ TEST_F(FileStoreTest, ACompletedStoreLeavesNoCopyOfTheFile) {
                 copyInStateFolder ? state_.Files() : QStringList(path + ".before-save");
             ASSERT_EQ(copies.size(), 1);
             ASSERT_TRUE(QFileInfo::exists(copies[0]));
-            WriteBytes(path, edited); // by another program
+            WriteBytes(path, kEdited); // by another program
             RecoverFile(path);
-            ASSERT_EQ(ReadBytes(path), edited);
+            ASSERT_EQ(ReadBytes(path), kEdited);
             ASSERT_TRUE(QFileInfo::exists(copies[0])) << "a copy that does not fit is kept";
 
             if (how.secondName) {
