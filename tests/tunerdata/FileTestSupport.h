@@ -9,11 +9,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <grp.h>
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace veltora::test {
 
@@ -87,6 +91,30 @@ private:
     bool had_;
     QByteArray saved_;
 };
+
+// Runs the work in a child process (its files are this test's) and gives its wait status; -1
+// when it could not be run.
+inline int InChild(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(work());
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// Runs the work as the user (in the given groups) in a child process, so that this process
+// stays root, and gives its wait status; the work's own exit code 3 when the user could not be
+// taken on.
+inline int AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<int()>& work) {
+    return InChild([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0) {
+            return 3;
+        }
+        return work();
+    });
+}
 
 // A file system mounted over a folder, in a mount namespace private to this test process (each
 // test runs in a process of its own), for the life of the object: a new one of the type with its

@@ -438,17 +438,6 @@ TEST_F(UserFilesTest, ASaveKilledOnTheWayLeavesTheOldOrTheNewFile) {
 
 namespace {
 
-// Runs the work in a child process (its files are this test's) and gives its wait status; -1
-// when it could not be run.
-int InChild(const std::function<int()>& work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(work());
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
-}
-
 // Kills the process at the step of the store that `at` picks.
 void KillAt(const std::function<bool(StoreStep step)>& at) {
     SetStoreFaultForTesting([at](StoreStep step) {
@@ -611,19 +600,6 @@ constexpr uid_t kOtherUser = 61002;
 constexpr uid_t kFolderOwner = 61003;
 // A group of the test's own; who is in it the test says (SetGroupUsersForTesting).
 constexpr gid_t kGroup = 61010;
-
-// Runs the work as the user (in the given groups) in a child process, so that this process
-// stays root, and gives its wait status; the work's own exit code 3 when the user could not be
-// taken on.
-int AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-    return InChild([&] {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
-            ::setresuid(user, user, user) != 0) {
-            return 3;
-        }
-        return work();
-    });
-}
 
 // Runs the save as kUser: 0 when it was stored, 1 when it was refused with the writer's own
 // message, 2 otherwise.
