@@ -6,6 +6,8 @@
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QStringList>
+#include <cstdio>
 
 namespace veltora {
 
@@ -13,7 +15,22 @@ const QString ProductIdentifier = QStringLiteral("Veltora-Tuner-5C1E9A07-Instanc
 
 bool EnsureSingleInstance() {
     static SingleInstanceLock lock;
-    return lock.Acquire(ProductIdentifier);
+    if (!lock.Acquire(ProductIdentifier)) {
+        return false;
+    }
+    if (!lock.Held()) {
+        // Nothing keeps a second copy out. It happens to a start without a login session (no
+        // runtime folder) on a home it cannot write, from a terminal that shows this.
+        QStringList places{SingleInstanceLock::LockPath(ProductIdentifier)};
+        if (!SingleInstanceLock::UserPlaces().cacheFolder.isEmpty()) {
+            places << SingleInstanceLock::OwnLockPath(ProductIdentifier);
+        }
+        std::fprintf(stderr,
+                     "Veltora: no lock can be held at %s: this copy runs, and a second one "
+                     "started now would not be kept out.\n",
+                     qPrintable(places.join(QStringLiteral(" or "))));
+    }
+    return true;
 }
 
 bool ConfigureSwitchGiven(const QStringList& arguments) {

@@ -51,7 +51,8 @@ StartupOutcome RunStartup(const StartupHooks& hooks);
 // "\CONFIGURE": the settings open before the card is set up.
 bool ConfigureSwitchGiven(const QStringList& arguments);
 
-// The lock file of the real single-instance check, held for the life of the process.
+// The lock file of the real single-instance check, held for the life of the process. Where no
+// place can hold one the start goes on, saying so on standard error.
 bool EnsureSingleInstance();
 
 } // namespace veltora

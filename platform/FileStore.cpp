@@ -62,6 +62,9 @@ Stored ReplaceWhole(const QByteArray& name, const QByteArray& bytes, const struc
         }
         return Stored::NotHere;
     }
+    // A new file, a new save mark (set while the file is the user's own): no copy of the old
+    // file fits it.
+    SaveJournal::MarkSaved(file.get());
     const auto giveUp = [&](Stored result) {
         file.Close();
         ::unlink(temp.constData());
@@ -123,7 +126,8 @@ bool WriteInPlace(const QByteArray& name, const QByteArray& bytes) {
             return false;
         }
     }
-    if (Failed(true, StoreStep::Reserve) || !PutContent(file.get(), bytes) || !journal.Drop()) {
+    if (Failed(true, StoreStep::Reserve) || !PutContent(file.get(), bytes) ||
+        !journal.Drop(file.get())) {
         // A copy left behind would give the file its old content at the next load: the
         // failure leaves it that way now.
         journal.PutBack(file.get());

@@ -24,8 +24,9 @@ namespace veltora {
 // cannot be given to a new file, or the folder takes no new file) the file itself is written and
 // read back, while a copy of its old content is kept (SaveJournal); a write that fails puts the
 // old content back, one that is cut short gets it back from the copy at the next RecoverFile.
-// With no place for the copy the store fails. A store that completes removes every copy of the
-// file that the user may remove.
+// With no place for the copy the store fails. A store that completes gives the file a new save
+// mark, so that no copy made before fits it, and removes every copy of the file that the user
+// may remove.
 //
 // False when the content could not be stored: the old file is then exactly as it was and no
 // temporary is left. A read-only file, a folder, a device or a pipe in the file's place is

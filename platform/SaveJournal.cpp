@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QList>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -21,8 +22,16 @@ namespace {
 
 constexpr char kKeptSuffix[] = ".before-save";
 
-// The line after the old content begins so; the 1 is the form of what follows.
-constexpr char kIdentity[] = "\nVeltora-before-save 1 ";
+// The line after the old content begins so, then the number of its form: 2 names the file's
+// save mark as well, 1 (of the tuner before) did not.
+constexpr char kIdentity[] = "\nVeltora-before-save ";
+constexpr char kForm[] = "2";
+
+// Every completed save gives the file a new random value here (any user who may write a file may
+// set a user attribute of it), so a copy made before it no longer fits the file, whatever bytes
+// that save wrote. A file system that keeps no user attribute has no mark: "-".
+constexpr char kMark[] = "user.veltora.save";
+constexpr char kNoMark[] = "-";
 
 // What is being written is compared block by block: a write cut short leaves each block of the
 // file old or new (the kernel writes whole pages, the disk whole sectors).
@@ -50,18 +59,27 @@ struct Kept {
     QByteArray old;
     qsizetype written = 0;
     QList<QByteArray> blocks; // the digest of each block of what was being written
+    QByteArray mark;          // the file's save mark when the copy was made
 };
 
-QByteArray IdentityLine(const struct stat& file, const QByteArray& old, const QByteArray& bytes) {
+// The open file's save mark, in hexadecimal, or kNoMark.
+QByteArray MarkOf(int fd) {
+    QByteArray value(64, '\0');
+    const ssize_t n = ::fgetxattr(fd, kMark, value.data(), static_cast<size_t>(value.size()));
+    return n > 0 ? value.left(n).toHex() : QByteArray(kNoMark);
+}
+
+QByteArray IdentityLine(const struct stat& file, const QByteArray& old, const QByteArray& bytes,
+                        const QByteArray& mark) {
     QList<QByteArray> blocks;
     for (qsizetype at = 0; at < bytes.size(); at += kBlock) {
         blocks << BlockDigest(bytes, at);
     }
-    return kIdentity +
-           ("device=" + QByteArray::number(quint64(file.st_dev)) +
-            " inode=" + QByteArray::number(quint64(file.st_ino)) +
-            " size=" + QByteArray::number(old.size()) + " sha256=" + Digest(old) +
-            " written=" + QByteArray::number(bytes.size()) + " blocks=" + blocks.join(',') + '\n');
+    return kIdentity + (kForm + (" device=" + QByteArray::number(quint64(file.st_dev))) +
+                        " inode=" + QByteArray::number(quint64(file.st_ino)) +
+                        " size=" + QByteArray::number(old.size()) + " sha256=" + Digest(old) +
+                        " written=" + QByteArray::number(bytes.size()) +
+                        " blocks=" + blocks.join(',') + " mark=" + mark + '\n');
 }
 
 // The value of "key=value"; false when the field is not that key's.
@@ -81,14 +99,27 @@ bool Number(const QByteArray& field, const char* key, quint64& number) {
     return ok;
 }
 
-// False for a copy without its identity line (an older tuner's) or one that is not whole.
+// False for a copy without its identity line (an older tuner's) or one that is not whole. A
+// line of the first form, made before saves marked the file, reads as made for a file without a
+// mark: it fits none that a save of this tuner has marked since.
 bool Parse(const QByteArray& copy, Kept& kept) {
     const qsizetype at = copy.lastIndexOf(kIdentity);
     if (at < 0 || !copy.endsWith('\n')) {
         return false;
     }
-    const QList<QByteArray> fields =
+    QList<QByteArray> fields =
         copy.mid(at + qsizetype(sizeof(kIdentity) - 1)).chopped(1).split(' ');
+    const QByteArray form = fields.takeFirst();
+    if (form == kForm) {
+        if (fields.size() != 7 || !Field(fields.takeLast(), "mark", kept.mark) ||
+            kept.mark.isEmpty()) {
+            return false;
+        }
+    } else if (form == "1") {
+        kept.mark = kNoMark;
+    } else {
+        return false;
+    }
     quint64 device = 0;
     quint64 inode = 0;
     quint64 size = 0;
@@ -242,7 +273,7 @@ bool SaveJournal::Keep(const QByteArray& name, int fd, const QByteArray& old,
     if (::fstat(fd, &file) != 0) {
         return false;
     }
-    const QByteArray content = old + IdentityLine(file, old, bytes);
+    const QByteArray content = old + IdentityLine(file, old, bytes, MarkOf(fd));
     for (const bool beside : {true, false}) {
         const QByteArray place = beside ? KeptBeside(name) : KeptInState(name, StateFolder(true));
         if (place.isEmpty()) {
@@ -276,8 +307,11 @@ bool SaveJournal::Keep(const QByteArray& name, int fd, const QByteArray& old,
     return false;
 }
 
-bool SaveJournal::Drop() {
-    return !Failed(::unlink(place_.constData()) == 0 && FlushFolder(place_), StoreStep::DropOld);
+bool SaveJournal::Drop(int fd) {
+    // The new mark is on the disk before the copy goes.
+    MarkSaved(fd);
+    return !Failed(::fsync(fd) == 0 && ::unlink(place_.constData()) == 0 && FlushFolder(place_),
+                   StoreStep::DropOld);
 }
 
 bool SaveJournal::PutBack(int fd) {
@@ -306,10 +340,16 @@ bool SaveJournal::Recover(const QByteArray& name) {
         QByteArray content;
         if (now.st_dev != file.st_dev || now.st_ino != file.st_ino ||
             now.st_size > std::max<qint64>(kept.old.size(), kept.written) ||
-            !ReadAll(fd.get(), content) || !AsTheWriteLeftIt(content, kept)) {
+            MarkOf(fd.get()) != kept.mark || !ReadAll(fd.get(), content) ||
+            !AsTheWriteLeftIt(content, kept)) {
             continue;
         }
-        if (!PutContent(fd.get(), kept.old) || !fd.Close()) {
+        // Once back, the old content is a completed save: no copy made before fits it again.
+        if (!PutContent(fd.get(), kept.old)) {
+            return false;
+        }
+        MarkSaved(fd.get());
+        if (::fsync(fd.get()) != 0 || !fd.Close()) {
             return false;
         }
         // Another user's copy in a sticky folder stays: it fits the file only until its next
@@ -320,6 +360,12 @@ bool SaveJournal::Recover(const QByteArray& name) {
         return true;
     }
     return true;
+}
+
+void SaveJournal::MarkSaved(int fd) {
+    const QByteArray mark =
+        QByteArray::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, '0');
+    ::fsetxattr(fd, kMark, mark.constData(), static_cast<size_t>(mark.size()), 0);
 }
 
 void SaveJournal::Forget(const QByteArray& name) {

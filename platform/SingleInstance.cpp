@@ -28,8 +28,13 @@ bool OwnPrivateFile(int fd) {
 // Opens or makes the lock file `name` in the folder `dirFd` without following a link (a link
 // must not redirect the open) and locks it when it is this user's.
 LockAnswer TryLock(int dirFd, const QByteArray& name, int* lockFd) {
-    const int fd = ::openat(dirFd, name.constData(),
-                            O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    int fd = ::openat(dirFd, name.constData(),
+                      O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    // A file system mounted read-only (a home on one) refuses even an existing file for writing;
+    // flock needs no more than reading.
+    if (fd < 0 && (errno == EROFS || errno == EACCES)) {
+        fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
     if (fd < 0) {
         return LockAnswer::NotOurs; // a link, a folder, a file this user may not open
     }

@@ -22,7 +22,8 @@ struct tInstancePlaces {
 //
 // Only a regular file of this user that no one else may open counts as a lock: a link, a folder
 // or another user's file in its place is nobody's instance, and a folder that others may enter
-// or write is not used.
+// or write is not used. A lock file from an earlier run is locked through a descriptor opened
+// for reading where it cannot be opened for writing (a home on a read-only file system).
 class SingleInstanceLock {
 public:
     SingleInstanceLock() = default;
@@ -31,7 +32,8 @@ public:
     SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
 
     // False only when another copy of this user holds one of the locks. A lock file that cannot
-    // be made anywhere tells nothing about other copies: the caller goes on, without a lock held.
+    // be made anywhere tells nothing about other copies: the caller goes on, without a lock held
+    // (Held() false), and should say that a second copy is not kept out.
     bool Acquire(const QString& identifier);
     bool Acquire(const QString& identifier, const tInstancePlaces& places);
     bool Held() const { return runtimeFd_ >= 0 || ownFd_ >= 0; }

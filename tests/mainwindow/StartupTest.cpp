@@ -18,7 +18,11 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace veltora;
 
@@ -260,6 +264,40 @@ TEST(SingleInstance, ALockFileThatCannotBeMadeIsNoOtherCopy) {
     EXPECT_TRUE(SingleInstanceLock::OwnLockPath(id, places).startsWith(cache.path()));
     SingleInstanceLock second;
     EXPECT_FALSE(second.Acquire(id, places));
+}
+
+// The real check: where no place can hold the lock, the start goes on and says so on standard
+// error, naming the place; where one can, it holds it and says nothing.
+TEST(SingleInstance, AStartThatCanHoldNoLockSaysSo) {
+    for (const bool privateFolder : {true, false}) {
+        SCOPED_TRACE(privateFolder ? "a private lock folder" : "one others may enter");
+        QTemporaryDir folder;
+        ASSERT_EQ(
+            ::chmod(QFile::encodeName(folder.path()).constData(), privateFolder ? 0700 : 0755), 0);
+        const QString said = folder.filePath(QStringLiteral("stderr"));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            qputenv(SingleInstanceLock::kInstanceFolderVariable, QFile::encodeName(folder.path()));
+            const int err = ::open(QFile::encodeName(said).constData(), O_WRONLY | O_CREAT, 0600);
+            ::_exit(err >= 0 && ::dup2(err, STDERR_FILENO) >= 0 && EnsureSingleInstance() ? 0 : 1);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the start ended";
+        QFile file(said);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(QFileInfo::exists(folder.filePath(ProductIdentifier + ".lock")), privateFolder);
+        if (privateFolder) {
+            EXPECT_EQ(text, QString());
+        } else {
+            EXPECT_EQ(text, "Veltora: no lock can be held at " +
+                                folder.filePath(ProductIdentifier + ".lock") +
+                                ": this copy runs, and a second one started now would not be "
+                                "kept out.\n");
+        }
+    }
 }
 
 TEST(StartupNotices, TextsAndButton) {

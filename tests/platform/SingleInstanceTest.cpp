@@ -1,6 +1,7 @@
 // The single-instance lock: where it lies for a user, whatever the start's environment says,
-// and what it makes of something else in its place.
+// what it makes of something else in its place, and a home on a read-only file system.
 #include "platform/SingleInstance.h"
+#include "tunerdata/FileTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 using namespace veltora;
+using namespace veltora::test;
 
 namespace {
 
@@ -385,4 +387,96 @@ TEST(SingleInstancePlaces, TheTestsFolderOfItsOwnHoldsTheLockAlone) {
     SingleInstanceLock open;
     EXPECT_TRUE(open.Acquire(kId));
     EXPECT_FALSE(open.Held()) << "a folder others may enter holds a lock";
+}
+
+// Without the runtime folder (ssh, su, sudo -u) and with the home on a file system mounted
+// read-only, the lock file of an earlier run still keeps a second start of the user out. Where
+// no earlier run made one, nothing can hold a lock: the start goes on, knowing it holds none.
+TEST(SingleInstanceReadOnlyHome, TheLockFileOfAnEarlierRunKeepsASecondCopyOut) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "skipped: the starts run as another user on a home mounted read-only, "
+                        "which takes root; the test runs as "
+                     << ::geteuid();
+    }
+    constexpr uid_t kUser = 47312;
+    QTemporaryDir top;
+    ASSERT_EQ(::chmod(QFile::encodeName(top.path()).constData(), 0755), 0);
+    const QString homes = top.filePath(QStringLiteral("homes"));
+    const QString used = homes + "/used"; // the tuner ran here before
+    const QString fresh = homes + "/fresh";
+    const QString open = homes + "/open"; // its lock file is one others may open
+    ASSERT_TRUE(QDir().mkpath(used) && QDir().mkpath(fresh) && QDir().mkpath(open));
+    for (const QString& home : {used, fresh, open}) {
+        ASSERT_EQ(::chown(QFile::encodeName(home).constData(), kUser, kUser), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(home).constData(), 0700), 0);
+    }
+    const auto placesIn = [&](const QString& home) {
+        return tInstancePlaces{top.filePath(QStringLiteral("no-runtime-folder")), home + "/.cache"};
+    };
+    // What a start makes of its lock: 0 it runs holding one, 1 it runs without, 2 it ends.
+    const auto startWith = [&](SingleInstanceLock& lock, const QString& home) {
+        return !lock.Acquire(kId, placesIn(home)) ? 2 : lock.Held() ? 0 : 1;
+    };
+    const auto start = [&](const QString& home) {
+        return [&, home] {
+            SingleInstanceLock lock;
+            return startWith(lock, home);
+        };
+    };
+    ASSERT_EQ(AsUser(kUser, {}, start(used)), 0) << "the earlier run, on a home it may write";
+    ASSERT_EQ(AsUser(kUser, {}, start(open)), 0);
+    const QString openLock = SingleInstanceLock::OwnLockPath(kId, placesIn(open));
+    ASSERT_EQ(::chmod(QFile::encodeName(openLock).constData(), 0644), 0);
+
+    const PrivateMount readOnly(homes, nullptr, nullptr);
+    if (!readOnly.Mounted()) {
+        GTEST_SKIP() << "skipped: " << readOnly.Why();
+    }
+    ASSERT_EQ(AsUser(kUser, {},
+                     [&] {
+                         const QByteArray probe = QFile::encodeName(used + "/probe");
+                         return ::open(probe.constData(), O_WRONLY | O_CREAT, 0600) < 0 &&
+                                        errno == EROFS
+                                    ? 0
+                                    : 1;
+                     }),
+              0)
+        << "the home is read-only";
+
+    // The first start holds its lock until the test closes `done`.
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t first = ::fork();
+    if (first == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const int status = AsUser(kUser, {}, [&] {
+            SingleInstanceLock lock;
+            const char answer = static_cast<char>('0' + startWith(lock, used));
+            char end = 0;
+            return ::write(ready[1], &answer, 1) == 1 && ::read(done[0], &end, 1) == 0 ? 0 : 1;
+        });
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+    }
+    ASSERT_GT(first, 0);
+    ::close(ready[1]);
+    ::close(done[0]);
+    char answer = 0;
+    EXPECT_EQ(::read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, '0') << "the first start holds no lock";
+    EXPECT_EQ(WEXITSTATUS(AsUser(kUser, {}, start(used))), 2) << "a second copy would run";
+    ::close(done[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    EXPECT_EQ(WEXITSTATUS(AsUser(kUser, {}, start(fresh))), 1)
+        << "a home that never held a lock file";
+    // Opened for reading, a lock file is still only one that nobody else may open.
+    const int held = OpenAndShareLock(openLock);
+    EXPECT_EQ(WEXITSTATUS(AsUser(kUser, {}, start(open))), 1) << "a lock others may take counted";
+    ::close(held);
 }

@@ -6,8 +6,18 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+#include <grp.h>
+#include <sched.h>
+#include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace veltora::test {
 
@@ -80,6 +90,76 @@ private:
     QTemporaryDir dir_;
     bool had_;
     QByteArray saved_;
+};
+
+// Runs the work in a child process (its files are this test's) and gives its wait status; -1
+// when it could not be run.
+inline int InChild(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(work());
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// Runs the work as the user (in the given groups) in a child process, so that this process
+// stays root, and gives its wait status; the work's own exit code 3 when the user could not be
+// taken on.
+inline int AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<int()>& work) {
+    return InChild([&] {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
+            ::setresuid(user, user, user) != 0) {
+            return 3;
+        }
+        return work();
+    });
+}
+
+// A file system mounted over a folder, in a mount namespace private to this test process (each
+// test runs in a process of its own), for the life of the object: a new one of the type with its
+// options (a small tmpfs to fill up, a ramfs that keeps no extended attribute), or, where the
+// type is null, the folder itself again, read-only. Mounting needs root: Why() tells what was
+// missing where nothing was mounted.
+class PrivateMount {
+public:
+    PrivateMount(const QString& folder, const char* type, const char* options)
+        : folder_(QFile::encodeName(folder)) {
+        if (::geteuid() != 0) {
+            why_ = "mounting needs root";
+        } else if (::unshare(CLONE_NEWNS) != 0) {
+            why_ = std::string("no private mount namespace: ") + std::strerror(errno);
+        } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            why_ = std::string("the mounts cannot be made private: ") + std::strerror(errno);
+        } else if (type != nullptr ? ::mount(type, folder_.constData(), type, MS_NOSUID | MS_NODEV,
+                                             options) != 0
+                                   : ::mount(folder_.constData(), folder_.constData(), nullptr,
+                                             MS_BIND, nullptr) != 0) {
+            why_ = std::string("no ") + (type != nullptr ? type : "bind mount") + ": " +
+                   std::strerror(errno);
+        } else {
+            mounted_ = true;
+            if (type == nullptr && ::mount(nullptr, folder_.constData(), nullptr,
+                                           MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+                why_ = std::string("no read-only mount: ") + std::strerror(errno);
+            }
+        }
+    }
+    ~PrivateMount() {
+        if (mounted_) {
+            ::umount2(folder_.constData(), MNT_DETACH);
+        }
+    }
+    PrivateMount(const PrivateMount&) = delete;
+    PrivateMount& operator=(const PrivateMount&) = delete;
+
+    bool Mounted() const { return mounted_ && why_.empty(); }
+    const std::string& Why() const { return why_; }
+
+private:
+    QByteArray folder_;
+    bool mounted_ = false;
+    std::string why_;
 };
 
 } // namespace veltora::test

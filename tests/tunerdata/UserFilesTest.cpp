@@ -6,6 +6,7 @@
 #include "platform/FileStore.h"
 #include "platform/IniFile.h"
 #include "platform/Locale.h"
+#include "support/QtPrinters.h"
 #include "tunerdata/Configuration.h"
 #include "tunerdata/OrganizerArchive.h"
 #include "tunerdata/PresetsFile.h"
@@ -15,14 +16,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sched.h>
 #include <set>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -360,41 +357,6 @@ TEST_F(UserFilesTest, AFailedFirstSaveLeavesNoFile) {
 
 namespace {
 
-// A file system of a few pages of its own, mounted over a folder in a mount namespace private
-// to this test process, so it can be filled up.
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const QString& folder)
-        : folder_(QFile::encodeName(folder)) {
-        if (::geteuid() != 0) {
-            why_ = "mounting needs root";
-        } else if (::unshare(CLONE_NEWNS) != 0) {
-            why_ = std::string("no private mount namespace: ") + std::strerror(errno);
-        } else if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                   ::mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                           "size=64k") != 0) {
-            why_ = std::string("no tmpfs: ") + std::strerror(errno);
-        } else {
-            mounted_ = true;
-        }
-    }
-    ~SmallFileSystem() {
-        if (mounted_) {
-            ::umount2(folder_.constData(), MNT_DETACH);
-        }
-    }
-    SmallFileSystem(const SmallFileSystem&) = delete;
-    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-    bool Mounted() const { return mounted_; }
-    const std::string& Why() const { return why_; }
-
-private:
-    QByteArray folder_;
-    bool mounted_ = false;
-    std::string why_;
-};
-
 // Fills the file system the file lies on, so that no further page can be had.
 void FillUp(const QString& filler) {
     QFile file(filler);
@@ -409,7 +371,8 @@ void FillUp(const QString& filler) {
 TEST_F(UserFilesTest, EveryWriterKeepsTheOldFileOnAFullDisk) {
     const QString folder = Path("small");
     ASSERT_TRUE(QDir().mkpath(folder));
-    SmallFileSystem small(folder);
+    // A file system of a few pages of its own, so it can be filled up.
+    const PrivateMount small(folder, "tmpfs", "size=64k");
     if (!small.Mounted()) {
         GTEST_SKIP() << small.Why();
     }
@@ -474,17 +437,6 @@ TEST_F(UserFilesTest, ASaveKilledOnTheWayLeavesTheOldOrTheNewFile) {
 }
 
 namespace {
-
-// Runs the work in a child process (its files are this test's) and gives its wait status; -1
-// when it could not be run.
-int InChild(const std::function<int()>& work) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(work());
-    }
-    int status = 0;
-    return child > 0 && ::waitpid(child, &status, 0) == child ? status : -1;
-}
 
 // Kills the process at the step of the store that `at` picks.
 void KillAt(const std::function<bool(StoreStep step)>& at) {
@@ -648,19 +600,6 @@ constexpr uid_t kOtherUser = 61002;
 constexpr uid_t kFolderOwner = 61003;
 // A group of the test's own; who is in it the test says (SetGroupUsersForTesting).
 constexpr gid_t kGroup = 61010;
-
-// Runs the work as the user (in the given groups) in a child process, so that this process
-// stays root, and gives its wait status; the work's own exit code 3 when the user could not be
-// taken on.
-int AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-    return InChild([&] {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
-            ::setresuid(user, user, user) != 0) {
-            return 3;
-        }
-        return work();
-    });
-}
 
 // Runs the save as kUser: 0 when it was stored, 1 when it was refused with the writer's own
 // message, 2 otherwise.
@@ -854,55 +793,87 @@ TEST_F(UserFilesTest, TheOldContentComesBackOnlyOntoTheFileAsTheCutShortSaveLeft
     }
 }
 
-// Two users of a shared program folder, both in its group, that may write the file of one of
-// them. A's save in place is cut short after its write: B's load gets A's old content back (A
-// could have written the file as it pleased), and B's save after it is not undone by A's next
-// load, whether or not B could remove A's copy (a sticky folder).
+// Two users of a shared program folder, both in its group, that may write the file: B's file or
+// root's, which neither owns and so both write in place. A's save in place is cut short after
+// its write: B's load gets A's old content back where it can see A's copy (A could have written
+// the file as it pleased), and B's save after it, of the very bytes A had been saving, is not
+// undone by A's next load, although A's copy outlives it (a sticky folder B may not remove it
+// from, or A's own state folder where the folder takes no new file).
 TEST_F(UserFilesTest, ACopyOfAnotherUserWhoMayWriteTheFileIsUsedOnceAndNeverOverALaterSave) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "the two users' saves and loads run as two users of a group: the test "
                         "takes both parts as root, and runs as "
                      << ::geteuid();
     }
-    constexpr uid_t kA = kUser;
-    constexpr uid_t kB = kOtherUser;
+    constexpr uid_t kA = 47310;
+    constexpr uid_t kB = 47311;
+    constexpr gid_t kShared = 47320;
     SetGroupUsersForTesting([](gid_t group) {
-        return group == kGroup ? std::optional<std::set<uid_t>>({kA, kB}) : std::nullopt;
+        return group == kShared ? std::optional<std::set<uid_t>>({kA, kB}) : std::nullopt;
     });
     ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
-    const QString folder = Path("shared");
-    const QByteArray shared = QFile::encodeName(folder);
+    // Each user's own state folder, for the copies of files whose folder takes no new file.
+    const auto stateOf = [this](uid_t user) { return Path("state-" + QString::number(user)); };
+    for (const uid_t user : {kA, kB}) {
+        const QByteArray state = QFile::encodeName(stateOf(user));
+        ASSERT_EQ(::mkdir(state.constData(), 0700), 0);
+        ASSERT_EQ(::chown(state.constData(), user, user), 0);
+    }
     // The work's exit code, or the signal that ended it (negative).
-    const auto as = [](uid_t user, const std::function<int()>& work) {
-        const int status = AsUser(user, {kGroup}, work);
+    const auto as = [&](uid_t user, const std::function<int()>& work) {
+        const int status = AsUser(user, {kShared}, [&] {
+            qputenv("XDG_STATE_HOME", QFile::encodeName(stateOf(user)));
+            return work();
+        });
         return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
     };
-    for (const mode_t folderMode : {02775, 03775}) {
+    struct Case {
+        const char* why;
+        mode_t folderMode;
+        uid_t fileOwner;
+        bool folderTakesNewFiles;
+    };
+    const Case cases[] = {
+        {"B's file in a group folder", 02775, kB, true},
+        {"B's file in a sticky group folder", 03775, kB, true},
+        {"root's file in a sticky group folder", 03775, 0, true},
+        {"root's file in a folder that takes no new file", 0755, 0, false},
+    };
+    const QString folder = Path("shared");
+    const QByteArray shared = QFile::encodeName(folder);
+    for (const Case& c : cases) {
         for (const Writer& w : kWriters) {
-            SCOPED_TRACE(std::string(w.name) + (folderMode & S_ISVTX ? ", sticky" : ""));
+            SCOPED_TRACE(std::string(w.name) + ", " + c.why);
             ASSERT_EQ(::mkdir(shared.constData(), 0700), 0);
-            ASSERT_EQ(::chown(shared.constData(), 0, kGroup), 0);
-            ASSERT_EQ(::chmod(shared.constData(), folderMode), 0);
+            ASSERT_EQ(::chown(shared.constData(), 0, kShared), 0);
+            ASSERT_EQ(::chmod(shared.constData(), c.folderMode), 0);
             const QString path = folder + '/' + w.file;
             const QByteArray name = QFile::encodeName(path);
             WriteBytes(path, w.longer);
-            ASSERT_EQ(::chown(name.constData(), kB, kGroup), 0);
+            ASSERT_EQ(::chown(name.constData(), c.fileOwner, kShared), 0);
             ASSERT_EQ(::chmod(name.constData(), 0660), 0);
-            const QByteArray bSaves = SavedContent(w, dir_.path(), w.longer);
+            const QByteArray saves = SavedContent(w, dir_.path(), w.longer);
 
-            // A's save: the file is B's, so it is written in place.
+            // A's save: the file is not A's, so it is written in place; it is cut short once
+            // the new bytes are in the file, whole.
             ASSERT_EQ(as(kA,
                          [&] {
-                             KillAt([](StoreStep step) { return step == StoreStep::Write; });
+                             KillAt([](StoreStep step) { return step == StoreStep::Truncate; });
                              w.save(path);
                              return 0;
                          }),
                       -SIGKILL);
-            ASSERT_NE(ReadBytes(path), w.longer);
-            struct stat copy {};
-            ASSERT_EQ(::stat((name + ".before-save").constData(), &copy), 0);
-            EXPECT_EQ(copy.st_uid, kA);
-            EXPECT_EQ(copy.st_mode & 07777, 0640u) << "read as the file is, no wider";
+            ASSERT_EQ(ReadBytes(path), saves);
+            const QString copy = c.folderTakesNewFiles
+                                     ? path + ".before-save"
+                                     : QDir(stateOf(kA) + "/Veltora")
+                                           .entryInfoList(QDir::Files | QDir::Hidden)
+                                           .value(0)
+                                           .filePath();
+            struct stat kept {};
+            ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &kept), 0) << "A's copy";
+            EXPECT_EQ(kept.st_uid, kA);
+            EXPECT_EQ(kept.st_mode & 07777, 0640u) << "read as the file is, no wider";
 
             ASSERT_EQ(as(kB,
                          [&] {
@@ -910,17 +881,26 @@ TEST_F(UserFilesTest, ACopyOfAnotherUserWhoMayWriteTheFileIsUsedOnceAndNeverOver
                              return 0;
                          }),
                       0);
-            EXPECT_EQ(ReadBytes(path), w.longer) << "B's load puts A's old content back";
+            if (c.folderTakesNewFiles) {
+                EXPECT_EQ(ReadBytes(path), w.longer) << "B's load puts A's old content back";
+            }
             ASSERT_EQ(as(kB, [&] { return w.save(path).isEmpty() ? 0 : 1; }), 0);
-            EXPECT_EQ(ReadBytes(path), bSaves);
+            ASSERT_EQ(ReadBytes(path), saves) << "B's save wrote what A's had been writing";
+            const bool copyOutlivesIt = (c.folderMode & S_ISVTX) != 0 || !c.folderTakesNewFiles;
+            EXPECT_EQ(QFileInfo::exists(copy), copyOutlivesIt);
             ASSERT_EQ(as(kA,
                          [&] {
                              w.load(path);
                              return 0;
                          }),
                       0);
-            EXPECT_EQ(ReadBytes(path), bSaves) << "A's next load leaves B's save";
+            EXPECT_EQ(ReadBytes(path), saves) << "A's next load leaves B's save";
+            struct stat now {};
+            ASSERT_EQ(::stat(name.constData(), &now), 0);
+            EXPECT_EQ(now.st_uid, c.fileOwner);
             QDir(folder).removeRecursively();
+            QDir(stateOf(kA) + "/Veltora").removeRecursively();
+            QDir(stateOf(kB) + "/Veltora").removeRecursively();
         }
     }
 }
