@@ -1,6 +1,7 @@
 // The capability layer for real, on a copy of a small executable. Needs root and a file system
 // that stores file capabilities; otherwise the tests skip and say why.
 #include "platform/PortAccessService.h"
+#include "support/RunAs.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,25 +47,6 @@ bool SetFileCapsText(const QString& file, const char* text) {
 constexpr uid_t kUserA = 47113;
 constexpr uid_t kUserB = 47114;
 constexpr gid_t kProjectGroup = 47120;
-
-// Runs `act` in a child process as `uid` (its own group, and `group` besides when given) and
-// answers its exit code; -1 when it did not end normally.
-int RunAs(uid_t uid, gid_t group, const std::function<int()>& act) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const gid_t groups[] = {group};
-        if (::setgroups(group != 0 ? 1 : 0, groups) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0) {
-            ::_exit(100);
-        }
-        ::_exit(act());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
 
 struct stat StatOf(const QString& path) {
     struct stat st {};
@@ -239,7 +221,7 @@ TEST_F(TwoUsersPortAccessTest, TheCapableFileIsRootsAloneUntilItIsRemoved) {
 
     // A's mapped write: the file does not open for writing at all.
     const QByteArray name = QFile::encodeName(tuner_);
-    EXPECT_EQ(RunAs(kUserA, 0,
+    EXPECT_EQ(RunAs(kUserA, kUserA, {},
                     [&name] {
                         const int fd = ::open(name.constData(), O_RDWR);
                         if (fd < 0) {
@@ -263,7 +245,8 @@ TEST_F(TwoUsersPortAccessTest, TheCapableFileIsRootsAloneUntilItIsRemoved) {
     EXPECT_EQ(back.st_gid, kUserA);
     EXPECT_EQ(back.st_mode & 07777, 0775u);
     // And a rebuild (a new file in A's folder) is A's business again.
-    EXPECT_EQ(RunAs(kUserA, 0, [&name] { return ::open(name.constData(), O_RDWR) >= 0 ? 0 : 1; }),
+    EXPECT_EQ(RunAs(kUserA, kUserA, {},
+                    [&name] { return ::open(name.constData(), O_RDWR) >= 0 ? 0 : 1; }),
               0);
 }
 
@@ -303,7 +286,7 @@ TEST_F(TwoUsersPortAccessTest, ARenameAboveTheFileAfterTheCheckChangesNothing) {
     const QByteArray away = QFile::encodeName(group + "/moved");
     const QByteArray theirs = QFile::encodeName(tuner);
     const QByteArray program = QFile::encodeName(executable_);
-    ASSERT_EQ(RunAs(kUserB, kProjectGroup,
+    ASSERT_EQ(RunAs(kUserB, kUserB, {kProjectGroup},
                     [&] {
                         if (::rename(from.constData(), away.constData()) != 0 ||
                             ::mkdir(from.constData(), 0755) != 0) {
