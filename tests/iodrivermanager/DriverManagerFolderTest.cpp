@@ -17,6 +17,8 @@ namespace {
 
 constexpr uid_t kCheckoutUser = 47115; // uids without an account
 constexpr uid_t kThirdUser = 47116;
+// A gid without a group: nobody's own private group, whoever the lists show in it.
+constexpr gid_t kDirectoryGroup = 47220;
 
 // A program folder (beside a shared one) as a test lays it out.
 struct Layout {
@@ -101,6 +103,19 @@ const RefusalCase kCases[] = {
          return SetFolder(l.group, 02775) && SetFolder(l.folder, 0755) && Make(Tuner(l), 0755);
      },
      [](const Layout& l) { return l.group; }, "which holds uid 47116", true, true},
+    // The lists show the user alone in the group, which is not the user's own: users of a
+    // directory, or given the group at login, may be in it too.
+    {"ACheckoutInAGroupFolderWhoseListsShowTheUserAlone", true,
+     [](const Layout& l) {
+         return SetFolder(l.group, 02775) &&
+                ::chown(QFile::encodeName(l.group).constData(), static_cast<uid_t>(-1),
+                        kDirectoryGroup) == 0 &&
+                SetFolder(l.folder, 0755) && Make(Tuner(l), 0755);
+     },
+     [](const Layout& l) { return l.group; },
+     "can be written by the group 47220, which may hold users that the system's lists do not "
+     "show",
+     false, true},
     // Every other name of the file would get the capability too.
     {"ATunerWithASecondName", false,
      [](const Layout& l) {
