@@ -17,6 +17,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace veltora::test {
@@ -265,6 +266,46 @@ TEST_F(TwoUsersPortAccessTest, AFileStillOpenForWritingGetsNothing) {
     EXPECT_EQ(StatOf(tuner_).st_mode & 07777, 0775u);
     ::munmap(map, 4096);
     EXPECT_EQ(service.Create(), 0) << "once it is closed, the grant goes ahead";
+    EXPECT_EQ(service.Delete(), 0);
+}
+
+// A second name of the file made while "Install and start" runs: by A before the owner change,
+// or once the file is root's (when only root may make one). The install is undone.
+TEST_F(TwoUsersPortAccessTest, ASecondNameMadeDuringTheInstallUndoesIt) {
+    struct Case {
+        const char* why;
+        InstallStep step;
+        uid_t maker;
+    };
+    const Case cases[] = {
+        {"A's name before the owner change", InstallStep::NamesCounted, kUserA},
+        {"a name once the file is root's", InstallStep::MadeRootsAlone, 0},
+    };
+    const QByteArray name = QFile::encodeName(tuner_);
+    const QByteArray second = QFile::encodeName(checkout_ + "/second");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RawIoCapabilityService service(tuner_);
+        int made = -1;
+        SetInstallStepForTesting([&](InstallStep step) {
+            if (step == c.step) {
+                made = RunAs(c.maker, c.maker, {}, [&] {
+                    return ::link(name.constData(), second.constData()) == 0 ? 0 : 1;
+                });
+            }
+        });
+        EXPECT_EQ(service.Create(), EMLINK);
+        SetInstallStepForTesting({});
+        EXPECT_EQ(made, 0) << "the second name could not be made";
+        EXPECT_EQ(FileCapsText(tuner_), "");
+        const struct stat back = StatOf(tuner_);
+        EXPECT_EQ(back.st_uid, kUserA);
+        EXPECT_EQ(back.st_mode & 07777, 0775u);
+        EXPECT_LT(::getxattr(name.constData(), "trusted.veltora.former-owner", nullptr, 0), 0);
+        ::unlink(second.constData());
+    }
+    RawIoCapabilityService service(tuner_);
+    EXPECT_EQ(service.Create(), 0) << "with one name again, the grant goes ahead";
     EXPECT_EQ(service.Delete(), 0);
 }
 
