@@ -69,7 +69,10 @@ QString ChangeFailureText(int error, const char* text) {
     }
     if (error == EMLINK) {
         return QStringLiteral("veltora has more than one name (hard links), and each would get "
-                              "CAP_SYS_RAWIO: nothing was changed. Remove its other names.");
+                              "CAP_SYS_RAWIO: nothing was changed. Remove its other names and "
+                              "press \"Install and start\" again, or give veltora a file of its "
+                              "own (copy it, and rename the copy to veltora) and start "
+                              "IoDriverManager again.");
     }
     return QString::fromLatin1(text);
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -24,10 +25,6 @@ QString TunerFileProblem(const QString& tuner, int tunerFd, const std::set<uid_t
     }
     if (!S_ISREG(opened.st_mode)) {
         return QStringLiteral("is not a program file");
-    }
-    if (opened.st_nlink != 1) {
-        // Every other name of the file would get the capability too.
-        return QStringLiteral("has %1 names (hard links)").arg(opened.st_nlink);
     }
     if (const QString reason = DescriptorWritableByOthers(tunerFd, trusted, groupUsers);
         !reason.isEmpty()) {
@@ -55,6 +52,31 @@ QString Refusal(const QString& place, const QString& reason, const std::set<uid_
         .arg(place, reason, keepers);
 }
 
+// A path as the shell takes it back.
+QString ShellWord(const QString& path) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9/._+-]+$"));
+    if (plain.match(path).hasMatch()) {
+        return path;
+    }
+    QString quoted = path;
+    return QLatin1Char('\'') + quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
+           QLatin1Char('\'');
+}
+
+// Every name of the file would get the capability, wherever it is and whoever may change the
+// folder it is in: the other names go, or the tuner gets a file of its own under its name.
+QString OtherNamesRefusal(const QString& tuner, nlink_t names) {
+    const QString file = ShellWord(tuner);
+    const QString copy = ShellWord(tuner + QStringLiteral(".new"));
+    return QStringLiteral(
+               "IoDriverManager: not started: %1 has %2 names (hard links), and every one of them "
+               "would get CAP_SYS_RAWIO. Remove its other names, or give it a file of its own "
+               "(the other names keep the old one): cp %3 %4 && mv %4 %3")
+        .arg(tuner)
+        .arg(names)
+        .arg(file, copy);
+}
+
 } // namespace
 
 QString FolderRefusal(const QString& program, const QString& tuner, int tunerFd,
@@ -79,6 +101,9 @@ QString FolderRefusal(const QString& program, const QString& tuner, int tunerFd,
         }
     }
     if (tunerFd >= 0) {
+        if (S_ISREG(opened.st_mode) && opened.st_nlink != 1) {
+            return OtherNamesRefusal(tunerFile, opened.st_nlink);
+        }
         if (const QString problem = TunerFileProblem(tunerFile, tunerFd, trusted, groupUsers);
             !problem.isEmpty()) {
             return Refusal(tunerFile, problem, trusted);

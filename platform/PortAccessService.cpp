@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace veltora {
 
@@ -125,6 +126,26 @@ int MakeRootsAlone(int fd) {
     return 0;
 }
 
+// The file has no name but the one it is used by: every other name would carry the capability.
+int OneName(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return LastError();
+    }
+    return st.st_nlink == 1 ? 0 : EMLINK;
+}
+
+std::function<void(InstallStep)>& InstallStepAct() {
+    static std::function<void(InstallStep)> act;
+    return act;
+}
+
+void AtStep(InstallStep step) {
+    if (InstallStepAct()) {
+        InstallStepAct()(step);
+    }
+}
+
 // A program that opened the file for writing before it became root's (a shared mapping among
 // them) could still change it. A read lease is refused while any such descriptor exists.
 int NoWriters(int fd) {
@@ -160,6 +181,10 @@ int GrantTimerAndSpeaker(std::unique_ptr<PortGrant>* grant) {
 }
 
 } // namespace
+
+void SetInstallStepForTesting(std::function<void(InstallStep step)> act) {
+    InstallStepAct() = std::move(act);
+}
 
 RawIoCapabilityService::RawIoCapabilityService(QString executable)
     : executable_(std::move(executable)) {
@@ -217,8 +242,8 @@ int RawIoCapabilityService::Create() {
     if (!S_ISREG(st.st_mode)) {
         return EINVAL;
     }
-    if (st.st_nlink != 1) {
-        return EMLINK; // another name of the file would carry the capability as well
+    if (const int error = OneName(fd_); error != 0) {
+        return error;
     }
     Caps caps;
     if (const int error = ReadFileCaps(fd_, &caps); error != 0) {
@@ -228,9 +253,16 @@ int RawIoCapabilityService::Create() {
         return EEXIST;
     }
     // The owner change takes every file capability away: the set is written afterwards.
+    AtStep(InstallStep::NamesCounted);
     int error = MakeRootsAlone(fd_);
     if (error == 0) {
+        AtStep(InstallStep::MadeRootsAlone);
         error = NoWriters(fd_);
+    }
+    if (error == 0) {
+        // Counted again: until the file was root's its owner could still give it another name;
+        // now only root can (the kernel's protected hard links).
+        error = OneName(fd_);
     }
     if (error == 0) {
         const bool effective = AnyEffective(caps.get());

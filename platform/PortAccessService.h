@@ -3,6 +3,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace veltora {
@@ -41,6 +42,13 @@ public:
 // Answers of RawIoCapabilityService beyond the system's own errors.
 constexpr int kFileReplaced = ESTALE;        // the name leads to another file than the one opened
 constexpr int kFileOpenForWriting = ETXTBSY; // a program may still write the file
+
+// The steps of RawIoCapabilityService::Create where a test may act on the file in between.
+enum class InstallStep {
+    NamesCounted,   // the names are counted, the file is still its owner's
+    MadeRootsAlone, // the file is root's and writable by root alone
+};
+void SetInstallStepForTesting(std::function<void(InstallStep step)> act);
 
 // CAP_SYS_RAWIO on the tuner's executable, managed through libcap. The file is opened once, when
 // the service is made, and every read and change goes through that descriptor, after confirming

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -48,6 +49,26 @@ QString GroupName(gid_t gid) {
     return group != nullptr ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid);
 }
 
+// The user whose own private group this is, as the system's lists show it: the group has the
+// user's name, it is the user's primary group and lists no other member.
+std::optional<uid_t> PrivateGroupOwner(gid_t gid) {
+    const struct group* group = ::getgrgid(gid);
+    if (group == nullptr) {
+        return std::nullopt;
+    }
+    const QByteArray name(group->gr_name); // getpwnam may reuse the group's storage
+    for (char** member = group->gr_mem; member != nullptr && *member != nullptr; ++member) {
+        if (name != *member) {
+            return std::nullopt;
+        }
+    }
+    const struct passwd* user = ::getpwnam(name.constData());
+    if (user == nullptr || user->pw_gid != gid) {
+        return std::nullopt;
+    }
+    return user->pw_uid;
+}
+
 // An access control list beyond the mode bits: with one, the group bits are its mask, and
 // named users and groups may write within it.
 bool HasAccessAcl(const QByteArray& path) {
@@ -84,6 +105,16 @@ QString StatWritableByOthers(const struct stat& st, const std::function<bool()>&
             return QStringLiteral("can be written by the group %1, which holds %2")
                 .arg(GroupName(st.st_gid), UserName(user));
         }
+    }
+    // The lists show who is in a group, never that nobody else is: accounts of a directory
+    // (LDAP, a domain) and groups given at login appear in none of them. Only a trusted user's
+    // own private group holds that user alone.
+    const std::optional<uid_t> owner = PrivateGroupOwner(st.st_gid);
+    if (!owner || !trusted.contains(*owner) ||
+        std::any_of(users->begin(), users->end(), [&](uid_t user) { return user != *owner; })) {
+        return QStringLiteral("can be written by the group %1, which may hold users that the "
+                              "system's lists do not show")
+            .arg(GroupName(st.st_gid));
     }
     return {};
 }

@@ -9,15 +9,18 @@
 
 namespace veltora {
 
-// The users of a group: its listed members and every user whose primary group it is, as the
-// system's user and group databases list them. Nothing when the group is unknown or names a
-// member without an account: then nobody can say who is in it.
+// The users of a group that the system's user and group databases list: its listed members and
+// every user whose primary group it is. Nothing when the group is unknown or names a member
+// without an account. The lists never show that nobody else is in it (accounts of a directory,
+// groups given at login).
 using GroupUsers = std::function<std::optional<std::set<uid_t>>(gid_t)>;
 GroupUsers SystemGroupUsers();
 
 // Why a user other than root and `trusted` may change the file or folder at `path` (its owner
-// is another user, everybody may write it, a group that holds another user may, or an access
-// control list lets some user or group write it); empty when nobody else may. The path itself is
+// is another user, everybody may write it, a group may that is not the own private group of a
+// trusted user (its gid that user's primary group, its name the user's name, no other member
+// listed), or an access control list lets some user or group write it); empty when nobody else
+// may. The path itself is
 // looked at, not a link's target. A path that cannot be read counts as changeable by others.
 QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
                          const GroupUsers& groupUsers = SystemGroupUsers());

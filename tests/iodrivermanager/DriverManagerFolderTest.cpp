@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr uid_t kCheckoutUser = 47115; // uids without an account
 constexpr uid_t kThirdUser = 47116;
+// A gid without a group: nobody's own private group, whoever the lists show in it.
+constexpr gid_t kDirectoryGroup = 47220;
 
 // A program folder (beside a shared one) as a test lays it out.
 struct Layout {
@@ -101,6 +104,19 @@ const RefusalCase kCases[] = {
          return SetFolder(l.group, 02775) && SetFolder(l.folder, 0755) && Make(Tuner(l), 0755);
      },
      [](const Layout& l) { return l.group; }, "which holds uid 47116", true, true},
+    // The lists show the user alone in the group, which is not the user's own: users of a
+    // directory, or given the group at login, may be in it too.
+    {"ACheckoutInAGroupFolderWhoseListsShowTheUserAlone", true,
+     [](const Layout& l) {
+         return SetFolder(l.group, 02775) &&
+                ::chown(QFile::encodeName(l.group).constData(), static_cast<uid_t>(-1),
+                        kDirectoryGroup) == 0 &&
+                SetFolder(l.folder, 0755) && Make(Tuner(l), 0755);
+     },
+     [](const Layout& l) { return l.group; },
+     "can be written by the group 47220, which may hold users that the system's lists do not "
+     "show",
+     false, true},
     // Every other name of the file would get the capability too.
     {"ATunerWithASecondName", false,
      [](const Layout& l) {
@@ -108,7 +124,7 @@ const RefusalCase kCases[] = {
                 ::link(QFile::encodeName(Tuner(l)).constData(),
                        QFile::encodeName(l.folder + QStringLiteral("/other")).constData()) == 0;
      },
-     Tuner, "has 2 names"},
+     Tuner, "has 2 names (hard links), and every one of them would get CAP_SYS_RAWIO"},
     // After "Install and start": the tuner is root's, the checkout still the user's.
     {"AGrantedTunerInTheUsersCheckout", true,
      [](const Layout& l) {
@@ -164,5 +180,49 @@ INSTANTIATE_TEST_SUITE_P(Layouts, FolderRefusalTest, ::testing::ValuesIn(kCases)
                          [](const ::testing::TestParamInfo<RefusalCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// A tuner with more names (the end-to-end tests' hard links, say): the message names the
+// count and what to do, nothing of folders, and what it says to run gives the tuner one name.
+TEST(OtherNamesTest, ATunerWithOtherNamesIsToldHowToGetOne) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("it's a build"));
+    ASSERT_TRUE(QDir().mkpath(folder) && SetFolder(folder, 0755));
+    const QString program = QDir(folder).filePath(QStringLiteral("IoDriverManager"));
+    const QString tuner = QDir(folder).filePath(QStringLiteral("veltora"));
+    ASSERT_TRUE(Make(program, 0755) && Make(tuner, 0755));
+    for (const char* other : {"run/one", "run/two"}) {
+        ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("run")));
+        ASSERT_EQ(::link(QFile::encodeName(tuner).constData(),
+                         QFile::encodeName(QDir(folder).filePath(other)).constData()),
+                  0);
+    }
+    const auto refusal = [&] {
+        const int fd = ::open(QFile::encodeName(tuner).constData(), O_RDONLY | O_CLOEXEC);
+        const QString said = FolderRefusal(program, tuner, fd);
+        ::close(fd);
+        return said;
+    };
+
+    const QString said = refusal();
+    const QString command =
+        QStringLiteral("cp '%1' '%1.new' && mv '%1.new' '%1'")
+            .arg(QString(tuner).replace(QStringLiteral("'"), QStringLiteral("'\\''")));
+    EXPECT_EQ(said, QStringLiteral("IoDriverManager: not started: %1 has 3 names (hard links), "
+                                   "and every one of them would get CAP_SYS_RAWIO. Remove its "
+                                   "other names, or give it a file of its own (the other names "
+                                   "keep the old one): %2")
+                        .arg(tuner, command));
+    EXPECT_FALSE(said.contains(QStringLiteral("folder")));
+
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(shell.waitForFinished(30000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_EQ(refusal(), QString());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(tuner).constData(), &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);
+    EXPECT_TRUE((st.st_mode & S_IXUSR) != 0) << "the copy is no program any more";
+}
 
 } // namespace veltora::test

@@ -180,7 +180,9 @@ TEST_F(DriverManagerTest, InstallStartsTheServiceOrKeepsItInstalledAndStopped) {
          EMLINK,
          0,
          "veltora has more than one name (hard links), and each would get CAP_SYS_RAWIO: nothing "
-         "was changed. Remove its other names.",
+         "was changed. Remove its other names and press \"Install and start\" again, or give "
+         "veltora a file of its own (copy it, and rename the copy to veltora) and start "
+         "IoDriverManager again.",
          State::NotInstalled,
          {"create"}},
     };

@@ -6,7 +6,8 @@
 // the tuner, run by its user, starts without loading one from a folder that others may change.
 // In a folder of the tuner's user the plugin loads in the tuner, as it always did. Whatever is
 // put into a folder that a program does not search, at its start or later, never loads there.
-// Needs root (to play the two users); skipped, saying why, otherwise.
+// IoDriverManager, run as root, neither loads a character set converter that the caller's
+// environment names. Needs root (to play the two users); skipped, saying why, otherwise.
 #include "support/BuildSpeed.h"
 #include "support/QtPrinters.h"
 
@@ -24,7 +25,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(VELTORA_PROGRAM) && defined(VELTORA_IODRIVERMANAGER) && defined(VELTORA_PROBE_PLUGIN)
+#if defined(VELTORA_PROGRAM) && defined(VELTORA_IODRIVERMANAGER) &&                                \
+    defined(VELTORA_PROBE_PLUGIN) && defined(VELTORA_PROBE_CONVERTER)
 
 namespace veltora::test {
 namespace {
@@ -92,6 +94,33 @@ bool MakeFolder(const QString& path, uid_t uid, mode_t mode) {
 
 bool Copy(const QString& from, const QString& to, uid_t uid, mode_t mode) {
     return QFile::copy(from, to) && Own(to, uid, mode);
+}
+
+// Polls until the condition holds or the bound (sanitizer builds allowed for) runs out.
+bool Within(QProcess& process, int seconds, const std::function<bool()>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > seconds * 1000LL * kSlowBuildFactor) {
+            return false;
+        }
+        process.waitForFinished(50);
+    }
+    return true;
+}
+
+// The program has made its application object (Qt's platform plugin is in) and waits for events
+// in its loop: whatever it loads at its start is loaded by then.
+bool UpAndWaiting(const QProcess& process) {
+    const qint64 pid = process.processId();
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly) || !maps.readAll().contains("libqoffscreen") ||
+        !call.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray number = call.readAll().split(' ').value(0);
+    return number == "7" || number == "271"; // poll, ppoll
 }
 
 class ProgramFolder : public ::testing::TestWithParam<Placing> {
@@ -192,34 +221,8 @@ protected:
         ASSERT_TRUE(process_.waitForStarted(5000)) << command.join(' ').toStdString();
     }
 
-    // Polls until the condition holds or the bound (sanitizer builds allowed for) runs out.
-    bool Within(int seconds, const std::function<bool()>& condition) {
-        QElapsedTimer clock;
-        clock.start();
-        while (!condition()) {
-            if (clock.elapsed() > seconds * 1000LL * kSlowBuildFactor) {
-                return false;
-            }
-            process_.waitForFinished(50);
-        }
-        return true;
-    }
-
     bool Loaded() const { return QFileInfo::exists(mark_); }
 
-    // The program has made its application object (Qt's platform plugin is in) and waits for
-    // events in its loop: whatever it loads at its start is loaded by then.
-    bool UpAndWaiting() const {
-        const qint64 pid = process_.processId();
-        QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
-        QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
-        if (!maps.open(QIODevice::ReadOnly) || !maps.readAll().contains("libqoffscreen") ||
-            !call.open(QIODevice::ReadOnly)) {
-            return false;
-        }
-        const QByteArray number = call.readAll().split(' ').value(0);
-        return number == "7" || number == "271"; // poll, ppoll
-    }
     QString Program(const char* name) const { return QDir(folder_).filePath(name); }
 
     QTemporaryDir base_;
@@ -250,7 +253,8 @@ TEST_P(ProgramFolder, IoDriverManagerRunsOnlyFromAFolderOnlyRootAndTheTunersUser
         EXPECT_TRUE(said.startsWith(QStringLiteral("IoDriverManager: not started: ") + expected))
             << said.toStdString();
     } else {
-        EXPECT_TRUE(Within(15, [this] { return UpAndWaiting(); })) << "it did not start";
+        EXPECT_TRUE(Within(process_, 15, [this] { return UpAndWaiting(process_); }))
+            << "it did not start";
         EXPECT_EQ(process_.state(), QProcess::Running);
     }
     EXPECT_FALSE(Loaded()) << "a plugin ran as root";
@@ -267,7 +271,7 @@ TEST_P(ProgramFolder, TheTunerLoadsNoPluginFromAFolderAnotherUserMayChange) {
     const auto locked = [this] {
         return !QDir(runtime_).entryList({QStringLiteral("*.lock")}, QDir::Files).isEmpty();
     };
-    ASSERT_TRUE(Within(20, locked)) << "the tuner did not start";
+    ASSERT_TRUE(Within(process_, 20, locked)) << "the tuner did not start";
     EXPECT_EQ(process_.state(), QProcess::Running);
     const QString said = QString::fromLocal8Bit(process_.readAllStandardError());
     switch (GetParam().folder) {
@@ -297,6 +301,119 @@ INSTANTIATE_TEST_SUITE_P(Placings, ProgramFolder, ::testing::ValuesIn(kPlacings)
                          [](const ::testing::TestParamInfo<Placing>& info) {
                              return std::string(info.param.name);
                          });
+
+namespace {
+
+// A character set of the test's own, which only the probe converter serves: byte n is U+00nn.
+QByteArray ProbeCharmap() {
+    QByteArray map = "<code_set_name> VELTORAPROBE\n<comment_char> %\n<escape_char> /\n"
+                     "<mb_cur_min> 1\n<mb_cur_max> 1\nCHARMAP\n";
+    for (int byte = 0; byte < 256; ++byte) {
+        map += "<U" + QByteArray::number(byte, 16).rightJustified(4, '0').toUpper() + "> /x" +
+               QByteArray::number(byte, 16).rightJustified(2, '0') + '\n';
+    }
+    return map + "END CHARMAP\n";
+}
+
+bool Write(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A language whose system messages the C library translates here; empty: none.
+QString TranslatedLanguage() {
+    for (const QString& language : QDir(QStringLiteral("/usr/share/locale"))
+                                       .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (language.size() == 2 &&
+            QFileInfo::exists(
+                QStringLiteral("/usr/share/locale/%1/LC_MESSAGES/libc.mo").arg(language))) {
+            return language;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+// sudo -E passes on what the caller set: a locale of the caller's (LOCPATH) in a character set
+// that only the caller's converter (GCONV_PATH) serves, and a TMPDIR that makes Qt report a
+// system error at start, in that locale's language. IoDriverManager, run as root, loads nothing
+// of it: it runs in an environment of its own, with a locale the system has.
+TEST(RootEnvironment, IoDriverManagerTakesNoConverterOrLocaleFromTheCaller) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "skipped: IoDriverManager builds its own environment only as root, and "
+                        "the test runs as "
+                     << ::geteuid();
+    }
+    const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+    const QString language = TranslatedLanguage();
+    if (localedef.isEmpty() || language.isEmpty()) {
+        GTEST_SKIP() << "skipped: needs localedef and translated system messages (libc-l10n) "
+                        "to make the converter's load show";
+    }
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QDir dir(base.path());
+    ASSERT_TRUE(Own(base.path(), 0, 0755));
+    ASSERT_TRUE(dir.mkpath(QStringLiteral("program")) && dir.mkpath(QStringLiteral("gconv")) &&
+                dir.mkpath(QStringLiteral("locales")));
+    const QString program = dir.filePath(QStringLiteral("program/IoDriverManager"));
+    ASSERT_TRUE(Copy(QString::fromLocal8Bit(VELTORA_IODRIVERMANAGER), program, 0, 0755));
+    const QString converter = dir.filePath(QStringLiteral("gconv/VELTORAPROBE.so"));
+    ASSERT_TRUE(Copy(QString::fromLocal8Bit(VELTORA_PROBE_CONVERTER), converter, 0, 0755));
+    ASSERT_TRUE(Write(dir.filePath(QStringLiteral("gconv/gconv-modules")),
+                      "module VELTORAPROBE// INTERNAL VELTORAPROBE 1\n"
+                      "module INTERNAL VELTORAPROBE// VELTORAPROBE 1\n"));
+    ASSERT_TRUE(Write(dir.filePath(QStringLiteral("charmap")), ProbeCharmap()));
+    ASSERT_TRUE(Write(dir.filePath(QStringLiteral("source")),
+                      "LC_CTYPE\nEND LC_CTYPE\nLC_MESSAGES\nyesexpr \"^[yY]\"\n"
+                      "noexpr \"^[nN]\"\nEND LC_MESSAGES\n"));
+    const QString locale = language + QStringLiteral("_XX");
+    QProcess define;
+    define.start(localedef, {QStringLiteral("-c"), QStringLiteral("-i"),
+                             dir.filePath(QStringLiteral("source")), QStringLiteral("-f"),
+                             dir.filePath(QStringLiteral("charmap")),
+                             dir.filePath(QStringLiteral("locales/") + locale)});
+    ASSERT_TRUE(define.waitForFinished(60000 * kSlowBuildFactor));
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("locales/%1/LC_CTYPE").arg(locale))))
+        << define.readAllStandardError().toStdString();
+    const QString notAFolder = dir.filePath(QStringLiteral("not-a-folder"));
+    ASSERT_TRUE(Write(notAFolder, ""));
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys()) {
+        if (name.startsWith(QLatin1String("QT_")) || name.startsWith(QLatin1String("XDG_")) ||
+            name.startsWith(QLatin1String("LC_"))) {
+            env.remove(name);
+        }
+    }
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("GCONV_PATH"), dir.filePath(QStringLiteral("gconv")));
+    env.insert(QStringLiteral("LOCPATH"), dir.filePath(QStringLiteral("locales")));
+    env.insert(QStringLiteral("LANG"), locale);
+    env.insert(QStringLiteral("TMPDIR"), notAFolder);
+    QProcess manager;
+    manager.setProcessEnvironment(env);
+    manager.start(program, {});
+    ASSERT_TRUE(manager.waitForStarted(5000));
+    const bool up = Within(manager, 15, [&] { return UpAndWaiting(manager); });
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(manager.processId()));
+    const QList<QByteArray> running =
+        environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0') : QList<QByteArray>();
+    manager.kill();
+    manager.waitForFinished(5000);
+    ASSERT_TRUE(up) << "it did not start: " << manager.readAllStandardError().toStdString();
+
+    EXPECT_FALSE(QFileInfo::exists(converter + QStringLiteral(".loaded")))
+        << "the caller's converter ran as root";
+    EXPECT_TRUE(running.contains("LANG=C.UTF-8"));
+    EXPECT_TRUE(running.contains("QT_QPA_PLATFORM=offscreen"));
+    for (const QByteArray& entry : running) {
+        EXPECT_FALSE(entry.startsWith("GCONV_PATH=") || entry.startsWith("LOCPATH=") ||
+                     entry.startsWith("TMPDIR="))
+            << entry.toStdString();
+    }
+}
 
 } // namespace veltora::test
 

@@ -1,6 +1,7 @@
 // The capability layer for real, on a copy of a small executable. Needs root and a file system
 // that stores file capabilities; otherwise the tests skip and say why.
 #include "platform/PortAccessService.h"
+#include "support/RunAs.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace veltora::test {
@@ -46,25 +48,6 @@ bool SetFileCapsText(const QString& file, const char* text) {
 constexpr uid_t kUserA = 47113;
 constexpr uid_t kUserB = 47114;
 constexpr gid_t kProjectGroup = 47120;
-
-// Runs `act` in a child process as `uid` (its own group, and `group` besides when given) and
-// answers its exit code; -1 when it did not end normally.
-int RunAs(uid_t uid, gid_t group, const std::function<int()>& act) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const gid_t groups[] = {group};
-        if (::setgroups(group != 0 ? 1 : 0, groups) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0) {
-            ::_exit(100);
-        }
-        ::_exit(act());
-    }
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
 
 struct stat StatOf(const QString& path) {
     struct stat st {};
@@ -239,7 +222,7 @@ TEST_F(TwoUsersPortAccessTest, TheCapableFileIsRootsAloneUntilItIsRemoved) {
 
     // A's mapped write: the file does not open for writing at all.
     const QByteArray name = QFile::encodeName(tuner_);
-    EXPECT_EQ(RunAs(kUserA, 0,
+    EXPECT_EQ(RunAs(kUserA, kUserA, {},
                     [&name] {
                         const int fd = ::open(name.constData(), O_RDWR);
                         if (fd < 0) {
@@ -263,7 +246,8 @@ TEST_F(TwoUsersPortAccessTest, TheCapableFileIsRootsAloneUntilItIsRemoved) {
     EXPECT_EQ(back.st_gid, kUserA);
     EXPECT_EQ(back.st_mode & 07777, 0775u);
     // And a rebuild (a new file in A's folder) is A's business again.
-    EXPECT_EQ(RunAs(kUserA, 0, [&name] { return ::open(name.constData(), O_RDWR) >= 0 ? 0 : 1; }),
+    EXPECT_EQ(RunAs(kUserA, kUserA, {},
+                    [&name] { return ::open(name.constData(), O_RDWR) >= 0 ? 0 : 1; }),
               0);
 }
 
@@ -285,6 +269,46 @@ TEST_F(TwoUsersPortAccessTest, AFileStillOpenForWritingGetsNothing) {
     EXPECT_EQ(service.Delete(), 0);
 }
 
+// A second name of the file made while "Install and start" runs: by A before the owner change,
+// or once the file is root's (when only root may make one). The install is undone.
+TEST_F(TwoUsersPortAccessTest, ASecondNameMadeDuringTheInstallUndoesIt) {
+    struct Case {
+        const char* why;
+        InstallStep step;
+        uid_t maker;
+    };
+    const Case cases[] = {
+        {"A's name before the owner change", InstallStep::NamesCounted, kUserA},
+        {"a name once the file is root's", InstallStep::MadeRootsAlone, 0},
+    };
+    const QByteArray name = QFile::encodeName(tuner_);
+    const QByteArray second = QFile::encodeName(checkout_ + "/second");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RawIoCapabilityService service(tuner_);
+        int made = -1;
+        SetInstallStepForTesting([&](InstallStep step) {
+            if (step == c.step) {
+                made = RunAs(c.maker, c.maker, {}, [&] {
+                    return ::link(name.constData(), second.constData()) == 0 ? 0 : 1;
+                });
+            }
+        });
+        EXPECT_EQ(service.Create(), EMLINK);
+        SetInstallStepForTesting({});
+        EXPECT_EQ(made, 0) << "the second name could not be made";
+        EXPECT_EQ(FileCapsText(tuner_), "");
+        const struct stat back = StatOf(tuner_);
+        EXPECT_EQ(back.st_uid, kUserA);
+        EXPECT_EQ(back.st_mode & 07777, 0775u);
+        EXPECT_LT(::getxattr(name.constData(), "trusted.veltora.former-owner", nullptr, 0), 0);
+        ::unlink(second.constData());
+    }
+    RawIoCapabilityService service(tuner_);
+    EXPECT_EQ(service.Create(), 0) << "with one name again, the grant goes ahead";
+    EXPECT_EQ(service.Delete(), 0);
+}
+
 // B renames A's checkout, which lies in a folder of their group, and puts a folder of B's own
 // with B's own veltora under the old name: the service, made on A's file before, gives neither
 // file anything and says so.
@@ -303,7 +327,7 @@ TEST_F(TwoUsersPortAccessTest, ARenameAboveTheFileAfterTheCheckChangesNothing) {
     const QByteArray away = QFile::encodeName(group + "/moved");
     const QByteArray theirs = QFile::encodeName(tuner);
     const QByteArray program = QFile::encodeName(executable_);
-    ASSERT_EQ(RunAs(kUserB, kProjectGroup,
+    ASSERT_EQ(RunAs(kUserB, kUserB, {kProjectGroup},
                     [&] {
                         if (::rename(from.constData(), away.constData()) != 0 ||
                             ::mkdir(from.constData(), 0755) != 0) {

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -20,8 +22,17 @@ using namespace veltora;
 namespace {
 
 constexpr uid_t kOtherUser = 47114; // a uid without an account
+// A gid without a group: nobody's own private group, whatever the lists show of it.
+constexpr gid_t kNobodysOwnGroup = 47220;
 
-enum class Group { OnlyTheUser, AnotherUserToo, Unknown };
+enum class Group {
+    OnlyTheUser,    // the folder's group is the user's own (private) group
+    AnotherUserToo, // ... and the lists show another user in it
+    Unknown,
+    // Another group, which the lists show holding the user alone: a directory's users, or
+    // users given the group at login, may be in it all the same.
+    OnlyTheUserListed,
+};
 
 struct AccessCase {
     const char* name;
@@ -45,6 +56,9 @@ const AccessCase kCases[] = {
     {"GroupHoldingAnotherUser", 0775, Group::AnotherUserToo, false, 0,
      "can be written by the group"},
     {"GroupNobodyCanList", 0775, Group::Unknown, false, 0, "whose users are unknown"},
+    {"GroupWithAMemberTheListsDoNotShow", 0775, Group::OnlyTheUserListed, false, 0,
+     "can be written by the group 47220, which may hold users that the system's lists do not "
+     "show"},
     {"WritableByAll", 0777, Group::OnlyTheUser, false, 0, "can be written by everybody"},
     {"SharedLikeTmp", 01777, Group::OnlyTheUser, false, 0, "can be written by everybody"},
     {"AnotherUsersFolder", 0755, Group::OnlyTheUser, true, 0, "belongs to uid 47114"},
@@ -79,10 +93,23 @@ class WritableByOthersTest : public ::testing::TestWithParam<AccessCase> {};
 
 } // namespace
 
+// The running user's primary group is the user's own private group.
+bool OwnGroupIsPrivate() {
+    const struct passwd* user = ::getpwuid(::geteuid());
+    const std::string name = user != nullptr ? user->pw_name : "";
+    const struct group* group = ::getgrgid(::getegid());
+    return user != nullptr && user->pw_gid == ::getegid() && group != nullptr &&
+           name == group->gr_name &&
+           (group->gr_mem[0] == nullptr || (name == group->gr_mem[0] && !group->gr_mem[1]));
+}
+
 TEST_P(WritableByOthersTest, TellsWhoElseMayChangeAFolder) {
     const AccessCase& c = GetParam();
-    if (c.anotherOwner && ::geteuid() != 0) {
-        GTEST_SKIP() << "skipped: needs root to give a folder to another user";
+    if ((c.anotherOwner || c.group == Group::OnlyTheUserListed) && ::geteuid() != 0) {
+        GTEST_SKIP() << "skipped: needs root to give a folder to another user or group";
+    }
+    if (c.reason == nullptr && (c.mode & S_IWGRP) != 0 && !OwnGroupIsPrivate()) {
+        GTEST_SKIP() << "skipped: the running user's group is not the user's own private group";
     }
     QTemporaryDir dir;
     const QString folder = dir.filePath(QStringLiteral("program"));
@@ -91,6 +118,9 @@ TEST_P(WritableByOthersTest, TellsWhoElseMayChangeAFolder) {
     ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
     if (c.anotherOwner) {
         ASSERT_EQ(::chown(path.constData(), kOtherUser, static_cast<gid_t>(-1)), 0);
+    }
+    if (c.group == Group::OnlyTheUserListed) {
+        ASSERT_EQ(::chown(path.constData(), static_cast<uid_t>(-1), kNobodysOwnGroup), 0);
     }
     if (c.aclRights != 0) {
         const QByteArray acl = AclNaming(kOtherUser, c.aclRights, c.mode);
@@ -103,6 +133,7 @@ TEST_P(WritableByOthersTest, TellsWhoElseMayChangeAFolder) {
     const GroupUsers groups = [&](gid_t) -> std::optional<std::set<uid_t>> {
         switch (c.group) {
         case Group::OnlyTheUser:
+        case Group::OnlyTheUserListed:
             return std::set<uid_t>{user};
         case Group::AnotherUserToo:
             return std::set<uid_t>{user, kOtherUser};

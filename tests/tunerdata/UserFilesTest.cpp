@@ -656,8 +656,8 @@ TEST_F(UserFilesTest, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
         {"the same where the group's users are unknown", 01775, 0, kOtherUser, std::nullopt, false},
         {"the user's own link in that group folder", 01775, 0, kUser, both, true},
         {"the folder owner's link there", 01775, kFolderOwner, kFolderOwner, both, true},
-        {"another user's link in a sticky folder of a group of the user alone", 01775, 0,
-         kOtherUser, alone, true},
+        {"another user's link in a sticky folder of a group whose lists show the user alone", 01775,
+         0, kOtherUser, alone, false},
     };
     for (const Writer& w : kWriters) {
         for (const Case& c : cases) {
