@@ -1,5 +1,6 @@
 // IoDriverManager runs as root: where it refuses to start, and what it then says.
 #include "iodrivermanager/DriverManagerFolder.h"
+#include "support/OwnGroup.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -50,6 +51,7 @@ struct RefusalCase {
     const char* reason;
     bool groupHoldsAThirdUser = false; // the files' group; else the users' own
     bool inTheGroupFolder = false;
+    bool needsAPrivateGroup = false; // the user's own group is the user's alone
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) {
@@ -73,7 +75,7 @@ const RefusalCase kCases[] = {
     // umask 002: group-writable, by the user's own group only.
     {"AGroupWritableCheckoutOfTheUserAlone", false,
      [](const Layout& l) { return SetFolder(l.folder, 0775) && Make(Tuner(l), 0775); }, nullptr,
-     nullptr},
+     nullptr, false, false, true},
     {"NoTunerYet", false, [](const Layout& l) { return SetFolder(l.folder, 0755); }, nullptr,
      nullptr},
     {"ASharedFolder", false,
@@ -143,6 +145,9 @@ TEST_P(FolderRefusalTest, RefusesWhereOthersMayChangeWhatItRunsOrGrants) {
     const RefusalCase& c = GetParam();
     if (c.needsRoot && ::geteuid() != 0) {
         GTEST_SKIP() << "skipped: needs root to give files to other users";
+    }
+    if (c.needsAPrivateGroup && !OwnGroupIsPrivate()) {
+        GTEST_SKIP() << "skipped: the running user's group is not the user's own private group";
     }
     QTemporaryDir dir;
     const QString group = dir.filePath(QStringLiteral("group"));

@@ -1,5 +1,6 @@
 // Who besides root and the trusted user may change a program's folder.
 #include "platform/ProgramFolderAccess.h"
+#include "support/OwnGroup.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <string>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -93,22 +92,12 @@ class WritableByOthersTest : public ::testing::TestWithParam<AccessCase> {};
 
 } // namespace
 
-// The running user's primary group is the user's own private group.
-bool OwnGroupIsPrivate() {
-    const struct passwd* user = ::getpwuid(::geteuid());
-    const std::string name = user != nullptr ? user->pw_name : "";
-    const struct group* group = ::getgrgid(::getegid());
-    return user != nullptr && user->pw_gid == ::getegid() && group != nullptr &&
-           name == group->gr_name &&
-           (group->gr_mem[0] == nullptr || (name == group->gr_mem[0] && !group->gr_mem[1]));
-}
-
 TEST_P(WritableByOthersTest, TellsWhoElseMayChangeAFolder) {
     const AccessCase& c = GetParam();
     if ((c.anotherOwner || c.group == Group::OnlyTheUserListed) && ::geteuid() != 0) {
         GTEST_SKIP() << "skipped: needs root to give a folder to another user or group";
     }
-    if (c.reason == nullptr && (c.mode & S_IWGRP) != 0 && !OwnGroupIsPrivate()) {
+    if (c.reason == nullptr && (c.mode & S_IWGRP) != 0 && !test::OwnGroupIsPrivate()) {
         GTEST_SKIP() << "skipped: the running user's group is not the user's own private group";
     }
     QTemporaryDir dir;
