@@ -1,16 +1,22 @@
 // The program under a real window manager (openbox), which minimises a window's dialog with the
-// window: the program itself must bring the dialog back. A desktop of its own, so that the
-// other journeys keep their bare display.
+// window: the program itself must bring the dialog back; and a log-out without a session manager,
+// which ends the X server under the program. A desktop of its own, so that the other journeys
+// keep their bare display.
 #include "Desktop.h"
+#include "DesktopEnvironment.h"
 #include "Journey.h"
 #include "Tuner.h"
+#include "platform/SerialLock.h"
 #include "support/PtyRadio.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
+#include <sys/wait.h>
 
 namespace veltora::e2e {
 namespace {
@@ -161,6 +167,45 @@ TEST_F(WindowManager, AClickOnTheTrayIconBringsBackADialogThatWasMinimised) {
         << "the focus is on " << desktop.FocusedWindow().toStdString();
     desktop.Key(QStringLiteral("Return"));
     EXPECT_TRUE(tuner->WaitForWindowGone(kAbout));
+}
+
+// A log-out from a plain window manager ends the X server while the radio plays the station the
+// user jumped to: the program ends as at any session end, asking nothing, with that station saved
+// and the radio switched off (its port closed and the port's lock removed).
+TEST_F(WindowManager, TheXServerEndingSavesTheStationAndSwitchesTheRadioOff) {
+    const auto main = tuner->MainWindow();
+    ASSERT_TRUE(main) << "windows: " << tuner->WindowNames().join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber().has_value(); }, 5s)) << "the radio plays";
+    ASSERT_TRUE(desktop.KeyTo(*main, QStringLiteral("j")));
+    const auto jump = tuner->WaitForWindow(QStringLiteral("Jump to"));
+    ASSERT_TRUE(jump) << "windows: " << tuner->WindowNames().join(" | ").toStdString();
+    // The field holds the station now: typed over, and Return in it presses OK.
+    ASSERT_TRUE(desktop.KeyTo(*jump, QStringLiteral("ctrl+a")));
+    desktop.Type(QStringLiteral("95.3"));
+    desktop.Key(QStringLiteral("Return"));
+    const int station = FMNumber(95.3);
+    ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber() == station; }, 5s)) << "not tuned";
+    ASSERT_TRUE(tuner->WaitForWindowGone(QStringLiteral("Jump to")));
+    ASSERT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - 95.3 MHz")))
+        << tuner->Caption().toStdString();
+    const QString lock = SerialLockFile(radio.SlavePath());
+    ASSERT_TRUE(QFileInfo::exists(lock)) << "the radio's port is not locked while it plays";
+
+    ASSERT_TRUE(desktop.EndDisplay(10s)) << "the X server did not end";
+    const auto status = tuner->WaitForExit(10s);
+    ASSERT_TRUE(status) << "the program did not end with the display; "
+                        << folder->Log().toStdString();
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
+    EXPECT_EQ(folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
+              QStringLiteral("M 095.300"))
+        << "not the station the user was on";
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "the radio's port was not let go";
+    EXPECT_FALSE(radio.SlaveHeld());
+    EXPECT_EQ(radio.FMNumber(), station) << "the radio was tuned after the display ended";
+    QFile log(folder->Log());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("The X11 connection broke"))
+        << "the toolkit's own account of the end is missing from the output";
 }
 
 } // namespace
