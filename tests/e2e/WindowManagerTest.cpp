@@ -10,13 +10,11 @@
 #include "support/PtyRadio.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <memory>
-#include <sys/wait.h>
 
 namespace veltora::e2e {
 namespace {
@@ -192,20 +190,8 @@ TEST_F(WindowManager, TheXServerEndingSavesTheStationAndSwitchesTheRadioOff) {
     ASSERT_TRUE(QFileInfo::exists(lock)) << "the radio's port is not locked while it plays";
 
     ASSERT_TRUE(desktop.EndDisplay(10s)) << "the X server did not end";
-    const auto status = tuner->WaitForExit(10s);
-    ASSERT_TRUE(status) << "the program did not end with the display; "
-                        << folder->Log().toStdString();
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
-    EXPECT_EQ(folder->IniValue(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
-              QStringLiteral("M 095.300"))
-        << "not the station the user was on";
-    EXPECT_FALSE(QFileInfo::exists(lock)) << "the radio's port was not let go";
-    EXPECT_FALSE(radio.SlaveHeld());
-    EXPECT_EQ(radio.FMNumber(), station) << "the radio was tuned after the display ended";
-    QFile log(folder->Log());
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains("The X11 connection broke"))
-        << "the toolkit's own account of the end is missing from the output";
+    ExpectTheDisplaysEndEndedTheSession(tuner->WaitForExit(10s), *folder, radio,
+                                        QStringLiteral("M 095.300"), "The X11 connection broke");
 }
 
 } // namespace

@@ -139,55 +139,50 @@ TEST_F(DisplayLossTest, TheSessionEndCompletesInsideTheWarningFromWhereverTheUse
     struct Case {
         const char* name;
         int shutDown;
-        std::function<void()> goThere; // and the display goes there
+        void (tdMain::*open)() = nullptr; // none: at rest
+        // What the user does in the dialog it opens; none: the display goes inside its loop.
+        std::function<void(QDialog&)> inDialog = {};
     };
     const Case cases[] = {
-        {"at rest", 0, [this] { DisplayGone(); }},
-        {"at rest, the radio left playing at exit", 1, [this] { DisplayGone(); }},
-        {"in a scan", 0,
-         [this] {
-             QTimer::singleShot(0, w.get(), [this] {
-                 EXPECT_TRUE(w->Busy) << "not inside the scan";
-                 DisplayGone();
-             });
-             w->Actions_ScanNext();
+        {"at rest", 0},
+        {"at rest, the radio left playing at exit", 1},
+        {"in a scan", 0, &tdMain::Actions_ScanNext},
+        {"in Jump to, a station typed", 0, &tdMain::Actions_Jump,
+         [](QDialog& dialog) {
+             auto* jump = qobject_cast<tdJumpTo*>(&dialog);
+             ASSERT_NE(jump, nullptr);
+             jump->Freq->setText(QStringLiteral("95.30"));
          }},
-        {"in Jump to, a station typed", 0,
-         [this] {
-             inDialog = [this](QDialog& dialog) {
-                 auto* jump = qobject_cast<tdJumpTo*>(&dialog);
-                 ASSERT_NE(jump, nullptr);
-                 jump->Freq->setText(QStringLiteral("95.30"));
-                 DisplayGone();
-             };
-             w->Actions_Jump();
+        {"in the presets editor, a name changed", 0, &tdMain::Stations_EditPresets,
+         [](QDialog& dialog) {
+             auto* editor = qobject_cast<tdEditFavorites*>(&dialog);
+             ASSERT_NE(editor, nullptr);
+             editor->Presets->setCurrentRow(1);
+             editor->StationName->setText(QStringLiteral("Omega"));
          }},
-        {"in the presets editor, a name changed", 0,
-         [this] {
-             inDialog = [this](QDialog& dialog) {
-                 auto* editor = qobject_cast<tdEditFavorites*>(&dialog);
-                 ASSERT_NE(editor, nullptr);
-                 editor->Presets->setCurrentRow(1);
-                 editor->StationName->setText(QStringLiteral("Omega"));
-                 DisplayGone();
-             };
-             w->Stations_EditPresets();
-         }},
-        {"at the exit question", 2,
-         [this] {
-             inDialog = [this](QDialog& dialog) {
-                 ASSERT_NE(qobject_cast<tdExit*>(&dialog), nullptr);
-                 DisplayGone();
-             };
-             w->File_Exit();
-         }},
+        {"at the exit question", 2, &tdMain::File_Exit,
+         [](QDialog& dialog) { ASSERT_NE(qobject_cast<tdExit*>(&dialog), nullptr); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dispose();
         Open(c.shutDown);
         const QStringList presetsBefore = PresetLines();
-        c.goThere();
+        if (c.open == nullptr) {
+            DisplayGone();
+        } else if (c.inDialog) {
+            inDialog = [this, &c](QDialog& dialog) {
+                c.inDialog(dialog);
+                DisplayGone();
+            };
+            (w.get()->*c.open)();
+        } else {
+            QTimer::singleShot(0, w.get(), [this] {
+                EXPECT_TRUE(w->Busy) << "not inside the loop";
+                DisplayGone();
+            });
+            (w.get()->*c.open)();
+        }
         ASSERT_TRUE(atHalt);
         EXPECT_EQ(atHalt->code, 0);
         EXPECT_EQ(atHalt->saved, stationAtRequest) << "not the station the card played";
