@@ -189,6 +189,9 @@ TEST_F(WindowManager, TheXServerEndingSavesTheStationAndSwitchesTheRadioOff) {
     const QString lock = SerialLockFile(radio.SlavePath());
     ASSERT_TRUE(QFileInfo::exists(lock)) << "the radio's port is not locked while it plays";
 
+    desktop.Screenshot().save(
+        QDir(desktop.ShotFolder()).filePath(QStringLiteral("before-the-log-out.png")));
+
     ASSERT_TRUE(desktop.EndDisplay(10s)) << "the X server did not end";
     ExpectTheDisplaysEndEndedTheSession(tuner->WaitForExit(10s), *folder, radio,
                                         QStringLiteral("M 095.300"), "The X11 connection broke");
