@@ -533,6 +533,10 @@ private:
     // false for "Not exit", which leaves them as they are. The answer waits for the close.
     bool AskExitBeforeDialogsClose();
     std::optional<int> ExitAnswer_;
+    // The end of every close that goes ahead: the configuration saved, once; a refusal told.
+    void FinishClose();
+    // The session end once the display is gone: it completes at once, with nothing shown.
+    void EndSessionNow();
     bool CloseDone_ = false;
     // Clock, alarm, sleep and scripts.
     QDateTime Now() const;

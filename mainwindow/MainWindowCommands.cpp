@@ -12,6 +12,7 @@
 #include "dialogs/SigStr.h"
 #include "mainwindow/Exit.h"
 #include "platform/IniFile.h"
+#include "platform/SessionEnd.h"
 #include "platform/WindowSystem.h"
 #include "platform/X11Window.h"
 #include "tunerdata/Configuration.h"
@@ -386,17 +387,22 @@ void tdMain::FormCloseQuery(bool& canClose) {
     if (SessionEnding) {
         RadioCard->Close();
     }
+    FinishClose();
+}
+
+void tdMain::FinishClose() {
     CloseDone_ = true;
     try {
         SaveConfiguration();
     } catch (const EIniFileException& error) {
         // Said once; the program still ends, so that a window that cannot be closed never
-        // remains.
+        // remains. At a session end it goes to standard error; with the display gone there is
+        // nothing to beep on either.
         MessageRequest request;
         request.caption = QStringLiteral("Warning");
         request.text = error.Message();
         request.icon = MsgIcon::Warning;
-        request.beep = true;
+        request.beep = !SessionEnd::Instance().EndsNow();
         ShowMessage(this, request);
     }
 }
@@ -462,12 +468,32 @@ int tdMain::AskExitQuestion() {
 void tdMain::WMQueryEndSession() {
     SessionEnding = true;
     TakeWayOut();
+    if (SessionEnd::Instance().EndsNow()) {
+        EndSessionNow();
+        return;
+    }
     // Open dialogs and loops unwind first (the exit question among them), every box inside them
     // ending too; then the close runs without asking.
     if (!DeferCloseForNestedLoops()) {
         EndModalBoxes(true); // a box over the window itself
         close();
     }
+}
+
+void tdMain::EndSessionNow() {
+    // The program ends as soon as this returns, inside whatever dialog or loop is running: the
+    // dialogs are left as they are (their changes unsaved, as a session end rejects them), and
+    // the card's station at this moment is saved, as by every way out.
+    StopRequest = true;
+    if (CloseDone_) {
+        return; // the close has saved already; the radio is as it decided
+    }
+    try {
+        RadioCard->Close();
+    } catch (...) {
+        // The settings are saved all the same.
+    }
+    FinishClose();
 }
 
 void tdMain::WMEndSession() {

@@ -36,10 +36,10 @@ int RunTuner(int argc, char** argv) {
     // An error while a mixer change is handled only sounds the beep, as any unhandled one.
     TMixer::SetExceptionHandler([](std::exception_ptr) { QApplication::beep(); });
 
-    // SIGTERM, SIGHUP and the session manager reach the window thread as a session end. Until
-    // the main window exists and takes them over, one ends the program at once without saving,
-    // as a cancelled first start does; the tip of the day, when it is open, switches the radio
-    // off first.
+    // SIGTERM, SIGHUP, the session manager and the display's end reach the window thread as a
+    // session end. Until the main window exists and takes them over, one ends the program at once
+    // without saving, as a cancelled first start does; the tip of the day, when it is open,
+    // switches the radio off first.
     SessionEnd::Instance().Install();
     const QMetaObject::Connection beforeTheWindow =
         QObject::connect(&SessionEnd::Instance(), &SessionEnd::sessionEnding, &app,

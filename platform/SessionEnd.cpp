@@ -1,5 +1,7 @@
 #include "platform/SessionEnd.h"
 
+#include "platform/DisplayLoss.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMetaMethod>
@@ -51,6 +53,7 @@ bool SessionEnd::Install() {
                 [this](QSessionManager&) { Notify(); });
         commitHooked_ = true;
     }
+    WatchDisplayConnection([this] { EndNow(); });
     if (installed_) {
         return true;
     }
@@ -92,6 +95,24 @@ void SessionEnd::Notify() {
         return;
     }
     emit sessionEnding();
+}
+
+void SessionEnd::EndNow() {
+    ending_ = true;
+    endsNow_ = true;
+    try {
+        emit sessionEnding();
+    } catch (...) {
+        Halt(1);
+        return;
+    }
+    Halt(0);
+}
+
+void SessionEnd::ResetForTesting() {
+    ending_ = false;
+    endsNow_ = false;
+    ResetDisplayWatchForTesting();
 }
 
 void SessionEnd::Halt(int exitCode) {

@@ -287,6 +287,11 @@ bool Desktop::Start(const QString& logFolder, QString& error, const DesktopOptio
     return !options.trayAtStart || StartTray(logFolder, error);
 }
 
+bool Desktop::EndDisplay(std::chrono::milliseconds timeout) {
+    xvfb_.Signal(SIGTERM);
+    return xvfb_.Wait(timeout).has_value();
+}
+
 bool Desktop::StartTray(const QString& logFolder, QString& error) {
     // The tray host: a panel at the top right that grows with its icons.
     const QString trayer = Tool("trayer");

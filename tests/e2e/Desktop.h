@@ -111,6 +111,9 @@ public:
     // Starts the tray host on a display that has none yet.
     bool StartTray(const QString& logFolder, QString& error);
     QString Display() const { return display_; }
+    // The X server ends, as at a log-out without a session manager: every program on the display
+    // loses its connection. False when it did not end in time.
+    bool EndDisplay(std::chrono::milliseconds timeout);
     bool HasTray() const { return trayStarted_; }
     // How the tray host ended, for a failure's account; empty while it runs or never ran.
     QString TrayHostEnd();

@@ -6,6 +6,11 @@
 #include "Tuner.h"
 
 #include <QString>
+#include <optional>
+
+namespace veltora::test {
+class PtyRadio;
+}
 
 namespace veltora::e2e {
 
@@ -15,5 +20,13 @@ QString JourneyFolder(const QString& prefix);
 
 // Adds the failure's account to the test: the screen saved as failure.png, and the tuner's report.
 void ReportFailure(const Desktop& desktop, const Tuner& tuner);
+
+// The program ended by its display going away (the X server or the compositor ended) as by a
+// session end: with the exit status 0, the station saved, the radio switched off (its port
+// closed and the port's lock gone) and tuned no more, and the toolkit's account of the end (the
+// start of its warning) in the program's output.
+void ExpectTheDisplaysEndEndedTheSession(const std::optional<int>& status,
+                                         const TunerFolder& folder, const test::PtyRadio& radio,
+                                         const QString& station, const char* toolkitSays);
 
 } // namespace veltora::e2e

@@ -1,12 +1,16 @@
 // The program under a real window manager (openbox), which minimises a window's dialog with the
-// window: the program itself must bring the dialog back. A desktop of its own, so that the
-// other journeys keep their bare display.
+// window: the program itself must bring the dialog back; and a log-out without a session manager,
+// which ends the X server under the program. A desktop of its own, so that the other journeys
+// keep their bare display.
 #include "Desktop.h"
+#include "DesktopEnvironment.h"
 #include "Journey.h"
 #include "Tuner.h"
+#include "platform/SerialLock.h"
 #include "support/PtyRadio.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -161,6 +165,36 @@ TEST_F(WindowManager, AClickOnTheTrayIconBringsBackADialogThatWasMinimised) {
         << "the focus is on " << desktop.FocusedWindow().toStdString();
     desktop.Key(QStringLiteral("Return"));
     EXPECT_TRUE(tuner->WaitForWindowGone(kAbout));
+}
+
+// A log-out from a plain window manager ends the X server while the radio plays the station the
+// user jumped to: the program ends as at any session end, asking nothing, with that station saved
+// and the radio switched off (its port closed and the port's lock removed).
+TEST_F(WindowManager, TheXServerEndingSavesTheStationAndSwitchesTheRadioOff) {
+    const auto main = tuner->MainWindow();
+    ASSERT_TRUE(main) << "windows: " << tuner->WindowNames().join(" | ").toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber().has_value(); }, 5s)) << "the radio plays";
+    ASSERT_TRUE(desktop.KeyTo(*main, QStringLiteral("j")));
+    const auto jump = tuner->WaitForWindow(QStringLiteral("Jump to"));
+    ASSERT_TRUE(jump) << "windows: " << tuner->WindowNames().join(" | ").toStdString();
+    // The field holds the station now: typed over, and Return in it presses OK.
+    ASSERT_TRUE(desktop.KeyTo(*jump, QStringLiteral("ctrl+a")));
+    desktop.Type(QStringLiteral("95.3"));
+    desktop.Key(QStringLiteral("Return"));
+    const int station = FMNumber(95.3);
+    ASSERT_TRUE(WaitUntil([&] { return radio.FMNumber() == station; }, 5s)) << "not tuned";
+    ASSERT_TRUE(tuner->WaitForWindowGone(QStringLiteral("Jump to")));
+    ASSERT_TRUE(tuner->WaitForCaption(QStringLiteral("Veltora - 95.3 MHz")))
+        << tuner->Caption().toStdString();
+    const QString lock = SerialLockFile(radio.SlavePath());
+    ASSERT_TRUE(QFileInfo::exists(lock)) << "the radio's port is not locked while it plays";
+
+    desktop.Screenshot().save(
+        QDir(desktop.ShotFolder()).filePath(QStringLiteral("before-the-log-out.png")));
+
+    ASSERT_TRUE(desktop.EndDisplay(10s)) << "the X server did not end";
+    ExpectTheDisplaysEndEndedTheSession(tuner->WaitForExit(10s), *folder, radio,
+                                        QStringLiteral("M 095.300"), "The X11 connection broke");
 }
 
 } // namespace
