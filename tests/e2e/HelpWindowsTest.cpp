@@ -179,6 +179,7 @@ protected:
 
     // The dialog's Help button pressed, wherever the dialog is.
     void PressHelpOf(const XWindow& dialog, const HelpButton& row) {
+        desktop.Shot(dialog, QString::fromLatin1(row.caption) + QStringLiteral(" (the dialog)"));
         const XWindow placed = MoveTo(dialog, row.place);
         desktop.Click(At(placed, row.button));
         const std::string from = QString::fromLatin1(row.caption).toStdString();
