@@ -71,11 +71,7 @@ class WindowManagerHelp : public ::testing::Test {
 protected:
     // A desktop of its own with openbox and the tray host, the tuner not yet started.
     void SetUpDesktop(const DesktopOptions& options) {
-        QString missing = Desktop::MissingTools();
-        if (missing.isEmpty()) {
-            missing = Desktop::MissingWindowManager();
-        }
-        if (!missing.isEmpty()) {
+        if (const QString missing = MissingForWindowManager(); !missing.isEmpty()) {
             GTEST_SKIP() << "E2E-SKIPPED: missing: " << missing.toStdString();
         }
         ASSERT_TRUE(radio.Ok());
@@ -91,11 +87,8 @@ protected:
     }
 
     void TearDown() override {
-        if (tuner && tuner->Process().Running()) {
-            if (HasFailure()) {
-                ReportFailure(desktop, *tuner);
-            }
-            tuner->Process().Signal(SIGKILL);
+        if (tuner) {
+            EndJourney(desktop, *tuner);
         }
         tuner.reset();
     }

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 namespace veltora::e2e {
 
 QString JourneyFolder(const QString& prefix) {
@@ -17,6 +19,21 @@ QString JourneyFolder(const QString& prefix) {
 void ReportFailure(const Desktop& desktop, const Tuner& tuner) {
     desktop.Screenshot().save(QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
     ADD_FAILURE() << "at the failure, " << tuner.FailureReport();
+}
+
+QString MissingForWindowManager() {
+    const QString missing = Desktop::MissingTools();
+    return missing.isEmpty() ? Desktop::MissingWindowManager() : missing;
+}
+
+void EndJourney(const Desktop& desktop, Tuner& tuner) {
+    if (!tuner.Process().Running()) {
+        return;
+    }
+    if (::testing::Test::HasFailure()) {
+        ReportFailure(desktop, tuner);
+    }
+    tuner.Process().Signal(SIGKILL);
 }
 
 } // namespace veltora::e2e
