@@ -11,7 +11,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -88,9 +87,9 @@ protected:
 
     void TearDown() override {
         if (tuner) {
-            EndJourney(desktop, *tuner);
+            ReportFailureAtEnd(desktop, *tuner);
         }
-        tuner.reset();
+        tuner.reset(); // killed, where it still runs
     }
 
     // The point of a dialog's client area, counted from the right or bottom edge where negative.

@@ -3,8 +3,6 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 namespace veltora::e2e {
 
 QString JourneyFolder(const QString& prefix) {
@@ -16,24 +14,20 @@ QString JourneyFolder(const QString& prefix) {
     return QDir().mkpath(logs) ? logs : QString();
 }
 
-void ReportFailure(const Desktop& desktop, const Tuner& tuner) {
-    desktop.Screenshot().save(QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
-    ADD_FAILURE() << "at the failure, " << tuner.FailureReport();
-}
-
 QString MissingForWindowManager() {
     const QString missing = Desktop::MissingTools();
     return missing.isEmpty() ? Desktop::MissingWindowManager() : missing;
 }
 
-void EndJourney(const Desktop& desktop, Tuner& tuner) {
-    if (!tuner.Process().Running()) {
-        return;
-    }
-    if (::testing::Test::HasFailure()) {
+void ReportFailureAtEnd(const Desktop& desktop, Tuner& tuner) {
+    if (::testing::Test::HasFailure() && tuner.Process().Running()) {
         ReportFailure(desktop, tuner);
     }
-    tuner.Process().Signal(SIGKILL);
+}
+
+void ReportFailure(const Desktop& desktop, const Tuner& tuner) {
+    desktop.Screenshot().save(QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
+    ADD_FAILURE() << "at the failure, " << tuner.FailureReport();
 }
 
 } // namespace veltora::e2e

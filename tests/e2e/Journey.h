@@ -13,14 +13,13 @@ namespace veltora::e2e {
 // Empty when it cannot be made.
 QString JourneyFolder(const QString& prefix);
 
-// Adds the failure's account to the test: the screen saved as failure.png, and the tuner's report.
-void ReportFailure(const Desktop& desktop, const Tuner& tuner);
-
 // Why a journey under a window manager cannot run here (a missing program); empty: it can.
 QString MissingForWindowManager();
 
-// The end of a journey: a tuner still running gives the failure's account, where the test
-// failed, and is killed.
-void EndJourney(const Desktop& desktop, Tuner& tuner);
+// At the end of a journey that failed while the tuner still runs: the failure's account.
+void ReportFailureAtEnd(const Desktop& desktop, Tuner& tuner);
+
+// Adds the failure's account to the test: the screen saved as failure.png, and the tuner's report.
+void ReportFailure(const Desktop& desktop, const Tuner& tuner);
 
 } // namespace veltora::e2e
