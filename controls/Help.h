@@ -36,7 +36,8 @@ QString HelpFile();
 
 // Shows the help file at the topic's anchor in the help window; a missing file is reported.
 // The window belongs to the parent's window while that is a dialog, so that it can be read and
-// closed while the dialog is open, and stays open after the dialog has gone.
+// closed while the dialog is open, and stays open after the dialog has gone. It first opens over
+// the parent's window, frame and all on that window's screen; Escape closes it.
 void ShowHelpTopic(QWidget* parent, const QString& topic);
 
 // The help window while it is open, else null.

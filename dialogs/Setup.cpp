@@ -233,10 +233,11 @@ void tdSetup::MakeVolumeControlPage() {
 }
 
 void tdSetup::MakeGeneralPage() {
+    // The rows start under the group's title, where the style begins its inside.
     QGroupBox* startup =
-        MakeGroup(sGeneral, "gStartup", QStringLiteral("Startup"), {4, 2, 214, 134});
+        MakeGroup(sGeneral, "gStartup", QStringLiteral("Startup"), {4, 2, 214, 130});
     const auto check = [startup](const char* name, const QString& text, int row) {
-        return Named(new QCheckBox(text, startup), name, {10, 16 + 19 * row, 198, 18});
+        return Named(new QCheckBox(text, startup), name, {10, 19 + 18 * row, 198, 18});
     };
     oLastStation = check("oLastStation", QStringLiteral("Tune to last station"), 0);
     oMinimized = check("oMinimized", QStringLiteral("Start minimized"), 1);
@@ -246,18 +247,18 @@ void tdSetup::MakeGeneralPage() {
     oStereoOff = check("oStereoOff", QStringLiteral("Force stereo off"), 5);
 
     QGroupBox* shutdown =
-        MakeGroup(sGeneral, "gShutdown", QStringLiteral("Shutdown"), {4, 138, 214, 72});
-    oMute = MakeRadio(shutdown, "oMute", QStringLiteral("Mute audio"), {10, 15, 198, 18});
+        MakeGroup(sGeneral, "gShutdown", QStringLiteral("Shutdown"), {4, 134, 214, 76});
+    oMute = MakeRadio(shutdown, "oMute", QStringLiteral("Mute audio"), {10, 19, 198, 18});
     oLeave =
-        MakeRadio(shutdown, "oLeave", QStringLiteral("Leave in current state"), {10, 33, 198, 18});
-    oAsk = MakeRadio(shutdown, "oAsk", QStringLiteral("Ask at shutdown"), {10, 51, 198, 18});
+        MakeRadio(shutdown, "oLeave", QStringLiteral("Leave in current state"), {10, 37, 198, 18});
+    oAsk = MakeRadio(shutdown, "oAsk", QStringLiteral("Ask at shutdown"), {10, 55, 198, 18});
 
     QGroupBox* others =
         MakeGroup(sGeneral, "gOthers", QStringLiteral("Others"), {222, 2, 231, 208});
     Label47 = MakeLabel(others, "Label47",
                         QStringLiteral("Hide the main form\nof Veltora when\nfiring a dialog box\n"
                                        "(About, Alarm, etc.)"),
-                        {10, 18, 150, 60});
+                        {10, 19, 150, 60});
     oGenHide = Named(new QCheckBox(others), "oGenHide", {170, 38, 20, 20});
     Label50 =
         MakeLabel(others, "Label50", QStringLiteral("Double click speed\non the tray icon (ms)"),

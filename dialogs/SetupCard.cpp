@@ -37,16 +37,16 @@ int ComNumberOfRow(const QString& row) {
 
 void tdSetup::MakeRadioCardPage() {
     gHardware = MakeGroup(sRadioCard, "gHardware", QStringLiteral("Hardware"), {4, 2, 449, 146});
-    Label1 = MakeLabel(gHardware, "Label1", QStringLiteral("FM/AM devices"), {8, 15, 180, 14});
-    HwList = Named(new QListWidget(gHardware), "HwList", {8, 30, 204, 110});
+    Label1 = MakeLabel(gHardware, "Label1", QStringLiteral("FM/AM devices"), {8, 19, 180, 14});
+    HwList = Named(new QListWidget(gHardware), "HwList", {8, 33, 204, 110});
 
-    const QRect panel(220, 12, 221, 128);
+    const QRect panel(220, 19, 221, 124);
     const QString installed = QStringLiteral("This radio card is currently\n"
                                              "installed in your computer");
     const auto portPanel = [&](const char* group, const char* label, const char* installedName,
                                QLabel*& labelField, QLabel*& installedField) {
         QGroupBox* g = MakeGroup(gHardware, group, QStringLiteral("Connected to"), panel);
-        labelField = MakeLabel(g, label, QStringLiteral("I/O Port"), {8, 16, 200, 14});
+        labelField = MakeLabel(g, label, QStringLiteral("I/O Port"), {8, 19, 200, 14});
         installedField = MakeLabel(g, installedName, installed, {8, 86, 205, 34});
         PaintNotice(installedField, kNavy);
         return g;
@@ -95,26 +95,26 @@ void tdSetup::MakeRadioCardPage() {
                                        "launch Veltora with\n"
                                        "\\CONFIGURE on the\n"
                                        "command line."),
-                        {6, 15, 209, 108});
+                        {6, 19, 209, 102});
     PaintNotice(Label46, kRed);
     Label46->setFont(DialogFont(10, true));
 
     gTuning = MakeGroup(sRadioCard, "gTuning", QStringLiteral("Tuning options"), {4, 150, 449, 60});
     xCheckIfTuned = Named(new QCheckBox(QStringLiteral("Check signal strenght every"), gTuning),
-                          "xCheckIfTuned", {8, 16, 180, 18});
-    StTime = Named(new QSpinBox(gTuning), "StTime", {190, 14, 44, 22});
+                          "xCheckIfTuned", {8, 21, 180, 18});
+    StTime = Named(new QSpinBox(gTuning), "StTime", {190, 19, 44, 22});
     StTime->setRange(1, 60);
-    LSecs = MakeLabel(gTuning, "LSecs", QStringLiteral("secs"), {238, 16, 30, 18});
-    LStrenght = MakeLabel(gTuning, "LStrenght", QStringLiteral("Strenght"), {276, 16, 52, 18});
-    LWeak = MakeLabel(gTuning, "LWeak", QStringLiteral("wk"), {330, 16, 18, 18});
-    SStrenght = Named(new QSlider(Qt::Horizontal, gTuning), "SStrenght", {348, 12, 60, 26});
+    LSecs = MakeLabel(gTuning, "LSecs", QStringLiteral("secs"), {238, 21, 30, 18});
+    LStrenght = MakeLabel(gTuning, "LStrenght", QStringLiteral("Strenght"), {276, 21, 52, 18});
+    LWeak = MakeLabel(gTuning, "LWeak", QStringLiteral("wk"), {330, 21, 18, 18});
+    SStrenght = Named(new QSlider(Qt::Horizontal, gTuning), "SStrenght", {348, 19, 60, 26});
     SStrenght->setRange(0, 3);
     SStrenght->setPageStep(1);
     SStrenght->setTickInterval(1);
     SStrenght->setTickPosition(QSlider::TicksBelow);
-    LStrong = MakeLabel(gTuning, "LStrong", QStringLiteral("st"), {411, 16, 16, 18});
+    LStrong = MakeLabel(gTuning, "LStrong", QStringLiteral("st"), {411, 21, 16, 18});
     xJapFM = Named(new QCheckBox(QStringLiteral("Japanese FM frequencies"), gTuning), "xJapFM",
-                   {8, 37, 220, 18});
+                   {8, 39, 220, 18});
 }
 
 // ---- filling the page from the settings

@@ -54,13 +54,13 @@ int RowOfButton(const QString& name) {
 // ---- the form
 
 void tdSetup::MakeColorsPage() {
-    QGroupBox* digits = MakeGroup(sColors, "gDigits", QStringLiteral("Digits"), {4, 0, 190, 110});
-    oDigit = Named(new TColorGrid(digits), "oDigit", {8, 18, 84, 84});
-    QGroupBox* style = MakeGroup(digits, "gStyle", QStringLiteral("Style"), {98, 12, 86, 92});
-    oSeg16 = MakeRadio(style, "oSeg16", QStringLiteral("Seg 16"), {6, 16, 78, 18});
-    oSeg7 = MakeRadio(style, "oSeg7", QStringLiteral("Seg 7"), {6, 34, 78, 18});
-    oDot5x7 = MakeRadio(style, "oDot5x7", QStringLiteral("Dot 5x7"), {6, 52, 78, 18});
-    oBulb5x7 = MakeRadio(style, "oBulb5x7", QStringLiteral("Bulb 5x7"), {6, 70, 78, 18});
+    QGroupBox* digits = MakeGroup(sColors, "gDigits", QStringLiteral("Digits"), {4, 0, 190, 116});
+    oDigit = Named(new TColorGrid(digits), "oDigit", {8, 19, 84, 84});
+    QGroupBox* style = MakeGroup(digits, "gStyle", QStringLiteral("Style"), {98, 19, 86, 94});
+    oSeg16 = MakeRadio(style, "oSeg16", QStringLiteral("Seg 16"), {6, 19, 76, 18});
+    oSeg7 = MakeRadio(style, "oSeg7", QStringLiteral("Seg 7"), {6, 37, 76, 18});
+    oDot5x7 = MakeRadio(style, "oDot5x7", QStringLiteral("Dot 5x7"), {6, 55, 76, 18});
+    oBulb5x7 = MakeRadio(style, "oBulb5x7", QStringLiteral("Bulb 5x7"), {6, 73, 76, 18});
     const std::pair<QRadioButton*, int> styles[] = {
         {oSeg16, 0}, {oBulb5x7, 1}, {oDot5x7, 2}, {oSeg7, 3}};
     for (const auto& [radio, value] : styles) {
@@ -68,8 +68,8 @@ void tdSetup::MakeColorsPage() {
     }
 
     QGroupBox* back =
-        MakeGroup(sColors, "gBackground", QStringLiteral("Background"), {198, 0, 100, 110});
-    oPanel = Named(new TColorGrid(back), "oPanel", {8, 18, 84, 84});
+        MakeGroup(sColors, "gBackground", QStringLiteral("Background"), {198, 0, 100, 116});
+    oPanel = Named(new TColorGrid(back), "oPanel", {8, 19, 84, 84});
     oPanel->SetBackgroundEnabled(false);
 
     const auto buttonSet = [this](const char* groupName, const QString& title, int top,
@@ -91,7 +91,7 @@ void tdSetup::MakeColorsPage() {
     buttonSet("gText", QStringLiteral("Text"), 0, "tbt", tbt, &tdSetup::TextChoose);
     buttonSet("gFlags", QStringLiteral("Flags"), 58, "fbt", fbt, &tdSetup::FlagChoose);
 
-    MakeLabel(sColors, "LPreview", QStringLiteral("Display preview"), {6, 116, 200, 14});
+    MakeLabel(sColors, "LPreview", QStringLiteral("Display preview"), {6, 117, 200, 14});
     MakePreviewPanel(sColors);
 }
 

@@ -6,9 +6,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSet>
+#include <QTest>
 #include <QTextBrowser>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -100,6 +103,66 @@ TEST_F(HelpTest, HelpAskedForByADialogCanBeReadWhileItIsOpenAndStaysAfterIt) {
     EXPECT_EQ(HelpWindow(), nullptr);
     ShowHelpTopic(nullptr, HelpTopic::Welcome);
     EXPECT_NE(HelpWindow(), nullptr);
+}
+
+// The window opens over the dialog that asks for it, as a dialog opens over its owner, and all
+// of it on the screen wherever the dialog is, a corner or half off the screen included.
+TEST_F(HelpTest, TheWindowOpensOverItsDialogAndOnTheScreen) {
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* where;
+        QPoint dialogAt;
+        bool centredOverIt;
+    };
+    const Case cases[] = {
+        {"in the middle", free.center() - QPoint(100, 50), true},
+        {"at the top left", free.topLeft(), false},
+        {"half off at the bottom right", free.bottomRight() - QPoint(100, 50), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        QDialog dialog;
+        dialog.resize(200, 100);
+        dialog.move(c.dialogAt);
+        dialog.show();
+        ShowHelpTopic(&dialog, HelpTopic::TuningRadioFrequency);
+        ASSERT_NE(HelpWindow(), nullptr);
+        const QRect help = HelpWindow()->frameGeometry();
+        EXPECT_TRUE(free.contains(help)) << help.x() << "," << help.y();
+        if (c.centredOverIt) {
+            const QPoint over = dialog.frameGeometry().center();
+            EXPECT_TRUE(help.center() == over)
+                << "centred at " << help.center().x() << "," << help.center().y() << ", not "
+                << over.x() << "," << over.y();
+        }
+        delete HelpWindow();
+    }
+}
+
+// A window that the user has moved stays where it is when the next dialog asks for help.
+TEST_F(HelpTest, AnOpenWindowKeepsItsPlace) {
+    QDialog first, second;
+    first.show();
+    ShowHelpTopic(&first, HelpTopic::TuningRadioFrequency);
+    ASSERT_NE(HelpWindow(), nullptr);
+    HelpWindow()->move(30, 40);
+    const QPoint place = HelpWindow()->pos();
+    first.accept();
+    second.move(300, 200);
+    second.show();
+    ShowHelpTopic(&second, HelpTopic::TuningTheConfiguration);
+    ASSERT_NE(HelpWindow(), nullptr);
+    EXPECT_EQ(HelpWindow()->parentWidget(), &second);
+    EXPECT_EQ(HelpWindow()->pos(), place);
+}
+
+// Escape, typed where the focus is (the text), closes the window.
+TEST_F(HelpTest, EscapeClosesTheWindow) {
+    ShowHelpTopic(nullptr, HelpTopic::Welcome);
+    ASSERT_NE(Browser(), nullptr);
+    QTest::keyClick(Browser(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(HelpWindow(), nullptr);
 }
 
 TEST_F(HelpTest, TestsCanRecordTheTopics) {

@@ -478,6 +478,55 @@ std::optional<QRect> Desktop::WindowArea(const QString& id) const {
     return test::AreaFromXwininfo(*info);
 }
 
+namespace {
+
+// The numbers of a property as xprop prints it: "NAME(CARDINAL) = 1, 2, 3".
+QList<int> Cardinals(const QString& xprop) {
+    QList<int> numbers;
+    if (!xprop.contains('=')) {
+        return numbers;
+    }
+    for (const QString& n : xprop.section('=', 1).split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int value = n.trimmed().toInt(&ok);
+        if (!ok) {
+            return {};
+        }
+        numbers << value;
+    }
+    return numbers;
+}
+
+} // namespace
+
+std::optional<QRect> Desktop::FrameArea(const QString& id) const {
+    const auto client = WindowArea(id);
+    const QList<int> extents =
+        Cardinals(Run(QStringLiteral("xprop"),
+                      {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")})
+                      .value_or(QString()));
+    if (!client || extents.size() != 4) {
+        return std::nullopt;
+    }
+    // left, right, top, bottom
+    return client->adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+}
+
+std::optional<QRect> Desktop::WorkArea() const {
+    const QList<int> area = Cardinals(
+        Run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA")})
+            .value_or(QString()));
+    if (area.size() < 4) {
+        return std::nullopt;
+    }
+    return QRect(area[0], area[1], area[2], area[3]); // the first desktop's
+}
+
+void Desktop::MoveWindow(const QString& id, QPoint to) const {
+    Run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), id, QString::number(to.x()), QString::number(to.y())});
+}
+
 void Desktop::Click(QPoint at, int button) const {
     Run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),

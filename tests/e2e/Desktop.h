@@ -148,6 +148,14 @@ public:
     std::optional<XWindow> TrayIconOf(pid_t pid) const;
     // A window's place on the screen; nothing when it is gone.
     std::optional<QRect> WindowArea(const QString& id) const;
+    // The window with the frame the window manager put around it (_NET_FRAME_EXTENTS), on the
+    // screen; nothing when the window is gone or the window manager tells no frame (yet).
+    std::optional<QRect> FrameArea(const QString& id) const;
+    // The part of the screen that panels leave free for windows, as the window manager tells it
+    // (_NET_WORKAREA); nothing without a window manager.
+    std::optional<QRect> WorkArea() const;
+    // Moves a window as its user drags it: the window manager takes it there, keeping its frame.
+    void MoveWindow(const QString& id, QPoint to) const;
 
     // Real input: the pointer moved and clicked, keys typed to whatever has the focus.
     void Click(QPoint at, int button = 1) const;

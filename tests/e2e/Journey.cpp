@@ -22,6 +22,17 @@ QString JourneyFolder(const QString& prefix) {
     return QDir().mkpath(logs) ? logs : QString();
 }
 
+QString MissingForWindowManager() {
+    const QString missing = Desktop::MissingTools();
+    return missing.isEmpty() ? Desktop::MissingWindowManager() : missing;
+}
+
+void ReportFailureAtEnd(const Desktop& desktop, Tuner& tuner) {
+    if (::testing::Test::HasFailure() && tuner.Process().Running()) {
+        ReportFailure(desktop, tuner);
+    }
+}
+
 void ReportFailure(const Desktop& desktop, const Tuner& tuner) {
     desktop.Screenshot().save(QDir(desktop.ShotFolder()).filePath(QStringLiteral("failure.png")));
     ADD_FAILURE() << "at the failure, " << tuner.FailureReport();

@@ -18,6 +18,12 @@ namespace veltora::e2e {
 // Empty when it cannot be made.
 QString JourneyFolder(const QString& prefix);
 
+// Why a journey under a window manager cannot run here (a missing program); empty: it can.
+QString MissingForWindowManager();
+
+// At the end of a journey that failed while the tuner still runs: the failure's account.
+void ReportFailureAtEnd(const Desktop& desktop, Tuner& tuner);
+
 // Adds the failure's account to the test: the screen saved as failure.png, and the tuner's report.
 void ReportFailure(const Desktop& desktop, const Tuner& tuner);
 
