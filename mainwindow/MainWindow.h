@@ -138,7 +138,8 @@ public:
     void AddPresetMenuItems(int n);
     void EnablePresetMenus();
 
-    // A command-line parameter, in any letter case, is "\CONFIGURE".
+    // A command-line parameter, in any letter case, is "\CONFIGURE" (or "CONFIGURE", as a shell
+    // passes it on unquoted).
     bool ConfigureSwitchGiven() const;
     // Tells the user that no sound-card mixer could be opened, when the chosen volume line
     // needs one; at start, and for the settings' aftermath.
