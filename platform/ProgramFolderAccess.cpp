@@ -43,11 +43,6 @@ std::optional<std::set<uid_t>> UsersOfGroup(gid_t gid) {
     return users;
 }
 
-QString GroupName(gid_t gid) {
-    const struct group* group = ::getgrgid(gid);
-    return group != nullptr ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid);
-}
-
 // An access control list beyond the mode bits: with one, the group bits are its mask, and
 // named users and groups may write within it.
 bool HasAccessAcl(const QByteArray& path) {
@@ -166,6 +161,11 @@ std::optional<uid_t> FileOwner(const QString& path) {
         return std::nullopt;
     }
     return st.st_uid;
+}
+
+QString GroupName(gid_t gid) {
+    const struct group* group = ::getgrgid(gid);
+    return group != nullptr ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid);
 }
 
 QString UserName(uid_t uid) {
