@@ -33,6 +33,7 @@ namespace veltora {
 class IniFile;
 class TDisplay;
 class TGradientBand;
+struct ComPortRefusal;
 struct DisplayPanelFields;
 class TMixer;
 class TTipOfTheDayDlg;
@@ -560,8 +561,10 @@ private:
     void SetUpCard(int startVolume, bool open);
     // Opens the card; a serial port that cannot be opened is reported and leaves it closed.
     void OpenCard();
-    // The notice of a serial port that is missing or held by another program.
-    void WarnPortUnavailable();
+    // The notice of a serial port that cannot be opened, with why: its device is missing, held
+    // by another program (named where its lock says who), or closed to this user, and then
+    // what to do.
+    void WarnPortUnavailable(const ComPortRefusal& refusal);
     // The serial radio's device went away under the open card, which closed itself: the window
     // goes on as after a start without the port, a way out keeps the station that played, and
     // the user is told once the operation that found it has ended.

@@ -23,9 +23,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace veltora::test {
 namespace {
@@ -39,12 +43,16 @@ const QString kIni = QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutD
 
 class MainWindowHeldPortTest : public MainWindowFixture {
 protected:
-    // The window started while another program holds the radio's port.
-    std::unique_ptr<tdMain> HeldAtStart() {
+    // The window started while another program holds the radio's port (or while it cannot be
+    // opened for the reason `refusal` gives); the start's notice goes to `notice`.
+    std::unique_ptr<tdMain> HeldAtStart(QString* notice = nullptr) {
         MainWindowEnv env = EnvFor(mRadioMan);
         env.card.makeSerialPort = [this] {
             auto made = std::make_unique<EmulatedSerialLine>();
             made->connectable = false;
+            if (refusal) {
+                made->refused = *refusal;
+            }
             line = made.get();
             return made;
         };
@@ -67,6 +75,9 @@ protected:
         EXPECT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.value(0).contains(QStringLiteral("cannot be opened")))
             << messages.value(0).toStdString();
+        if (notice != nullptr) {
+            *notice = messages.value(0);
+        }
         messages.clear();
         return w;
     }
@@ -130,6 +141,7 @@ protected:
     }
 
     EmulatedSerialLine* line = nullptr;
+    std::optional<ComPortRefusal> refusal;
     int settingsPort = 0;
     // COM2 is there for the settings' list; COM1 is listed as the configured port.
     PtyRadio com2;
@@ -159,6 +171,111 @@ TEST_F(MainWindowHeldPortTest, TheWindowShowsTheStationChosenWhileThePortIsHeld)
     watch.stop();
     EXPECT_EQ(Shown(*w), "Veltora - 94.2 MHz | 94.2 MHz |  94200");
     EXPECT_TRUE(line->sent.empty());
+}
+
+// The notice tells why the port cannot be opened: its device is missing, another program holds
+// it (named where its lock says who), or the user may not open it, and then what to do.
+TEST_F(MainWindowHeldPortTest, TheNoticeSaysWhyThePortCannotBeOpened) {
+    const QString start =
+        QStringLiteral("The serial port COM1 (%1) of the radio card cannot be opened: ")
+            .arg(ComPortDevice(1));
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    const auto held = [&device](qint64 pid, const QString& program) {
+        ComPortRefusal r = ComPortRefusal::Of(ComPortRefusal::Cause::Held, device);
+        r.holderPid = pid;
+        r.holderProgram = program;
+        return r;
+    };
+    const auto denied = [&device](const QString& group) {
+        ComPortRefusal r = ComPortRefusal::Of(ComPortRefusal::Cause::Denied, device);
+        r.group = group;
+        return r;
+    };
+    const struct {
+        const char* name;
+        ComPortRefusal refusal;
+        QString reason;
+    } cases[] = {
+        {"missing", ComPortRefusal::Of(ComPortRefusal::Cause::Missing, device),
+         "it is missing. The radio stays off until the device is there or another port is chosen "
+         "in the settings."},
+        {"held by a program its lock names", held(4242, QStringLiteral("minicom")),
+         "it is held by another program (minicom, process 4242). The radio stays off until the "
+         "port is free or another port is chosen in the settings."},
+        {"held by a process whose program is not told", held(4242, QString()),
+         "it is held by another program (process 4242). The radio stays off until the port is "
+         "free or another port is chosen in the settings."},
+        {"held without a lock that says who", held(0, QString()),
+         "it is held by another program. The radio stays off until the port is free or another "
+         "port is chosen in the settings."},
+        {"closed to the user, open to its group", denied(QStringLiteral("dialout")),
+         "your user may not open it. Add your user to the group dialout that owns /dev/ttyUSB0, "
+         "then log in again. The radio stays off until your user may open it or another port is "
+         "chosen in the settings."},
+        {"closed to its group too", denied(QString()),
+         "your user may not open it. Give your user read and write access to /dev/ttyUSB0. The "
+         "radio stays off until your user may open it or another port is chosen in the "
+         "settings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusal = c.refusal;
+        QString notice;
+        auto w = HeldAtStart(&notice);
+        EXPECT_EQ(notice, start + c.reason);
+
+        // The settings' OK on a port that still cannot be opened says the same.
+        w->Options_Settings();
+        EXPECT_EQ(messages, QStringList({start + c.reason}));
+        messages.clear();
+    }
+}
+
+// Through the serial layer itself: the program that holds the port is named by its lock.
+TEST_F(MainWindowHeldPortTest, TheNoticeNamesTheProgramThatHoldsThePort) {
+    QTemporaryDir locks;
+    ASSERT_TRUE(locks.isValid());
+    SetSerialLockFolderForTesting(locks.path());
+    PtyRadio radio;
+    ASSERT_TRUE(radio.Ok());
+    ScopedComPortMap onRadio{{{1, radio.SlavePath()}}};
+    // Another program, which its lock names, until the test ends it.
+    struct Holder {
+        pid_t pid = ::fork();
+        ~Holder() {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } holder;
+    if (holder.pid == 0) {
+        for (;;) {
+            ::pause();
+        }
+    }
+    ASSERT_GT(holder.pid, 0);
+    {
+        QFile lock(SerialLockFile(radio.SlavePath()));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(holder.pid).rightJustified(10, ' ') + '\n');
+    }
+    MainWindowEnv env = EnvFor(mRadioMan);
+    env.card.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+    WriteIni(kIni);
+    auto w = std::make_unique<tdMain>(env);
+    EXPECT_FALSE(w->RadioCard->Active);
+    const QString program =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1).left(15);
+    EXPECT_EQ(messages,
+              QStringList({QStringLiteral("The serial port COM1 (%1) of the radio card cannot be "
+                                          "opened: it is held by another program (%2, process "
+                                          "%3). The radio stays off until the port is free or "
+                                          "another port is chosen in the settings.")
+                               .arg(radio.SlavePath(), program)
+                               .arg(holder.pid)}));
+    w.reset();
+    SetSerialLockFolderForTesting({});
 }
 
 // A way out saves the station the card played; a card that never played leaves the stored
