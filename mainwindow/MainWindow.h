@@ -570,6 +570,8 @@ private:
     // the user is told once the operation that found it has ended.
     void RadioPortLost();
     void ReportLostPort();
+    // The device went away while the window's scan ran: the scan ends, then says so.
+    bool LostDuringScan_ = false;
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();

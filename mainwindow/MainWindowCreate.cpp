@@ -314,6 +314,12 @@ void tdMain::RadioPortLost() {
         PlayedBeforeClose_ = CardStation{
             {RadioCard->Volume(), RadioCard->Band(), played, RadioCard->Cap.FMStep}, preset, true};
     }
+    // Every loop that steps the card ends at its next step: nothing after this reaches it.
+    StopRequest = true;
+    if (Busy) {
+        LostDuringScan_ = true; // the scan goes back to the station that played and tells
+        return;
+    }
     // Not inside the card's routine: the operation that found the loss runs to its end first.
     QMetaObject::invokeMethod(this, &tdMain::ReportLostPort, Qt::QueuedConnection);
 }

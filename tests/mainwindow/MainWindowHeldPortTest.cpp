@@ -3,6 +3,8 @@
 // the port is free and the settings say OK.
 #include "controls/ComPortCombo.h"
 #include "controls/Tray95.h"
+#include "dialogs/Organizer.h"
+#include "dialogs/Scanner.h"
 #include "dialogs/Setup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
@@ -118,10 +120,12 @@ protected:
                 return made;
             };
         }
-        env.execDialog = [](QDialog& dialog) {
-            auto& setup = dynamic_cast<tdSetup&>(dialog);
-            setup.btOk->click();
-            return setup.result();
+        env.execDialog = [this](QDialog& dialog) {
+            if (auto* setup = qobject_cast<tdSetup*>(&dialog)) {
+                setup->btOk->click();
+                return setup->result();
+            }
+            return otherDialog ? otherDialog(dialog) : int(QDialog::Rejected);
         };
         WriteIni(kIni);
         auto w = std::make_unique<tdMain>(env);
@@ -142,6 +146,8 @@ protected:
 
     EmulatedSerialLine* line = nullptr;
     std::optional<ComPortRefusal> refusal;
+    // Runs the dialogs other than the settings of a window that plays at the start.
+    std::function<int(QDialog&)> otherDialog;
     int settingsPort = 0;
     // COM2 is there for the settings' list; COM1 is listed as the configured port.
     PtyRadio com2;
@@ -470,6 +476,126 @@ TEST_F(MainWindowHeldPortTest, AWayOutAfterTheDeviceWentSavesTheStationThatPlaye
         EXPECT_TRUE(again->RadioCard->Active);
         EXPECT_EQ(TunedNumber(), FMNumber(std::string(c.frequency) == "M 098.500" ? 98.5 : 94.1));
     }
+}
+
+// The device goes away while a scan runs: the scan ends at the step that met it, the station
+// shown goes back to the one that played, the notice comes once the scan is over, nothing is
+// stored that never played, and the settings' OK or a restart plays the station shown.
+TEST_F(MainWindowHeldPortTest, AScanThatMeetsTheDeviceGoneEndsOnTheStationThatPlayed) {
+    const struct {
+        const char* name;
+        bool byCheck; // the tuned check between two steps meets it, else the next step
+        bool restart; // else the settings' OK once the device is back
+    } cases[] = {
+        {"a step meets it, the settings' OK", false, false},
+        {"a step meets it, OFF, then a restart", false, true},
+        {"the tuned check between two steps meets it, the settings' OK", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        auto w = PlayingAtStart(false);
+        ASSERT_EQ(TunedNumber(), FMNumber(98.5));
+
+        // A few steps play; then the adapter is pulled out. Should the scan go on over the
+        // closed card, it is stopped once it is past 99 MHz.
+        double played = 0;
+        bool noticeDuringScan = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+            noticeDuringScan = noticeDuringScan || (w->Busy && !messages.isEmpty());
+            if (played == 0 && w->RadioCard->Frequency() > 98.58) {
+                played = w->RadioCard->Frequency();
+                line->unplugged = true;
+                if (c.byCheck) {
+                    w->CheckIfTuned = true;
+                    w->TestTimer(); // the periodic check's tick
+                    EXPECT_FALSE(w->RadioCard->Active);
+                }
+            }
+            if (Digits(*w) > QStringLiteral(" 99000")) {
+                w->Actions_StopScan();
+            }
+        });
+        watch.start(0);
+        w->Actions_ScanNext();
+        watch.stop();
+        ASSERT_GT(played, 0);
+        const QString station = BandFrequencyText(bFM, played);
+        EXPECT_FALSE(w->Busy);
+        EXPECT_FALSE(w->RadioCard->Active);
+        EXPECT_EQ(Shown(*w),
+                  QStringLiteral("Veltora - %1 | %1 | %2")
+                      .arg(station, QStringLiteral(" %1").arg(std::lround(played * 1000))))
+            << "the station shown is the one that played";
+        EXPECT_FALSE(noticeDuringScan) << "the notice came in the middle of the scan";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("cannot be opened: it is missing")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(w->btScanNext->isEnabled());
+        EXPECT_EQ(w->Tuned->text(), "?????");
+
+        if (!c.restart) {
+            line->unplugged = false;
+            w->Options_Settings();
+            ASSERT_TRUE(w->RadioCard->Active);
+            EXPECT_EQ(TunedNumber(), FMNumber(played));
+            EXPECT_EQ(BandFrequencyText(bFM, w->RadioCard->Frequency()), station);
+            continue;
+        }
+        w->OnOff->click();
+        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
+                  QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
+        w.reset();
+        MainWindowEnv env = EnvFor(mRadioMan);
+        env.card.makeSerialPort = [this] {
+            auto made = std::make_unique<EmulatedSerialLine>();
+            line = made.get();
+            return made;
+        };
+        auto again = std::make_unique<tdMain>(env);
+        EXPECT_TRUE(again->RadioCard->Active);
+        EXPECT_EQ(TunedNumber(), FMNumber(played));
+    }
+}
+
+// The organiser's scan and the scanner's sweep end too at the step after the device went away,
+// instead of stepping on over the closed card to the end of the band.
+TEST_F(MainWindowHeldPortTest, TheDialogsLoopsEndWhenTheDeviceGoes) {
+    for (const bool organiser : {true, false}) {
+        SCOPED_TRACE(organiser ? "the organiser's scan" : "the scanner's sweep");
+        messages.clear();
+        auto w = PlayingAtStart(false);
+        int steps = 0;     // what the loop stepped through
+        int stepsLost = 0; // of them, with the device gone
+        otherDialog = [&](QDialog& dialog) {
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+                ++steps;
+                stepsLost += line->unplugged ? 1 : 0;
+                line->unplugged = line->unplugged || steps == 3;
+            });
+            watch.start(0);
+            if (auto* o = qobject_cast<tdOrganizer*>(&dialog)) {
+                o->btScanNextClick();
+            } else if (auto* s = qobject_cast<tdScanner*>(&dialog)) {
+                s->btScanClick();
+            }
+            watch.stop();
+            return int(QDialog::Rejected);
+        };
+        if (organiser) {
+            w->Stations_Organize();
+        } else {
+            w->Stations_Scanner();
+        }
+        EXPECT_FALSE(w->RadioCard->Active);
+        EXPECT_LE(stepsLost, 1) << "the loop went on over the closed card";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.size(), 1);
+    }
+    otherDialog = {};
 }
 
 } // namespace
