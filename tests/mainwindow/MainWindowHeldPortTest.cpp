@@ -134,6 +134,19 @@ protected:
         return w;
     }
 
+    // The next start, on a radio line of its own (`line`), with the folder as the last one left
+    // it.
+    std::unique_ptr<tdMain> Restarted() {
+        line = nullptr;
+        MainWindowEnv env = EnvFor(mRadioMan);
+        env.card.makeSerialPort = [this] {
+            auto made = std::make_unique<EmulatedSerialLine>();
+            line = made.get();
+            return made;
+        };
+        return std::make_unique<tdMain>(env);
+    }
+
     // Waits for what a radio behind a pseudo-terminal made of the bytes sent to it.
     static bool WaitFor(const std::function<bool()>& done) {
         QElapsedTimer timer;
@@ -465,14 +478,7 @@ TEST_F(MainWindowHeldPortTest, AWayOutAfterTheDeviceWentSavesTheStationThatPlaye
         w.reset();
 
         // A restart opens the radio on it.
-        line = nullptr;
-        MainWindowEnv env = EnvFor(mRadioMan);
-        env.card.makeSerialPort = [this] {
-            auto made = std::make_unique<EmulatedSerialLine>();
-            line = made.get();
-            return made;
-        };
-        auto again = std::make_unique<tdMain>(env);
+        auto again = Restarted();
         EXPECT_TRUE(again->RadioCard->Active);
         EXPECT_EQ(TunedNumber(), FMNumber(std::string(c.frequency) == "M 098.500" ? 98.5 : 94.1));
     }
@@ -548,13 +554,7 @@ TEST_F(MainWindowHeldPortTest, AScanThatMeetsTheDeviceGoneEndsOnTheStationThatPl
         EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
                   QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
         w.reset();
-        MainWindowEnv env = EnvFor(mRadioMan);
-        env.card.makeSerialPort = [this] {
-            auto made = std::make_unique<EmulatedSerialLine>();
-            line = made.get();
-            return made;
-        };
-        auto again = std::make_unique<tdMain>(env);
+        auto again = Restarted();
         EXPECT_TRUE(again->RadioCard->Active);
         EXPECT_EQ(TunedNumber(), FMNumber(played));
     }
