@@ -671,18 +671,14 @@ Refused RefusalOfCom3As(uid_t uid, const std::vector<gid_t>& groups) {
     return {Deserialised(parts.value(0)), Deserialised(parts.value(1))};
 }
 
-#define ExpectRefusal(...)                                                                         \
-    do {                                                                                           \
-        SCOPED_TRACE("expected here");                                                             \
-        ExpectRefusalOf(__VA_ARGS__);                                                              \
-    } while (false)
-
-void ExpectRefusalOf(const Refused& refused, ComPortRefusal::Cause cause, const QString& device,
-                   qint64 pid, const QString& program, const QString& group) {
+// `when` names the case in a failure.
+void ExpectRefusal(const char* when, const Refused& refused, ComPortRefusal::Cause cause,
+                   const QString& device, qint64 pid, const QString& program,
+                   const QString& group) {
     const std::pair<const char*, const ComPortRefusal&> told[] = {
         {"the component", refused.component}, {"the probe", refused.probe}};
     for (const auto& [who, r] : told) {
-        SCOPED_TRACE(who);
+        SCOPED_TRACE(std::string(when) + ": " + who);
         EXPECT_EQ(static_cast<int>(r.cause), static_cast<int>(cause));
         EXPECT_EQ(r.device, device);
         EXPECT_EQ(r.holderPid, pid);
@@ -698,7 +694,7 @@ using Cause = ComPortRefusal::Cause;
 // A port that cannot be taken says why: no such device, a file that is no serial device, or a
 // lock that names a running program, with that program.
 TEST_F(SerialLockTest, TheRefusalSaysWhetherTheDeviceIsMissingOrHeldAndByWhom) {
-    ExpectRefusal(RefusalOfCom3(), Cause::None, QString(), 0, QString(), QString());
+    ExpectRefusal("free", RefusalOfCom3(), Cause::None, QString(), 0, QString(), QString());
 
     const QString missing = ScopedComPortMap::MissingDevice(kCom);
     QFile file(locks_.filePath(QStringLiteral("not-a-tty")));
@@ -706,18 +702,20 @@ TEST_F(SerialLockTest, TheRefusalSaysWhetherTheDeviceIsMissingOrHeldAndByWhom) {
     for (const QString& device : {missing, file.fileName()}) {
         SCOPED_TRACE(device.toStdString());
         ScopedComPortMap map{{{kCom, device}}};
-        ExpectRefusal(RefusalOfCom3(), Cause::Missing, device, 0, QString(), QString());
+        ExpectRefusal("not there", RefusalOfCom3(), Cause::Missing, device, 0, QString(),
+                      QString());
     }
 
     const pid_t holder = RunningProgram();
     ASSERT_GT(holder, 0);
     Lock(AsciiLock(holder));
     ExpectRefusal(
-        RefusalOfCom3(), Cause::Held, radio.SlavePath(), holder,
+        "locked by a running program", RefusalOfCom3(), Cause::Held, radio.SlavePath(), holder,
         QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1).left(15),
         QString());
     EndProgram(holder);
-    ExpectRefusal(RefusalOfCom3(), Cause::None, QString(), 0, QString(), QString());
+    ExpectRefusal("its program ended", RefusalOfCom3(), Cause::None, QString(), 0, QString(),
+                  QString());
 }
 
 // A user outside the group that owns the device may not open it: that is told apart from a
@@ -743,26 +741,27 @@ TEST_F(SerialLockTest, ADeviceThisUserMayNotOpenIsToldApartFromAHeldOne) {
     };
 
     ASSERT_TRUE(give(0, deviceGroup, 0660));
-    ExpectRefusal(RefusalOfCom3As(kUser, {}), Cause::Denied, radio.SlavePath(), 0, QString(),
-                  groupName);
-    ExpectRefusal(RefusalOfCom3As(kUser, {deviceGroup}), Cause::None, QString(), 0, QString(),
-                  QString());
+    ExpectRefusal("outside the group", RefusalOfCom3As(kUser, {}), Cause::Denied, radio.SlavePath(),
+                  0, QString(), groupName);
+    ExpectRefusal("in the group", RefusalOfCom3As(kUser, {deviceGroup}), Cause::None, QString(), 0,
+                  QString(), QString());
 
     // Closed to its group as well: there is no group to join.
     ASSERT_TRUE(give(0, deviceGroup, 0600));
-    ExpectRefusal(RefusalOfCom3As(kUser, {deviceGroup}), Cause::Denied, radio.SlavePath(), 0,
-                  QString(), QString());
+    ExpectRefusal("closed to the group", RefusalOfCom3As(kUser, {deviceGroup}), Cause::Denied,
+                  radio.SlavePath(), 0, QString(), QString());
 
     // The user's own device, opened for itself alone by another program (this one).
     ASSERT_TRUE(give(kUser, deviceGroup, 0600));
     const int exclusive = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(exclusive, 0);
     ASSERT_EQ(::ioctl(exclusive, TIOCEXCL), 0);
-    ExpectRefusal(RefusalOfCom3As(kUser, {}), Cause::Held, radio.SlavePath(), 0, QString(),
-                  QString());
+    ExpectRefusal("opened for itself alone by another program", RefusalOfCom3As(kUser, {}),
+                  Cause::Held, radio.SlavePath(), 0, QString(), QString());
     ASSERT_EQ(::ioctl(exclusive, TIOCNXCL), 0); // the far end keeps the flag past a close
     ::close(exclusive);
-    ExpectRefusal(RefusalOfCom3As(kUser, {}), Cause::None, QString(), 0, QString(), QString());
+    ExpectRefusal("let go", RefusalOfCom3As(kUser, {}), Cause::None, QString(), 0, QString(),
+                  QString());
 }
 
 } // namespace veltora::test
