@@ -357,6 +357,14 @@ TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningSaysWhatOpensAPortClosedToTheU
     if (setpriv.isEmpty()) {
         GTEST_SKIP() << "setpriv is missing";
     }
+    // The user runs this test program: every folder on its way must let others through.
+    const QString program = QCoreApplication::applicationFilePath();
+    for (QFileInfo on(program); !on.isRoot(); on = QFileInfo(on.absolutePath())) {
+        if (!on.permissions().testFlag(QFileDevice::ExeOther)) {
+            GTEST_SKIP() << on.filePath().toStdString()
+                         << " is closed to other users, who then cannot run this test program";
+        }
+    }
     constexpr uid_t kUser = 47412;
     const struct group* dialout = ::getgrnam("dialout");
     const gid_t deviceGroup = dialout != nullptr ? dialout->gr_gid : 47419;
@@ -381,7 +389,7 @@ TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningSaysWhatOpensAPortClosedToTheU
         child.start(setpriv, {QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
                               inGroup ? QStringLiteral("--groups=%1").arg(deviceGroup)
                                       : QStringLiteral("--clear-groups"),
-                              QCoreApplication::applicationFilePath(),
+                              program,
                               QStringLiteral("--gtest_filter=SetupTest."
                                              "SerialPortsAsSeenByTheUserTheNextTestPlays")});
         EXPECT_TRUE(child.waitForFinished(120000));
