@@ -131,13 +131,26 @@ void tdSetup::BuildHardwarePage() {
     }
     // The configured serial radio holds its port open, so it is listed without a probe.
     const bool serialCard = card_.GetDevCap(ModelAtOpen).PortKind == kPortKindSerial;
+    int deniedCom = 0; // the first port there that this user may not open
+    ComPortRefusal denied;
     for (int n = 1; n <= kComPortsListed; ++n) {
-        if ((serialCard && n == card_.Port()) || ComPortAvailable(n)) {
+        ComPortRefusal refusal;
+        if ((serialCard && n == card_.Port()) || ComPortAvailable(n, &refusal)) {
             Port_Serial->addItem(QStringLiteral("Com%1").arg(n));
+        } else if (deniedCom == 0 && refusal.cause == ComPortRefusal::Cause::Denied) {
+            deniedCom = n;
+            denied = refusal;
         }
     }
     if (Port_Serial->count() > 0) {
         Port_Serial->setCurrentIndex(0);
+    } else if (deniedCom != 0) {
+        // No free port, but one that is there and closed to this user: say what opens it.
+        Label46->setWordWrap(true);
+        Label46->setText(QStringLiteral("Your user may not open the serial port COM%1. To use "
+                                        "it, %2.")
+                             .arg(deniedCom)
+                             .arg(ComPortAccessAdvice(denied)));
     }
     ShowCapabilityText();
     ShowPortPanels();

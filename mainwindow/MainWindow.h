@@ -33,6 +33,7 @@ namespace veltora {
 class IniFile;
 class TDisplay;
 class TGradientBand;
+struct ComPortRefusal;
 struct DisplayPanelFields;
 class TMixer;
 class TTipOfTheDayDlg;
@@ -138,7 +139,8 @@ public:
     void AddPresetMenuItems(int n);
     void EnablePresetMenus();
 
-    // A command-line parameter, in any letter case, is "\CONFIGURE".
+    // A command-line parameter, in any letter case, is "\CONFIGURE" (or "CONFIGURE", as a shell
+    // passes it on unquoted).
     bool ConfigureSwitchGiven() const;
     // Tells the user that no sound-card mixer could be opened, when the chosen volume line
     // needs one; at start, and for the settings' aftermath.
@@ -563,13 +565,17 @@ private:
     void SetUpCard(int startVolume, bool open);
     // Opens the card; a serial port that cannot be opened is reported and leaves it closed.
     void OpenCard();
-    // The notice of a serial port that is missing or held by another program.
-    void WarnPortUnavailable();
+    // The notice of a serial port that cannot be opened, with why: its device is missing, held
+    // by another program (named where its lock says who), or closed to this user, and then
+    // what to do.
+    void WarnPortUnavailable(const ComPortRefusal& refusal);
     // The serial radio's device went away under the open card, which closed itself: the window
     // goes on as after a start without the port, a way out keeps the station that played, and
     // the user is told once the operation that found it has ended.
     void RadioPortLost();
     void ReportLostPort();
+    // The device went away while the window's scan ran: the scan ends, then says so.
+    bool LostDuringScan_ = false;
     void ApplyConfiguration();
     void StartAtLastStation();
     void StartAtBandDefault();

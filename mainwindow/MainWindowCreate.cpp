@@ -258,20 +258,45 @@ void tdMain::OpenCard() {
         RadioCard->Open();
     } catch (const ePortAlreayOpen&) {
         // The card counts as open after this error; close it so the settings can change it.
+        const ComPortRefusal refusal = RadioCard->SerialPort->Refusal();
         RadioCard->Close();
-        WarnPortUnavailable();
+        WarnPortUnavailable(refusal);
     }
 }
 
-void tdMain::WarnPortUnavailable() {
+void tdMain::WarnPortUnavailable(const ComPortRefusal& refusal) {
     const int com =
         RadioCard->Cap.Ports[static_cast<std::size_t>(qBound(0, RadioCard->Port(), kMaxPorts - 1))];
+    QString why;
+    QString until;
+    switch (refusal.cause) {
+    case ComPortRefusal::Cause::Held:
+        why = QStringLiteral("it is held by another program");
+        if (refusal.holderPid > 0) {
+            const QString process = QStringLiteral("process %1").arg(refusal.holderPid);
+            why += QStringLiteral(" (%1)").arg(
+                refusal.holderProgram.isEmpty() ? process : refusal.holderProgram + ", " + process);
+        }
+        until = QStringLiteral("the port is free");
+        break;
+    case ComPortRefusal::Cause::Denied: {
+        QString advice = ComPortAccessAdvice(refusal);
+        advice[0] = advice[0].toUpper();
+        why = QStringLiteral("your user may not open it. ") + advice;
+        until = QStringLiteral("your user may open it");
+        break;
+    }
+    case ComPortRefusal::Cause::None:
+    case ComPortRefusal::Cause::Missing:
+        why = QStringLiteral("it is missing");
+        until = QStringLiteral("the device is there");
+        break;
+    }
     WarnUser(this, QStringLiteral("The serial port COM%1 (%2) of the radio card cannot be "
-                                  "opened: it is missing or held by another program. The "
-                                  "radio stays off until the port is free or another port "
-                                  "is chosen in the settings.")
+                                  "opened: %3. The radio stays off until %4 or another port is "
+                                  "chosen in the settings.")
                        .arg(com)
-                       .arg(ComPortDevice(com)));
+                       .arg(ComPortDevice(com), why, until));
 }
 
 void tdMain::RadioPortLost() {
@@ -289,6 +314,12 @@ void tdMain::RadioPortLost() {
         PlayedBeforeClose_ = CardStation{
             {RadioCard->Volume(), RadioCard->Band(), played, RadioCard->Cap.FMStep}, preset, true};
     }
+    // Every loop that steps the card ends at its next step: nothing after this reaches it.
+    StopRequest = true;
+    if (Busy) {
+        LostDuringScan_ = true; // the scan goes back to the station that played and tells
+        return;
+    }
     // Not inside the card's routine: the operation that found the loss runs to its end first.
     QMetaObject::invokeMethod(this, &tdMain::ReportLostPort, Qt::QueuedConnection);
 }
@@ -298,7 +329,7 @@ void tdMain::ReportLostPort() {
         return; // opened again meanwhile
     }
     ShowTuneStatus(0);
-    WarnPortUnavailable();
+    WarnPortUnavailable(ComPortRefusal::Of(ComPortRefusal::Cause::Missing, QString()));
 }
 
 void tdMain::ApplyConfiguration() {

@@ -12,6 +12,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+#include <utility>
 
 namespace veltora {
 
@@ -230,6 +231,7 @@ void tdMain::Scan(int direction) {
     SetIndicatorPicture(icScan, QStringLiteral("SCAN%1%2").arg(ColorText).arg(up ? 'R' : 'L'));
     icScan->show();
     StopRequest = false;
+    LostDuringScan_ = false;
     Tuned->hide();
 
     bool idle = false;
@@ -242,11 +244,19 @@ void tdMain::Scan(int direction) {
         const double before = ShownFrequency();
         const std::uint8_t status = TuneTo(bFM, false, before + direction * TuneStep);
         OfferOnlyScanStop();
-        if (IsStation(status)) {
+        if (IsStation(status) || LostDuringScan_) {
             break;
         }
         // A closed card (its port held) tunes nothing: the station shown steps on slowly.
         idle = !RadioCard->Active || SameFrequency(ShownFrequency(), before);
+    }
+    if (std::exchange(LostDuringScan_, false)) {
+        // The device went away at a step: that step never played. The station shown is the one
+        // that did, which the settings' OK or a restart opens the card on; then the user is told.
+        if (RadioCard->Frequency() > 0) {
+            TuneTo(RadioCard->Band(), false, RadioCard->Frequency());
+        }
+        QMetaObject::invokeMethod(this, &tdMain::ReportLostPort, Qt::QueuedConnection);
     }
 }
 

@@ -35,7 +35,10 @@ bool EnsureSingleInstance() {
 
 bool ConfigureSwitchGiven(const QStringList& arguments) {
     for (const QString& argument : arguments) {
-        if (argument.toUpper() == QLatin1String("\\CONFIGURE")) {
+        // A shell takes the backslash of an unquoted \CONFIGURE away: the word that reaches the
+        // program is the same request.
+        const QString word = argument.toUpper();
+        if (word == QLatin1String("\\CONFIGURE") || word == QLatin1String("CONFIGURE")) {
             return true;
         }
     }

@@ -48,7 +48,8 @@ enum class StartupOutcome {
 StartupOutcome RunStartup(const StartupHooks& hooks);
 
 // Whether one of the arguments (the program's own path not among them), in any letter case, is
-// "\CONFIGURE": the settings open before the card is set up.
+// "\CONFIGURE", or "CONFIGURE" as a shell passes an unquoted \CONFIGURE on: the settings open
+// before the card is set up.
 bool ConfigureSwitchGiven(const QStringList& arguments);
 
 // The lock file of the real single-instance check, held for the life of the process. Where no

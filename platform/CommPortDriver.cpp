@@ -1,13 +1,18 @@
 #include "platform/CommPortDriver.h"
 
+#include "platform/ProgramFolderAccess.h"
 #include "platform/SerialLock.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QSerialPort>
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 namespace veltora {
 
@@ -53,33 +58,66 @@ bool DeviceGone(int fd) {
     return false;
 }
 
+// Why the device did not open. The serial port reports a permission error both for a device
+// this user may not open and for one that another program opened exclusively; the device's own
+// access rights tell the two apart. Any other error (no such device, a port without its
+// hardware, no serial device at all) means the device is not there.
+ComPortRefusal RefusedOpen(const QString& device, QSerialPort::SerialPortError error) {
+    ComPortRefusal refusal = ComPortRefusal::Of(ComPortRefusal::Cause::Missing, device);
+    const QByteArray path = QFile::encodeName(device);
+    struct stat st {};
+    if (error != QSerialPort::PermissionError || ::stat(path.constData(), &st) != 0) {
+        return refusal;
+    }
+    if (::faccessat(AT_FDCWD, path.constData(), R_OK | W_OK, AT_EACCESS) != 0 &&
+        (errno == EACCES || errno == EPERM)) {
+        refusal.cause = ComPortRefusal::Cause::Denied;
+        constexpr mode_t kGroupReadWrite = S_IRGRP | S_IWGRP;
+        if ((st.st_mode & kGroupReadWrite) == kGroupReadWrite) {
+            refusal.group = GroupName(st.st_gid);
+        }
+        return refusal;
+    }
+    refusal.cause = ComPortRefusal::Cause::Held;
+    return refusal;
+}
+
+ComPortRefusal HeldBy(const QString& device, qint64 pid) {
+    ComPortRefusal refusal = ComPortRefusal::Of(ComPortRefusal::Cause::Held, device);
+    refusal.holderPid = pid;
+    refusal.holderProgram = ProgramOfProcess(pid);
+    return refusal;
+}
+
 // The lock file, not the open() of the device (which succeeds for root regardless), is what
 // keeps a second owner out. QSerialPort takes one as it opens the device, but it reads only its
 // own form of lock and overwrites the lock a running terminal program holds in the common forms
 // (ten ASCII characters, a binary int). So the lock is looked at first, in every form, and held
 // as long as the port is open. The device is opened under the name its links lead to, so that
-// both locks name the device itself.
-bool OpenExclusive(QSerialPort& port, SerialPortLock& lock, int comNumber) {
+// both locks name the device itself. Cause::None when the port is open.
+ComPortRefusal OpenExclusive(QSerialPort& port, SerialPortLock& lock, int comNumber) {
     const QString named = ComPortDevice(comNumber);
     if (named.isEmpty()) {
-        return false;
+        return ComPortRefusal::Of(ComPortRefusal::Cause::Missing, named);
     }
     const QString device = SerialDevicePath(named);
-    if (!SerialPortLock::Free(device)) {
-        return false;
+    qint64 holder = 0;
+    if (!SerialPortLock::Free(device, &holder)) {
+        return HeldBy(device, holder);
     }
     port.setPortName(device);
     ApplyRadioSettings(port);
     if (!port.open(QIODevice::ReadWrite)) {
+        const ComPortRefusal refusal = RefusedOpen(device, port.error());
         port.clearError();
-        return false;
+        return refusal;
     }
     if (!lock.Hold(device)) {
         port.close();
         port.clearError();
-        return false;
+        return HeldBy(device, 0);
     }
-    return true;
+    return {};
 }
 
 class SerialCommPortDriver final : public TCommPortDriver {
@@ -96,7 +134,8 @@ public:
             return true;
         }
         lost_ = false;
-        if (!OpenExclusive(port_, lock_, static_cast<int>(comPort_) + 1)) {
+        refusal_ = OpenExclusive(port_, lock_, static_cast<int>(comPort_) + 1);
+        if (refusal_.cause != ComPortRefusal::Cause::None) {
             return false;
         }
         // DTR comes up with the open and RTS is held on.
@@ -114,6 +153,7 @@ public:
         lost_ = false;
     }
 
+    ComPortRefusal Refusal() const override { return refusal_; }
     bool Connected() const override { return port_.isOpen(); }
     bool Lost() const override { return lost_; }
 
@@ -209,6 +249,7 @@ private:
     SerialPortLock lock_;
     TComPortNumber comPort_ = pnCOM1;
     bool lost_ = false;
+    ComPortRefusal refusal_;
 };
 
 } // namespace
@@ -238,10 +279,14 @@ std::unique_ptr<TCommPortDriver> MakeSystemCommPortDriver() {
     return std::make_unique<SerialCommPortDriver>();
 }
 
-bool ProbeComPortExclusive(int comNumber) {
+bool ProbeComPortExclusive(int comNumber, ComPortRefusal* refusal) {
     QSerialPort port;
     SerialPortLock lock;
-    if (!OpenExclusive(port, lock, comNumber)) {
+    const ComPortRefusal refused = OpenExclusive(port, lock, comNumber);
+    if (refusal != nullptr) {
+        *refusal = refused;
+    }
+    if (refused.cause != ComPortRefusal::Cause::None) {
         return false;
     }
     port.close();

@@ -27,6 +27,24 @@ enum TComPortNumber : int {
     pnCOM16,
 };
 
+// Why a serial port could not be taken: its device is not there (no such device, or one that
+// does not work as a serial port), another program holds it, or this user may not open it.
+struct ComPortRefusal {
+    enum class Cause { None, Missing, Held, Denied };
+    Cause cause = Cause::None;
+    QString device;        // the device the port names, its links resolved
+    qint64 holderPid = 0;  // Held: the process the device's lock names; 0 where it names none
+    QString holderProgram; // Held: that process's program, where the system tells it
+    QString group;         // Denied: the group that owns the device, where that group may open it
+
+    static ComPortRefusal Of(Cause cause, const QString& device) {
+        ComPortRefusal refusal;
+        refusal.cause = cause;
+        refusal.device = device;
+        return refusal;
+    }
+};
+
 // What the serial radios need of a serial-port component: 9600 baud, 8 data bits, no parity,
 // one stop bit, an exclusive open, time-outs on sending and reading one byte.
 class TCommPortDriver {
@@ -40,6 +58,8 @@ public:
 
     // Opens the port exclusively with the settings above; false when it cannot be opened.
     virtual bool Connect() = 0;
+    // Why the last Connect failed; Cause::None after one that succeeded.
+    virtual ComPortRefusal Refusal() const = 0;
     virtual void Disconnect() = 0;
     virtual bool Connected() const = 0;
 
@@ -71,7 +91,8 @@ void SetComPortDeviceMapForTesting(std::function<QString(int comNumber)> map);
 std::unique_ptr<TCommPortDriver> MakeSystemCommPortDriver();
 
 // Opens COM n exclusively, through the same lock the component takes, and closes it again at
-// once. False when the device is missing or held, by another program or by this one.
-bool ProbeComPortExclusive(int comNumber);
+// once. False when the device is missing or held, by another program or by this one, or closed
+// to this user; `refusal` then says which.
+bool ProbeComPortExclusive(int comNumber, ComPortRefusal* refusal = nullptr);
 
 } // namespace veltora

@@ -44,11 +44,6 @@ std::optional<std::set<uid_t>> UsersOfGroup(gid_t gid) {
     return users;
 }
 
-QString GroupName(gid_t gid) {
-    const struct group* group = ::getgrgid(gid);
-    return group != nullptr ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid);
-}
-
 // The user whose own private group this is, as the system's lists show it: the group has the
 // user's name, it is the user's primary group and lists no other member.
 std::optional<uid_t> PrivateGroupOwner(gid_t gid) {
@@ -197,6 +192,11 @@ std::optional<uid_t> FileOwner(const QString& path) {
         return std::nullopt;
     }
     return st.st_uid;
+}
+
+QString GroupName(gid_t gid) {
+    const struct group* group = ::getgrgid(gid);
+    return group != nullptr ? QString::fromLocal8Bit(group->gr_name) : QString::number(gid);
 }
 
 QString UserName(uid_t uid) {

@@ -49,6 +49,8 @@ QString DescriptorWritableByOthers(int fd, std::set<uid_t> trusted,
 std::optional<uid_t> FileOwner(const QString& path);
 // The account name of a user, else its number.
 QString UserName(uid_t uid);
+// The name of a group, else its number.
+QString GroupName(gid_t gid);
 
 // The running program's own file, links resolved (/proc/self/exe): usable before any Qt object.
 QString RunningProgram();

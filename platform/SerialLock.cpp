@@ -152,9 +152,23 @@ qint64 SerialLockPid(const QByteArray& content) {
     return 0;
 }
 
-bool SerialPortLock::Free(const QString& device) {
+QString ProgramOfProcess(qint64 pid) {
+    if (pid <= 0) {
+        return {};
+    }
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QString::fromLocal8Bit(comm.readLine(kMaxLockBytes)).trimmed();
+}
+
+bool SerialPortLock::Free(const QString& device, qint64* holderPid) {
     const QByteArray path = LockPath(device);
     qint64 pid = 0;
+    if (holderPid != nullptr) {
+        *holderPid = 0;
+    }
     switch (ReadHolder(path, pid)) {
     case Holder::None:
         return true;
@@ -165,6 +179,9 @@ bool SerialPortLock::Free(const QString& device) {
         break;
     }
     if (Running(pid)) {
+        if (holderPid != nullptr) {
+            *holderPid = pid;
+        }
         return false;
     }
     ::unlink(path.constData()); // stale

@@ -27,6 +27,10 @@ QString SerialLockFile(const QString& device);
 // of a pid names none).
 qint64 SerialLockPid(const QByteArray& content);
 
+// The name of the program a process runs (/proc/<pid>/comm); empty where the system does not
+// tell it.
+QString ProgramOfProcess(qint64 pid);
+
 // This program's hold on one device's lock.
 class SerialPortLock {
 public:
@@ -36,8 +40,9 @@ public:
     SerialPortLock& operator=(const SerialPortLock&) = delete;
 
     // Before the device is opened: false when a running program holds its lock (this one
-    // included); a stale lock is removed.
-    static bool Free(const QString& device);
+    // included), with `holderPid` the process the lock names (0 for a lock this user may not
+    // read); a stale lock is removed.
+    static bool Free(const QString& device, qint64* holderPid = nullptr);
 
     // Once the device is open: the lock names this program, written here unless the open
     // itself wrote it. False when another running program took the lock meanwhile. Where no

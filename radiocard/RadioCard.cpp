@@ -23,6 +23,9 @@ public:
     int InputTimeout() const override { return 200; }
     int OutputTimeout() const override { return 500; }
     bool Connect() override { return false; }
+    ComPortRefusal Refusal() const override {
+        return ComPortRefusal::Of(ComPortRefusal::Cause::Missing, ComPortDevice(port_ + 1));
+    }
     void Disconnect() override {}
     bool Connected() const override { return false; }
     bool SendData(const QByteArray&) override { return false; }

@@ -6,6 +6,7 @@
 #include "controls/Glyphs.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/Startup.h"
+#include "platform/SerialLock.h"
 #include "radiocard/Mixer.h"
 #include "support/MainWindowFixture.h"
 #include "support/PlatformTexts.h"
@@ -22,16 +23,23 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <iostream>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltora::test {
 namespace {
@@ -307,6 +315,104 @@ TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningShows) {
     EXPECT_TRUE(d.Label46->text().startsWith("In your computer seems that\nthere aren't free"));
     EXPECT_TRUE(d.Label46->text().endsWith(
         "try launch to\nlaunch Veltora with\n\\CONFIGURE on the\ncommand line."));
+}
+
+// What the settings show of the serial radios' ports: the warning when no port is listed, and
+// the rows; run as another user by the test below, in a process of its own.
+constexpr char kSeenAsUser[] = "VELTORA_TEST_SETTINGS_AS_USER"; // COM2's device, the lock folder
+
+TEST_F(SetupTest, SerialPortsAsSeenByTheUserTheNextTestPlays) {
+    const QStringList asked = qEnvironmentVariable(kSeenAsUser).split(QChar('\n'));
+    if (asked.size() != 2) {
+        GTEST_SKIP() << "run as another user by "
+                        "WithoutFreeSerialPortsTheWarningSaysWhatOpensAPortClosedToTheUser";
+    }
+    SetSerialLockFolderForTesting(asked[1]);
+    ScopedComPortMap com2{{{2, asked[0]}}};
+    auto w = Window(mRadioTrack);
+    tdSetup d(*w, *w->RadioCard, *w->fMixer, w.get());
+    Choose(d, mRadioMan);
+    SaveShot(d, d.gNoSerials->isHidden() ? "setup-serial-port-open-to-the-user.png"
+                                         : "setup-serial-port-closed-to-the-user.png");
+    QStringList rows;
+    for (int i = 0; i < d.Port_Serial->count(); ++i) {
+        rows << d.Port_Serial->itemText(i);
+    }
+    QString warning = d.gNoSerials->isHidden() ? QString() : d.Label46->text();
+    warning.replace(QChar('\n'), QStringLiteral("\\n"));
+    std::cout << "warning: " << warning.toStdString() << "\nrows: " << rows.join(',').toStdString()
+              << std::endl;
+    SetSerialLockFolderForTesting({});
+}
+
+// No port can be opened, and one that is there is closed to the user: the warning says which
+// group opens it. In that group, the port is listed.
+TEST_F(SetupTest, WithoutFreeSerialPortsTheWarningSaysWhatOpensAPortClosedToTheUser) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the device must belong to another user than the one who opens it: the "
+                        "test plays both as root, and runs as uid "
+                     << ::geteuid();
+    }
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty()) {
+        GTEST_SKIP() << "setpriv is missing";
+    }
+    // The user runs this test program: every folder on its way must let others through.
+    const QString program = QCoreApplication::applicationFilePath();
+    for (QFileInfo on(program); !on.isRoot(); on = QFileInfo(on.absolutePath())) {
+        if (!on.permissions().testFlag(QFileDevice::ExeOther)) {
+            GTEST_SKIP() << on.filePath().toStdString()
+                         << " is closed to other users, who then cannot run this test program";
+        }
+    }
+    constexpr uid_t kUser = 47412;
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t deviceGroup = dialout != nullptr ? dialout->gr_gid : 47419;
+    const QString groupName =
+        dialout != nullptr ? QStringLiteral("dialout") : QStringLiteral("47419");
+    PtyRadio radio;
+    ASSERT_TRUE(radio.Ok());
+    const QByteArray slave = QFile::encodeName(radio.SlavePath());
+    ASSERT_EQ(::chown(slave.constData(), 0, deviceGroup), 0);
+    ASSERT_EQ(::chmod(slave.constData(), 0660), 0);
+    QTemporaryDir locks; // readable, as the system's lock folder is
+    ASSERT_TRUE(locks.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(locks.path()).constData(), 0755), 0);
+
+    // The settings as the user sees them, in or outside the device's group.
+    const auto seen = [&](bool inGroup) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QLatin1String(kSeenAsUser), radio.SlavePath() + '\n' + locks.path());
+        child.setProcessEnvironment(env);
+        const QString user = QString::number(kUser);
+        child.start(setpriv, {QStringLiteral("--reuid=") + user, QStringLiteral("--regid=") + user,
+                              inGroup ? QStringLiteral("--groups=%1").arg(deviceGroup)
+                                      : QStringLiteral("--clear-groups"),
+                              program,
+                              QStringLiteral("--gtest_filter=SetupTest."
+                                             "SerialPortsAsSeenByTheUserTheNextTestPlays")});
+        EXPECT_TRUE(child.waitForFinished(120000));
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        EXPECT_EQ(child.exitCode(), 0)
+            << out.toStdString()
+            << QString::fromLocal8Bit(child.readAllStandardError()).toStdString();
+        const QRegularExpression said(QStringLiteral("^warning: (.*)\nrows: (.*)$"),
+                                      QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch match = said.match(out);
+        EXPECT_TRUE(match.hasMatch()) << out.toStdString();
+        return std::pair(match.captured(1), match.captured(2));
+    };
+
+    const auto [outsideWarning, outsideRows] = seen(false);
+    EXPECT_EQ(outsideWarning,
+              QStringLiteral("Your user may not open the serial port COM2. To use it, add your "
+                             "user to the group %1 that owns %2, then log in again.")
+                  .arg(groupName, radio.SlavePath()));
+    EXPECT_EQ(outsideRows, "");
+    const auto [insideWarning, insideRows] = seen(true);
+    EXPECT_EQ(insideWarning, "") << "no warning";
+    EXPECT_EQ(insideRows, "Com2");
 }
 
 TEST_F(SetupTest, PortCardsWithoutPortAccessAreRefused) {

@@ -3,6 +3,8 @@
 // the port is free and the settings say OK.
 #include "controls/ComPortCombo.h"
 #include "controls/Tray95.h"
+#include "dialogs/Organizer.h"
+#include "dialogs/Scanner.h"
 #include "dialogs/Setup.h"
 #include "mainwindow/MainWindow.h"
 #include "platform/IniFile.h"
@@ -23,9 +25,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
+#include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace veltora::test {
 namespace {
@@ -39,12 +45,16 @@ const QString kIni = QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutD
 
 class MainWindowHeldPortTest : public MainWindowFixture {
 protected:
-    // The window started while another program holds the radio's port.
-    std::unique_ptr<tdMain> HeldAtStart() {
+    // The window started while another program holds the radio's port (or while it cannot be
+    // opened for the reason `refusal` gives); the start's notice goes to `notice`.
+    std::unique_ptr<tdMain> HeldAtStart(QString* notice = nullptr) {
         MainWindowEnv env = EnvFor(mRadioMan);
         env.card.makeSerialPort = [this] {
             auto made = std::make_unique<EmulatedSerialLine>();
             made->connectable = false;
+            if (refusal) {
+                made->refused = *refusal;
+            }
             line = made.get();
             return made;
         };
@@ -67,6 +77,9 @@ protected:
         EXPECT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages.value(0).contains(QStringLiteral("cannot be opened")))
             << messages.value(0).toStdString();
+        if (notice != nullptr) {
+            *notice = messages.value(0);
+        }
         messages.clear();
         return w;
     }
@@ -107,16 +120,31 @@ protected:
                 return made;
             };
         }
-        env.execDialog = [](QDialog& dialog) {
-            auto& setup = dynamic_cast<tdSetup&>(dialog);
-            setup.btOk->click();
-            return setup.result();
+        env.execDialog = [this](QDialog& dialog) {
+            if (auto* setup = qobject_cast<tdSetup*>(&dialog)) {
+                setup->btOk->click();
+                return setup->result();
+            }
+            return otherDialog ? otherDialog(dialog) : int(QDialog::Rejected);
         };
         WriteIni(kIni);
         auto w = std::make_unique<tdMain>(env);
         EXPECT_TRUE(w->RadioCard->Active);
         EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         return w;
+    }
+
+    // The next start, on a radio line of its own (`line`), with the folder as the last one left
+    // it.
+    std::unique_ptr<tdMain> Restarted() {
+        line = nullptr;
+        MainWindowEnv env = EnvFor(mRadioMan);
+        env.card.makeSerialPort = [this] {
+            auto made = std::make_unique<EmulatedSerialLine>();
+            line = made.get();
+            return made;
+        };
+        return std::make_unique<tdMain>(env);
     }
 
     // Waits for what a radio behind a pseudo-terminal made of the bytes sent to it.
@@ -130,6 +158,9 @@ protected:
     }
 
     EmulatedSerialLine* line = nullptr;
+    std::optional<ComPortRefusal> refusal;
+    // Runs the dialogs other than the settings of a window that plays at the start.
+    std::function<int(QDialog&)> otherDialog;
     int settingsPort = 0;
     // COM2 is there for the settings' list; COM1 is listed as the configured port.
     PtyRadio com2;
@@ -159,6 +190,111 @@ TEST_F(MainWindowHeldPortTest, TheWindowShowsTheStationChosenWhileThePortIsHeld)
     watch.stop();
     EXPECT_EQ(Shown(*w), "Veltora - 94.2 MHz | 94.2 MHz |  94200");
     EXPECT_TRUE(line->sent.empty());
+}
+
+// The notice tells why the port cannot be opened: its device is missing, another program holds
+// it (named where its lock says who), or the user may not open it, and then what to do.
+TEST_F(MainWindowHeldPortTest, TheNoticeSaysWhyThePortCannotBeOpened) {
+    const QString start =
+        QStringLiteral("The serial port COM1 (%1) of the radio card cannot be opened: ")
+            .arg(ComPortDevice(1));
+    const QString device = QStringLiteral("/dev/ttyUSB0");
+    const auto held = [&device](qint64 pid, const QString& program) {
+        ComPortRefusal r = ComPortRefusal::Of(ComPortRefusal::Cause::Held, device);
+        r.holderPid = pid;
+        r.holderProgram = program;
+        return r;
+    };
+    const auto denied = [&device](const QString& group) {
+        ComPortRefusal r = ComPortRefusal::Of(ComPortRefusal::Cause::Denied, device);
+        r.group = group;
+        return r;
+    };
+    const struct {
+        const char* name;
+        ComPortRefusal refusal;
+        QString reason;
+    } cases[] = {
+        {"missing", ComPortRefusal::Of(ComPortRefusal::Cause::Missing, device),
+         "it is missing. The radio stays off until the device is there or another port is chosen "
+         "in the settings."},
+        {"held by a program its lock names", held(4242, QStringLiteral("minicom")),
+         "it is held by another program (minicom, process 4242). The radio stays off until the "
+         "port is free or another port is chosen in the settings."},
+        {"held by a process whose program is not told", held(4242, QString()),
+         "it is held by another program (process 4242). The radio stays off until the port is "
+         "free or another port is chosen in the settings."},
+        {"held without a lock that says who", held(0, QString()),
+         "it is held by another program. The radio stays off until the port is free or another "
+         "port is chosen in the settings."},
+        {"closed to the user, open to its group", denied(QStringLiteral("dialout")),
+         "your user may not open it. Add your user to the group dialout that owns /dev/ttyUSB0, "
+         "then log in again. The radio stays off until your user may open it or another port is "
+         "chosen in the settings."},
+        {"closed to its group too", denied(QString()),
+         "your user may not open it. Give your user read and write access to /dev/ttyUSB0. The "
+         "radio stays off until your user may open it or another port is chosen in the "
+         "settings."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        refusal = c.refusal;
+        QString notice;
+        auto w = HeldAtStart(&notice);
+        EXPECT_EQ(notice, start + c.reason);
+
+        // The settings' OK on a port that still cannot be opened says the same.
+        w->Options_Settings();
+        EXPECT_EQ(messages, QStringList({start + c.reason}));
+        messages.clear();
+    }
+}
+
+// Through the serial layer itself: the program that holds the port is named by its lock.
+TEST_F(MainWindowHeldPortTest, TheNoticeNamesTheProgramThatHoldsThePort) {
+    QTemporaryDir locks;
+    ASSERT_TRUE(locks.isValid());
+    SetSerialLockFolderForTesting(locks.path());
+    PtyRadio radio;
+    ASSERT_TRUE(radio.Ok());
+    ScopedComPortMap onRadio{{{1, radio.SlavePath()}}};
+    // Another program, which its lock names, until the test ends it.
+    struct Holder {
+        pid_t pid = ::fork();
+        ~Holder() {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        }
+    } holder;
+    if (holder.pid == 0) {
+        for (;;) {
+            ::pause();
+        }
+    }
+    ASSERT_GT(holder.pid, 0);
+    {
+        QFile lock(SerialLockFile(radio.SlavePath()));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(holder.pid).rightJustified(10, ' ') + '\n');
+    }
+    MainWindowEnv env = EnvFor(mRadioMan);
+    env.card.makeSerialPort = [] { return MakeSystemCommPortDriver(); };
+    WriteIni(kIni);
+    auto w = std::make_unique<tdMain>(env);
+    EXPECT_FALSE(w->RadioCard->Active);
+    const QString program =
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1).left(15);
+    EXPECT_EQ(messages,
+              QStringList({QStringLiteral("The serial port COM1 (%1) of the radio card cannot be "
+                                          "opened: it is held by another program (%2, process "
+                                          "%3). The radio stays off until the port is free or "
+                                          "another port is chosen in the settings.")
+                               .arg(radio.SlavePath(), program)
+                               .arg(holder.pid)}));
+    w.reset();
+    SetSerialLockFolderForTesting({});
 }
 
 // A way out saves the station the card played; a card that never played leaves the stored
@@ -342,17 +478,124 @@ TEST_F(MainWindowHeldPortTest, AWayOutAfterTheDeviceWentSavesTheStationThatPlaye
         w.reset();
 
         // A restart opens the radio on it.
-        line = nullptr;
-        MainWindowEnv env = EnvFor(mRadioMan);
-        env.card.makeSerialPort = [this] {
-            auto made = std::make_unique<EmulatedSerialLine>();
-            line = made.get();
-            return made;
-        };
-        auto again = std::make_unique<tdMain>(env);
+        auto again = Restarted();
         EXPECT_TRUE(again->RadioCard->Active);
         EXPECT_EQ(TunedNumber(), FMNumber(std::string(c.frequency) == "M 098.500" ? 98.5 : 94.1));
     }
+}
+
+// The device goes away while a scan runs: the scan ends at the step that met it, the station
+// shown goes back to the one that played, the notice comes once the scan is over, nothing is
+// stored that never played, and the settings' OK or a restart plays the station shown.
+TEST_F(MainWindowHeldPortTest, AScanThatMeetsTheDeviceGoneEndsOnTheStationThatPlayed) {
+    const struct {
+        const char* name;
+        bool byCheck; // the tuned check between two steps meets it, else the next step
+        bool restart; // else the settings' OK once the device is back
+    } cases[] = {
+        {"a step meets it, the settings' OK", false, false},
+        {"a step meets it, OFF, then a restart", false, true},
+        {"the tuned check between two steps meets it, the settings' OK", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        auto w = PlayingAtStart(false);
+        ASSERT_EQ(TunedNumber(), FMNumber(98.5));
+
+        // A few steps play; then the adapter is pulled out. Should the scan go on over the
+        // closed card, it is stopped once it is past 99 MHz.
+        double played = 0;
+        bool noticeDuringScan = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, w.get(), [&] {
+            noticeDuringScan = noticeDuringScan || (w->Busy && !messages.isEmpty());
+            if (played == 0 && w->RadioCard->Frequency() > 98.58) {
+                played = w->RadioCard->Frequency();
+                line->unplugged = true;
+                if (c.byCheck) {
+                    w->CheckIfTuned = true;
+                    w->TestTimer(); // the periodic check's tick
+                    EXPECT_FALSE(w->RadioCard->Active);
+                }
+            }
+            if (Digits(*w) > QStringLiteral(" 99000")) {
+                w->Actions_StopScan();
+            }
+        });
+        watch.start(0);
+        w->Actions_ScanNext();
+        watch.stop();
+        ASSERT_GT(played, 0);
+        const QString station = BandFrequencyText(bFM, played);
+        EXPECT_FALSE(w->Busy);
+        EXPECT_FALSE(w->RadioCard->Active);
+        EXPECT_EQ(Shown(*w),
+                  QStringLiteral("Veltora - %1 | %1 | %2")
+                      .arg(station, QStringLiteral(" %1").arg(std::lround(played * 1000))))
+            << "the station shown is the one that played";
+        EXPECT_FALSE(noticeDuringScan) << "the notice came in the middle of the scan";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("cannot be opened: it is missing")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(w->btScanNext->isEnabled());
+        EXPECT_EQ(w->Tuned->text(), "?????");
+
+        if (!c.restart) {
+            line->unplugged = false;
+            w->Options_Settings();
+            ASSERT_TRUE(w->RadioCard->Active);
+            EXPECT_EQ(TunedNumber(), FMNumber(played));
+            EXPECT_EQ(BandFrequencyText(bFM, w->RadioCard->Frequency()), station);
+            continue;
+        }
+        w->OnOff->click();
+        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
+                  QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
+        w.reset();
+        auto again = Restarted();
+        EXPECT_TRUE(again->RadioCard->Active);
+        EXPECT_EQ(TunedNumber(), FMNumber(played));
+    }
+}
+
+// The organiser's scan and the scanner's sweep end too at the step after the device went away,
+// instead of stepping on over the closed card to the end of the band.
+TEST_F(MainWindowHeldPortTest, TheDialogsLoopsEndWhenTheDeviceGoes) {
+    for (const bool organiser : {true, false}) {
+        SCOPED_TRACE(organiser ? "the organiser's scan" : "the scanner's sweep");
+        messages.clear();
+        auto w = PlayingAtStart(false);
+        int steps = 0;     // what the loop stepped through
+        int stepsLost = 0; // of them, with the device gone
+        otherDialog = [&](QDialog& dialog) {
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+                ++steps;
+                stepsLost += line->unplugged ? 1 : 0;
+                line->unplugged = line->unplugged || steps == 3;
+            });
+            watch.start(0);
+            if (auto* o = qobject_cast<tdOrganizer*>(&dialog)) {
+                o->btScanNextClick();
+            } else if (auto* s = qobject_cast<tdScanner*>(&dialog)) {
+                s->btScanClick();
+            }
+            watch.stop();
+            return int(QDialog::Rejected);
+        };
+        if (organiser) {
+            w->Stations_Organize();
+        } else {
+            w->Stations_Scanner();
+        }
+        EXPECT_FALSE(w->RadioCard->Active);
+        EXPECT_LE(stepsLost, 1) << "the loop went on over the closed card";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(messages.size(), 1);
+    }
+    otherDialog = {};
 }
 
 } // namespace

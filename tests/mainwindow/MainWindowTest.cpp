@@ -1,12 +1,12 @@
 #include "mainwindow/MainWindow.h"
 #include "controls/Display.h"
+#include "controls/Glyphs.h"
 #include "controls/GradientBand.h"
 #include "controls/MessageBox.h"
 #include "controls/TipDlg.h"
 #include "controls/Tray95.h"
 #include "dialogs/Setup.h"
 #include "mainwindow/Exit.h"
-#include "controls/Glyphs.h"
 #include "mainwindow/Startup.h"
 #include "platform/CommPortDriver.h"
 #include "platform/Locale.h"
@@ -396,7 +396,10 @@ TEST_F(MainWindowTest, ConfigureSwitchInAnyCaseAndPositionOpensTheSettings) {
         {{"\\CONFIGURE"}, true},
         {{"x", "\\configure"}, true},
         {{"\\Configure", "y"}, true},
-        {{"/CONFIGURE", "CONFIGURE"}, false},
+        // A shell passes an unquoted \CONFIGURE on without its backslash.
+        {{"CONFIGURE"}, true},
+        {{"configure", "z"}, true},
+        {{"/CONFIGURE", "-CONFIGURE", "\\CONFIGURED"}, false},
     };
     for (const auto& c : cases) {
         MainWindowEnv env = EnvFor(mRadioTrack, c.args);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -129,12 +130,38 @@ TEST(Startup, OutcomesOfTheChecks) {
 // A configuration brought from a PC with a port card, on a machine that gives no port access:
 // "\CONFIGURE" shows the port-access notice, then the settings, where only a card that needs
 // no port access can be chosen. OK goes on with it and keeps it; Cancel ends the start.
-class ConfigureWithoutPortAccess : public test::MainWindowFixture {};
-
-TEST_F(ConfigureWithoutPortAccess, TheNoticeThenTheSettingsWhereASerialRadioIsChosen) {
+class ConfigureWithoutPortAccess : public test::MainWindowFixture {
+protected:
     const QString ini = QStringLiteral("[Configuration]\nHardware=%1\nPort=1\nShutDown=0\n"
                                        "[Frequency]\nFrequency=M 098.500\n")
                             .arg(ModelToConfig(mRadioTrack));
+
+    // The start-up of the program as main() runs it, without the grant, on the command line's
+    // arguments; the notices, the settings and the window are noted in `events`.
+    StartupHooks Hooks(MainWindowEnv& env, QStringList& events, tdMain*& window) {
+        StartupHooks h;
+        h.ensureSingleInstance = [] { return true; };
+        h.isWindowsNT = [] { return true; };
+        h.isWindows95 = [] { return false; };
+        h.openGiveIO = [] { return false; };
+        h.configuredCardNeedsPortIO = [this] { return ConfiguredCardNeedsPortIO(dir.path()); };
+        h.configureSwitchGiven = [&env] { return ConfigureSwitchGiven(env.arguments); };
+        h.showNotice = [&events](QDialog& notice) { events << notice.objectName(); };
+        h.createMainWindow = [&env, &window]() -> std::unique_ptr<QWidget> {
+            auto made = std::make_unique<tdMain>(env);
+            window = made.get();
+            return made;
+        };
+        h.runEventLoop = [&events, &window] {
+            events << QStringLiteral("window");
+            window->File_Exit();
+            return 0;
+        };
+        return h;
+    }
+};
+
+TEST_F(ConfigureWithoutPortAccess, TheNoticeThenTheSettingsWhereASerialRadioIsChosen) {
     struct Case {
         const char* name;
         bool ok;
@@ -166,20 +193,8 @@ TEST_F(ConfigureWithoutPortAccess, TheNoticeThenTheSettingsWhereASerialRadioIsCh
             setup->btOk->click();
             return setup->result();
         };
-        StartupHooks h;
-        h.ensureSingleInstance = [] { return true; };
-        h.isWindowsNT = [] { return true; };
-        h.isWindows95 = [] { return false; };
-        h.openGiveIO = [] { return false; };
-        h.configuredCardNeedsPortIO = [this] { return ConfiguredCardNeedsPortIO(dir.path()); };
-        h.configureSwitchGiven = [&env] { return ConfigureSwitchGiven(env.arguments); };
-        h.showNotice = [&events](QDialog& notice) { events << notice.objectName(); };
         tdMain* window = nullptr;
-        h.createMainWindow = [&env, &window]() -> std::unique_ptr<QWidget> {
-            auto made = std::make_unique<tdMain>(env);
-            window = made.get();
-            return made;
-        };
+        StartupHooks h = Hooks(env, events, window);
         h.runEventLoop = [&events, &window] {
             events << QStringLiteral("window");
             EXPECT_EQ(window->RadioCard->Model(), mRadioMan);
@@ -197,6 +212,83 @@ TEST_F(ConfigureWithoutPortAccess, TheNoticeThenTheSettingsWhereASerialRadioIsCh
                 ModelToConfig(mRadioMan));
         } else {
             EXPECT_EQ(ReadIni(), ini) << "a cancelled start writes nothing";
+        }
+    }
+}
+
+namespace {
+
+// The arguments bash gives a program for what follows the program's name on a command line.
+QStringList ShellArguments(const QString& tail) {
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + tail});
+    if (!bash.waitForFinished(30000) || bash.exitStatus() != QProcess::NormalExit ||
+        bash.exitCode() != 0) {
+        return {QStringLiteral("<bash failed: %1>").arg(bash.errorString())};
+    }
+    QStringList arguments = QString::fromUtf8(bash.readAllStandardOutput()).split(QChar(0));
+    arguments.removeLast(); // what follows the last NUL
+    return arguments;
+}
+
+QString SourceText(const char* path) {
+    QFile file(QStringLiteral(VELTORA_SOURCE_DIR "/") + QLatin1String(path));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// What a text tells the user to type after the program's name: each word of it that holds
+// CONFIGURE, as it would be copied (without the quotes, tags or punctuation around it), and the
+// rest of every command line shown in it that does.
+QStringList ConfigureCommandsIn(const QString& text) {
+    QStringList told;
+    const QRegularExpression word(QStringLiteral("[^\\s`<>\"(]*CONFIGURE[^\\s`<>\";,.)]*"));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        told << it.next().captured();
+    }
+    const QRegularExpression command(QStringLiteral("^    (\\S*veltora) (.*CONFIGURE.*)$"),
+                                     QRegularExpression::MultilineOption);
+    for (auto it = command.globalMatch(text); it.hasNext();) {
+        told << it.next().captured(2);
+    }
+    return told;
+}
+
+} // namespace
+
+// "\CONFIGURE" as the README, the help, the tips and the settings print it, typed in a shell as
+// it stands (which takes the backslash away), is the way back to the settings.
+TEST_F(ConfigureWithoutPortAccess, TheCommandTheTextsPrintWorksAsTypedInAShell) {
+    QString warning; // the settings' warning of a computer without a free serial port
+    {
+        std::unique_ptr<tdMain> w = Make(mRadioTrack);
+        const tdSetup settings(*w, *w->RadioCard, *w->fMixer, w.get());
+        warning = settings.Label46->text();
+    }
+    const std::pair<const char*, QString> texts[] = {
+        {"README.md", SourceText("README.md")},
+        {"resources/Veltora.html", SourceText("resources/Veltora.html")},
+        {"resources/Veltora.txt", SourceText("resources/Veltora.txt")},
+        {"the settings' warning", warning},
+    };
+    for (const auto& [where, text] : texts) {
+        const QStringList told = ConfigureCommandsIn(text);
+        EXPECT_FALSE(told.isEmpty()) << where << " tells no command";
+        for (const QString& tail : told) {
+            SCOPED_TRACE(std::string(where) + ": veltora " + tail.toStdString());
+            WriteIni(ini);
+            MainWindowEnv env = EnvFor(mRadioMan, ShellArguments(tail));
+            EXPECT_TRUE(ConfigureSwitchGiven(env.arguments))
+                << env.arguments.join(' ').toStdString();
+            QStringList events;
+            env.execDialog = [&events](QDialog& dialog) {
+                events << (qobject_cast<tdSetup*>(&dialog) != nullptr ? QStringLiteral("settings")
+                                                                      : dialog.objectName());
+                return int(QDialog::Rejected);
+            };
+            tdMain* window = nullptr;
+            EXPECT_EQ(RunStartup(Hooks(env, events, window)), StartupOutcome::Ended);
+            EXPECT_EQ(events.join(QChar(',')), "dGiveIO,settings");
         }
     }
 }

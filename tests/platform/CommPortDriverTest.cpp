@@ -3,6 +3,7 @@
 
 #include "radiocard/ComPorts.h"
 #include "support/PtyRadio.h"
+#include "support/QtPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +17,12 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -586,4 +593,175 @@ TEST_F(SerialLockTest, APortNamedByALinkIsLockedUnderTheDevicesOwnName) {
 }
 
 } // namespace
+} // namespace veltora::test
+
+namespace veltora::test {
+namespace {
+
+// What the component and the probe say of COM3 when it cannot be taken.
+struct Refused {
+    ComPortRefusal component;
+    ComPortRefusal probe;
+};
+
+QByteArray Serialised(const ComPortRefusal& r) {
+    return QStringList({QString::number(static_cast<int>(r.cause)), r.device,
+                        QString::number(r.holderPid), r.holderProgram, r.group})
+        .join(QChar('\n'))
+        .toUtf8();
+}
+
+ComPortRefusal Deserialised(const QByteArray& text) {
+    const QStringList fields = QString::fromUtf8(text).split(QChar('\n'));
+    ComPortRefusal r;
+    if (fields.size() != 5) {
+        r.device = QStringLiteral("<nothing came back: ") + QString::fromUtf8(text) + ">";
+        return r;
+    }
+    r.cause = static_cast<ComPortRefusal::Cause>(fields[0].toInt());
+    r.device = fields[1];
+    r.holderPid = fields[2].toLongLong();
+    r.holderProgram = fields[3];
+    r.group = fields[4];
+    return r;
+}
+
+Refused RefusalOfCom3() {
+    auto driver = MakeSystemCommPortDriver();
+    driver->SetComPort(pnCOM3);
+    Refused refused;
+    if (driver->Connect()) {
+        driver->Disconnect();
+    } else {
+        refused.component = driver->Refusal();
+    }
+    ProbeComPortExclusive(kCom, &refused.probe);
+    return refused;
+}
+
+// The same, in a child process that runs as `uid` in the given groups only.
+Refused RefusalOfCom3As(uid_t uid, const std::vector<gid_t>& groups) {
+    int channel[2] = {-1, -1};
+    if (::pipe(channel) != 0) {
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(uid, uid, uid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            ::_exit(3);
+        }
+        const Refused refused = RefusalOfCom3();
+        const QByteArray text = Serialised(refused.component) + '\0' + Serialised(refused.probe);
+        const bool written = ::write(channel[1], text.constData(), text.size()) == text.size();
+        ::_exit(written ? 0 : 4);
+    }
+    ::close(channel[1]);
+    QByteArray text;
+    char buffer[512];
+    for (ssize_t n = 0; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, n);
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended with " << status;
+    const QList<QByteArray> parts = text.split('\0');
+    return {Deserialised(parts.value(0)), Deserialised(parts.value(1))};
+}
+
+// `when` names the case in a failure.
+void ExpectRefusal(const char* when, const Refused& refused, ComPortRefusal::Cause cause,
+                   const QString& device, qint64 pid, const QString& program,
+                   const QString& group) {
+    const std::pair<const char*, const ComPortRefusal&> told[] = {
+        {"the component", refused.component}, {"the probe", refused.probe}};
+    for (const auto& [who, r] : told) {
+        SCOPED_TRACE(std::string(when) + ": " + who);
+        EXPECT_EQ(static_cast<int>(r.cause), static_cast<int>(cause));
+        EXPECT_EQ(r.device, device);
+        EXPECT_EQ(r.holderPid, pid);
+        EXPECT_EQ(r.holderProgram, program);
+        EXPECT_EQ(r.group, group);
+    }
+}
+
+using Cause = ComPortRefusal::Cause;
+
+} // namespace
+
+// A port that cannot be taken says why: no such device, a file that is no serial device, or a
+// lock that names a running program, with that program.
+TEST_F(SerialLockTest, TheRefusalSaysWhetherTheDeviceIsMissingOrHeldAndByWhom) {
+    ExpectRefusal("free", RefusalOfCom3(), Cause::None, QString(), 0, QString(), QString());
+
+    const QString missing = ScopedComPortMap::MissingDevice(kCom);
+    QFile file(locks_.filePath(QStringLiteral("not-a-tty")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (const QString& device : {missing, file.fileName()}) {
+        SCOPED_TRACE(device.toStdString());
+        ScopedComPortMap map{{{kCom, device}}};
+        ExpectRefusal("not there", RefusalOfCom3(), Cause::Missing, device, 0, QString(),
+                      QString());
+    }
+
+    const pid_t holder = RunningProgram();
+    ASSERT_GT(holder, 0);
+    Lock(AsciiLock(holder));
+    ExpectRefusal(
+        "locked by a running program", RefusalOfCom3(), Cause::Held, radio.SlavePath(), holder,
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', -1).left(15),
+        QString());
+    EndProgram(holder);
+    ExpectRefusal("its program ended", RefusalOfCom3(), Cause::None, QString(), 0, QString(),
+                  QString());
+}
+
+// A user outside the group that owns the device may not open it: that is told apart from a
+// device another program opened for itself alone, which the same access rights would let the
+// user open. The group is named where it may open the device.
+TEST_F(SerialLockTest, ADeviceThisUserMayNotOpenIsToldApartFromAHeldOne) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "the device must belong to another user than the one who opens it: the "
+                        "test plays both as root, and runs as uid "
+                     << ::geteuid();
+    }
+    constexpr uid_t kUser = 47410;
+    const struct group* dialout = ::getgrnam("dialout");
+    const gid_t deviceGroup = dialout != nullptr ? dialout->gr_gid : 47419;
+    const QString groupName =
+        dialout != nullptr ? QStringLiteral("dialout") : QStringLiteral("47419");
+    // The lock folder may be read, as the system's is; the user may write no lock there.
+    ASSERT_EQ(::chmod(QFile::encodeName(locks_.path()).constData(), 0755), 0);
+    const QByteArray slave = QFile::encodeName(radio.SlavePath());
+    const auto give = [&slave](uid_t owner, gid_t group, mode_t mode) {
+        return ::chown(slave.constData(), owner, group) == 0 &&
+               ::chmod(slave.constData(), mode) == 0;
+    };
+
+    ASSERT_TRUE(give(0, deviceGroup, 0660));
+    ExpectRefusal("outside the group", RefusalOfCom3As(kUser, {}), Cause::Denied, radio.SlavePath(),
+                  0, QString(), groupName);
+    ExpectRefusal("in the group", RefusalOfCom3As(kUser, {deviceGroup}), Cause::None, QString(), 0,
+                  QString(), QString());
+
+    // Closed to its group as well: there is no group to join.
+    ASSERT_TRUE(give(0, deviceGroup, 0600));
+    ExpectRefusal("closed to the group", RefusalOfCom3As(kUser, {deviceGroup}), Cause::Denied,
+                  radio.SlavePath(), 0, QString(), QString());
+
+    // The user's own device, opened for itself alone by another program (this one).
+    ASSERT_TRUE(give(kUser, deviceGroup, 0600));
+    const int exclusive = ::open(slave.constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(exclusive, 0);
+    ASSERT_EQ(::ioctl(exclusive, TIOCEXCL), 0);
+    ExpectRefusal("opened for itself alone by another program", RefusalOfCom3As(kUser, {}),
+                  Cause::Held, radio.SlavePath(), 0, QString(), QString());
+    ASSERT_EQ(::ioctl(exclusive, TIOCNXCL), 0); // the far end keeps the flag past a close
+    ::close(exclusive);
+    ExpectRefusal("let go", RefusalOfCom3As(kUser, {}), Cause::None, QString(), 0, QString(),
+                  QString());
+}
+
 } // namespace veltora::test

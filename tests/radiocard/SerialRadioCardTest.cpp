@@ -40,6 +40,7 @@ public:
         log_.events << "disconnect";
         real_->Disconnect();
     }
+    ComPortRefusal Refusal() const override { return real_->Refusal(); }
     bool Connected() const override { return real_->Connected(); }
     bool SendData(const QByteArray& bytes) override {
         log_.events << "send " + QString::fromLatin1(bytes.toHex(' '));

@@ -15,6 +15,9 @@ class EmulatedSerialLine final : public TCommPortDriver {
 public:
     bool connectable = true;
     bool unplugged = false;
+    // Why a line that is not connectable refuses (an unplugged one is missing).
+    ComPortRefusal refused =
+        ComPortRefusal::Of(ComPortRefusal::Cause::Held, QStringLiteral("/dev/ttyEMU0"));
     bool record = true; // keep every send in `sent`
     QByteArray request;
     QByteArray reply;
@@ -27,6 +30,13 @@ public:
     bool Connect() override {
         lost_ = false;
         return connected_ = connectable && !unplugged;
+    }
+    ComPortRefusal Refusal() const override {
+        if (connected_) {
+            return {};
+        }
+        return unplugged ? ComPortRefusal::Of(ComPortRefusal::Cause::Missing, refused.device)
+                         : refused;
     }
     void Disconnect() override {
         connected_ = false;
