@@ -542,6 +542,7 @@ void tdOrganizer::Scan(bool up) {
     // A stop left over from the main window's last scan is not meant for this one.
     host_.SetStopRequest(false);
 
+    const bool playing = card.Active;
     double f = card.Frequency();
     while (beforeLimit(f) && !ScanStopped()) {
         QApplication::processEvents(QEventLoop::AllEvents);
@@ -554,6 +555,12 @@ void tdOrganizer::Scan(bool up) {
         if (r >= 1 && r <= 3) {
             break; // SetStation has shown "T", "S" or "M"
         }
+    }
+    if (playing && !card.Active) {
+        // The device went away at the last step, which never played: the panel, the station
+        // and the card go back to the one that did.
+        card.KeepPlayedAsLast();
+        SetStation(Band, false, card.Frequency());
     }
 
     btScanPrev->show();

@@ -253,9 +253,8 @@ int tdScanner::SY(double v) const {
 
 // ---- The sweep
 
-bool tdScanner::SweepMustEnd(bool mainStopAtStart) const {
-    // A stop the main window had left set before the sweep is not a request to this one.
-    return StopRequest || host_.ClosePending() || (host_.StopRequest() && !mainStopAtStart);
+bool tdScanner::SweepMustEnd() const {
+    return StopRequest || host_.ClosePending() || host_.StopRequest();
 }
 
 void tdScanner::ShowSweeping(bool sweeping) {
@@ -279,7 +278,9 @@ void tdScanner::btScanClick() {
     ShowSweeping(true);
     Spectrum->update();
 
-    const bool mainStopAtStart = host_.StopRequest();
+    // A stop left over from the main window's last scan is not meant for this sweep.
+    host_.SetStopRequest(false);
+    const bool playing = card.Active;
     const double step = card.BandStep();
     // Each step counted from the low end: a sum of steps would drift off the card's grid.
     const long steps =
@@ -303,10 +304,18 @@ void tdScanner::btScanClick() {
         }
         FoundList.push_back(record);
         Spectrum->update();
-        QCoreApplication::processEvents();
-        if (SweepMustEnd(mainStopAtStart)) {
+        // The device gone at this step ends the sweep before anything else runs: its notice
+        // comes once the sweep is over.
+        if (SweepMustEnd()) {
             break;
         }
+        QCoreApplication::processEvents();
+        if (SweepMustEnd()) {
+            break;
+        }
+    }
+    if (playing && !card.Active) {
+        card.KeepPlayedAsLast(); // the step that met the device gone never played
     }
 
     ShowSweeping(false);

@@ -177,7 +177,7 @@ private:
     // and when a used preset holds that frequency and band already.
     std::optional<tFavorite> PresetFromRow(const QMimeData& data) const;
     // Where the sweep must end: its own stop, or the main window's stop or close.
-    bool SweepMustEnd(bool mainStopAtStart) const;
+    bool SweepMustEnd() const;
 
     tDialogHost& host_;
     tFineStep* fineStep_ = nullptr;

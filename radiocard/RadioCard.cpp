@@ -286,6 +286,12 @@ bool TRadioCard::PortLost() {
     return true;
 }
 
+void TRadioCard::KeepPlayedAsLast() {
+    if (frequency_ > 0) {
+        (band_ == bAM ? LastAM : LastFM) = frequency_;
+    }
+}
+
 void TRadioCard::CloseTail() {
     if (IsMixerLine(volumeLine_)) {
         if (muteOnExit_) {

@@ -121,6 +121,9 @@ public:
     void StoreVolume(int v) { volume_ = v; }
     void SetLastFM(double f) { LastFM = f; }
     void SetLastAM(double f) { LastAM = f; }
+    // The station it played is its band's last frequency again, the one its next open tunes:
+    // a loop whose step met the device gone goes back to it, as that step never played.
+    void KeepPlayedAsLast();
     tDevCap GetDevCap(tModel model) const;
     double FMMin() const;
     double FMMax() const;

@@ -2,6 +2,7 @@
 // it plays: the window goes on without it, loses nothing of the stored station, and plays once
 // the port is free and the settings say OK.
 #include "controls/ComPortCombo.h"
+#include "controls/PresetButtons.h"
 #include "controls/Tray95.h"
 #include "dialogs/Organizer.h"
 #include "dialogs/Scanner.h"
@@ -14,6 +15,8 @@
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 #include "support/SetupDialogDriver.h"
+#include "tunerdata/FileTestSupport.h"
+#include "tunerdata/OrganizerArchive.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -22,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -560,42 +564,135 @@ TEST_F(MainWindowHeldPortTest, AScanThatMeetsTheDeviceGoneEndsOnTheStationThatPl
     }
 }
 
-// The organiser's scan and the scanner's sweep end too at the step after the device went away,
-// instead of stepping on over the closed card to the end of the band.
-TEST_F(MainWindowHeldPortTest, TheDialogsLoopsEndWhenTheDeviceGoes) {
-    for (const bool organiser : {true, false}) {
-        SCOPED_TRACE(organiser ? "the organiser's scan" : "the scanner's sweep");
+// The organiser's scan and the scanner's sweep that meet the device gone end there, as the
+// window's scan does: the step that met it never played, so the organiser's panel and station,
+// and the card's last frequency, go back to the station that did; the notice comes once, after
+// the loop. The settings' OK or a restart then open the radio on that station, also after a stop
+// of the window's own scan was left set before the loop began.
+TEST_F(MainWindowHeldPortTest, ADialogsLoopThatMeetsTheDeviceGoneEndsOnTheStationThatPlayed) {
+    const struct {
+        const char* name;
+        bool organiser; // else the scanner
+        bool oldStop;   // the window's scan was stopped before the dialog opened
+        bool restart;   // else the settings' OK once the device is back
+    } cases[] = {
+        {"the organiser's scan, the settings' OK", true, false, false},
+        {"the organiser's scan after a stopped scan, OFF, then a restart", true, true, true},
+        {"the scanner's sweep, the settings' OK", false, false, false},
+        {"the scanner's sweep after a stopped scan, the settings' OK", false, true, false},
+        {"the scanner's sweep, OFF, then a restart", false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         messages.clear();
+        WriteBytes(dir.filePath(kArchiveFileName),
+                   "[Archive]\nRows=1\nRow1=2 1 0 M 095.000 Station\n");
         auto w = PlayingAtStart(false);
-        int steps = 0;     // what the loop stepped through
-        int stepsLost = 0; // of them, with the device gone
+        // Preset 2 plays. The dialog's Clear all leaves it current but empty, so that the window
+        // goes back to the station its card holds once the dialog has closed.
+        w->btRadio[1]->click();
+        if (c.oldStop) {
+            QTimer::singleShot(0, w.get(), [&w] { w->Actions_StopScan(); });
+            w->Actions_ScanNext();
+            ASSERT_TRUE(w->StopRequest);
+        }
+        const QString stored = ReadIni();
+
+        messageAnswer = mbYes; // Clear all's question
+        bool looping = false;
+        double played = 0;
+        int ticksLost = 0; // the loop's message turns with the device gone
         otherDialog = [&](QDialog& dialog) {
+            TRadioCard& card = *w->RadioCard;
+            // Two steps of the loop play, then the adapter is pulled out.
+            double last = 0;
+            int stepsPlayed = 0;
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
-                ++steps;
-                stepsLost += line->unplugged ? 1 : 0;
-                line->unplugged = line->unplugged || steps == 3;
+                ticksLost += line->unplugged ? 1 : 0;
+                if (line->unplugged || !looping || SameFrequency(card.Frequency(), last)) {
+                    return;
+                }
+                last = card.Frequency();
+                if (++stepsPlayed == 3) { // the first is where the loop starts
+                    played = last;
+                    line->unplugged = true;
+                }
             });
             watch.start(0);
+            looping = true;
             if (auto* o = qobject_cast<tdOrganizer*>(&dialog)) {
+                o->RadioTree->setCurrentItem(o->Root->child(0));
+                o->SelectionChanged(); // the station plays
+                EXPECT_EQ(TunedNumber(), FMNumber(95.0));
                 o->btScanNextClick();
+                looping = false;
+                EXPECT_TRUE(messages.isEmpty()) << "the notice came inside the scan";
+                const QString shown = QString::number(std::lround(played * 1000)).rightJustified(6);
+                QString digits;
+                for (TDisplay* d : o->Dig) {
+                    digits += QChar(d->Digit());
+                }
+                EXPECT_EQ(digits, shown) << "the panel shows the station that played";
+                EXPECT_EQ(o->Frequency->value(), std::lround(played * 1000));
+                EXPECT_EQ(o->Tuned->text(), "?");
+                o->Presets->iClearAll->trigger();
+                o->btOk->click();
             } else if (auto* s = qobject_cast<tdScanner*>(&dialog)) {
                 s->btScanClick();
+                looping = false;
+                EXPECT_TRUE(messages.isEmpty()) << "the notice came inside the sweep";
+                EXPECT_LT(s->FoundList.size(), 10u) << "the sweep went on over the closed card";
+                s->Presets->iClearAll->trigger();
+                s->btOk->click();
             }
             watch.stop();
-            return int(QDialog::Rejected);
+            EXPECT_FALSE(w->RadioCard->Active);
+            EXPECT_LE(ticksLost, 1) << "the loop went on over the closed card";
+            return dialog.result();
         };
-        if (organiser) {
+        if (c.organiser) {
             w->Stations_Organize();
         } else {
             w->Stations_Scanner();
         }
-        EXPECT_FALSE(w->RadioCard->Active);
-        EXPECT_LE(stepsLost, 1) << "the loop went on over the closed card";
+        otherDialog = {};
+        messageAnswer = mbOK;
+        ASSERT_GT(played, 0);
         QCoreApplication::processEvents();
-        EXPECT_EQ(messages.size(), 1);
+        const QStringList notices = messages.filter(QStringLiteral("cannot be opened"));
+        ASSERT_EQ(notices.size(), 1) << messages.join('\n').toStdString();
+        EXPECT_TRUE(notices[0].contains(QStringLiteral("it is missing")))
+            << notices[0].toStdString();
+
+        const QString station = BandFrequencyText(bFM, played);
+        EXPECT_EQ(Shown(*w),
+                  QStringLiteral("Veltora - %1 | %1 | %2")
+                      .arg(station, QStringLiteral(" %1").arg(std::lround(played * 1000))))
+            << "the window shows the station that played";
+        EXPECT_EQ(ReadIni(), stored) << "the loss stores nothing";
+        if (c.organiser) {
+            EXPECT_EQ(IniFile(dir.filePath(kArchiveFileName))
+                          .ReadString(QStringLiteral("Archive"), QStringLiteral("Row1"), {}),
+                      QStringLiteral("2 1 0 M %1 Station").arg(played, 7, 'f', 3, QChar('0')))
+                << "the station keeps what played";
+        }
+
+        if (!c.restart) {
+            line->unplugged = false;
+            w->Options_Settings();
+            ASSERT_TRUE(w->RadioCard->Active);
+            EXPECT_EQ(TunedNumber(), FMNumber(played));
+            continue;
+        }
+        w->OnOff->click();
+        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
+                  QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
+        w.reset();
+        auto again = Restarted();
+        EXPECT_TRUE(again->RadioCard->Active);
+        EXPECT_EQ(TunedNumber(), FMNumber(played));
     }
-    otherDialog = {};
 }
 
 } // namespace

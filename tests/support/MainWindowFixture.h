@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         SetMessageHandlerForTesting([this](const MessageRequest& r) {
             messages << r.text;
-            return mbOK;
+            return messageAnswer;
         });
     }
     void TearDown() override {
@@ -84,6 +84,7 @@ protected:
     InMemoryMixer soundCard = InMemoryMixer::Typical();
     std::unique_ptr<EmulatedRig> rig;
     QStringList messages;
+    int messageAnswer = mbOK; // the button that answers every box
     ScopedLocaleSeparators point{QChar('.')};
     // Whether the windows made from here on find a tray host on the desktop.
     bool trayHostPresent = true;
