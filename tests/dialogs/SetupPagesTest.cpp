@@ -5,96 +5,23 @@
 
 #include "mainwindow/MainWindow.h"
 #include "radiocard/Mixer.h"
+#include "support/FormChecks.h"
 #include "support/MainWindowFixture.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
 #include "tunerdata/StartupFlags.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QGroupBox>
-#include <QLabel>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace veltora::test {
 namespace {
-
-// The group's inside as its style gives it: within the frame, under the title.
-QRect ContentsOf(const QGroupBox& group) {
-    QStyleOptionGroupBox option;
-    option.initFrom(&group);
-    option.text = group.title();
-    option.lineWidth = 1;
-    option.textAlignment = group.alignment();
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.features = group.isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
-    return group.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents,
-                                         &group);
-}
-
-std::string Describe(const QWidget* w) {
-    const QRect g = w->geometry();
-    return QStringLiteral("%1 %2 at %3,%4 %5x%6")
-        .arg(QLatin1String(w->metaObject()->className()), w->objectName())
-        .arg(g.x())
-        .arg(g.y())
-        .arg(g.width())
-        .arg(g.height())
-        .toStdString();
-}
-
-bool Internal(const QWidget* w) {
-    return w->isWindow() || w->objectName().startsWith(QLatin1String("qt_"));
-}
-
-// Inside each group of the page, wherever its children are shown or not; outside it, nothing
-// shown on the group.
-void ExpectClearOfFrames(QWidget& page) {
-    for (const QGroupBox* group : page.findChildren<QGroupBox*>()) {
-        const QRect inside = ContentsOf(*group);
-        for (const QWidget* child : group->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (!Internal(child)) {
-                EXPECT_TRUE(inside.contains(child->geometry()))
-                    << Describe(child) << " is not inside " << group->objectName().toStdString()
-                    << " (" << inside.x() << "," << inside.y() << " " << inside.width() << "x"
-                    << inside.height() << ")";
-            }
-        }
-        if (!group->isVisibleTo(&page)) {
-            continue;
-        }
-        for (const QWidget* other :
-             group->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (other != group && !Internal(other) && other->isVisibleTo(&page)) {
-                EXPECT_FALSE(other->geometry().intersects(group->geometry()))
-                    << Describe(other) << " lies on " << Describe(group);
-            }
-        }
-    }
-}
-
-// What a text control needs to show its text whole is its size hint.
-void ExpectWholeTexts(QWidget& page) {
-    for (const QWidget* w : page.findChildren<QWidget*>()) {
-        const auto* label = qobject_cast<const QLabel*>(w);
-        const auto* button = qobject_cast<const QAbstractButton*>(w);
-        if (Internal(w) || (label == nullptr && button == nullptr) ||
-            (label != nullptr ? label->text() : button->text()).isEmpty()) {
-            continue;
-        }
-        EXPECT_LE(w->sizeHint().width(), w->width()) << Describe(w) << " cuts its text off";
-        if (label != nullptr) {
-            EXPECT_LE(w->sizeHint().height(), w->height()) << Describe(w) << " cuts its lines off";
-        }
-    }
-}
 
 class SetupPages : public MainWindowFixture, public ::testing::WithParamInterface<QString> {
 protected:
