@@ -117,7 +117,7 @@ void tdOrganizer::BuildForm() {
     GroupBox1->setGeometry(240, 0, 276, 244);
     Presets = new TPresetButtons(favorites_, host_.CurrentPreset(), GlyphIcon, GroupBox1);
     Presets->setObjectName(QStringLiteral("Presets"));
-    Presets->move(13, 17);
+    Presets->move(13, 20);
 
     StationData = new QGroupBox(QStringLiteral("Tuner"), this);
     StationData->setObjectName(QStringLiteral("StationData"));

@@ -84,7 +84,7 @@ void tdOrganizer::BuildTunerPanel() {
         Freq[static_cast<std::size_t>(i)] =
             MakeLabel(StationData,
                       QStringLiteral("Freq%1").arg(i + 1, 2, 10, QChar('0')).toLatin1().constData(),
-                      {}, {0, scaleTop, 24, 10}, 8, Qt::AlignCenter);
+                      {}, {inner.left(), scaleTop, 24, 10}, 8, Qt::AlignCenter);
     }
     btFM = MakeToolButton(StationData, "btFM", QStringLiteral("fm"), {6, bottom - 22, 24, 22});
     btAM = MakeToolButton(StationData, "btAM", QStringLiteral("am"), {31, bottom - 22, 24, 22});

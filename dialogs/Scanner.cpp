@@ -203,7 +203,7 @@ void tdScanner::BuildForm() {
 
     Found = new TFoundList(this);
     Found->setObjectName(QStringLiteral("Found"));
-    Found->setGeometry(4, 150, 250, 140);
+    Found->setGeometry(4, 150, 250, 136);
     Found->setColumnCount(3);
     Found->setHeaderLabels(
         {QStringLiteral("Freq"), QStringLiteral("S"), QStringLiteral("Description")});
@@ -222,13 +222,14 @@ void tdScanner::BuildForm() {
     Found->setColumnWidth(1, 24);
     Found->setFont(PixelFont(11));
 
-    GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("Adjust tuning"), {4, 294, 250, 48});
-    MakeFineControls(*this, &tdScanner::LFine, GroupBox2, "LFine", {8, 14}, 136);
+    // Qt draws a group's title above its frame line: what a group holds starts under the line.
+    GroupBox2 = MakeGroup(this, "GroupBox2", QStringLiteral("Adjust tuning"), {4, 290, 250, 52});
+    MakeFineControls(*this, &tdScanner::LFine, GroupBox2, "LFine", {8, 19}, 136);
 
     GroupBox1 = MakeGroup(this, "GroupBox1", QStringLiteral("Presets"), {260, 96, 260, 246});
     Presets = new TPresetButtons(WorkFavorites, CurrentPreset, GlyphIcon, GroupBox1);
     Presets->setObjectName(QStringLiteral("Presets"));
-    Presets->move(5, 19);
+    Presets->move(5, 20);
 
     const auto push = [this](const char* name, const QString& text, QRect geometry) {
         auto* button = new QPushButton(text, this);

@@ -1,5 +1,6 @@
 // The organiser's tuner panel, scan and preset buttons, its opener and its layout.
 #include "OrganizerFixture.h"
+#include "support/FormChecks.h"
 
 using namespace veltora;
 using namespace veltora::test;
@@ -349,6 +350,21 @@ TEST_F(OrganizerTest, AScanEndsWhenTheDialogClosesOrTheMainWindowStops) {
         EXPECT_FALSE(d.Scanning) << c.how;
         EXPECT_EQ(ReadBytes(ArchivePath()), kArchive) << c.how;
     }
+}
+
+// Every control of the organiser's groups lies under the group's title and inside its frame, as
+// each style draws them, on either band; the first row of preset buttons keeps off the frame line.
+TEST_F(OrganizerTest, NoControlLiesOnAGroupsFrame) {
+    WriteArchive();
+    InEveryStyle([&] {
+        auto d = Open();
+        for (const char* station : {"Jazz/smooth", "Talk"}) {
+            SCOPED_TRACE(station);
+            Select(*d, station);
+            ExpectClearOfFrames(*d);
+        }
+        ExpectOffTheFrameLine(*d->GroupBox1, *d->Presets);
+    });
 }
 
 TEST_F(OrganizerTest, PresetDropRules) {

@@ -4,6 +4,7 @@
 #include "radiocard/FrequencyText.h"
 #include "support/DragEvents.h"
 #include "support/Fake/FakeDialogHost.h"
+#include "support/FormChecks.h"
 #include "support/MainWindowFixture.h"
 #include "support/OwnDisplay.h"
 #include "support/QtPrinters.h"
@@ -211,6 +212,18 @@ TEST_F(ScannerTest, TheLegendNamesTheColoursOfTheCardsBars) {
         EXPECT_EQ(samples, c.samples) << c.model;
         EXPECT_EQ(Column(image, BarX(95.0)), QSet<QRgb>{c.bar}) << c.model;
     }
+}
+
+// Every control of the scanner's groups lies under the group's title and inside its frame, as
+// each style draws them; the first row of preset buttons keeps off the frame line.
+TEST_F(ScannerTest, NoControlLiesOnAGroupsFrame) {
+    auto w = Window();
+    InEveryStyle([&] {
+        tdScanner d(w->DialogHost(), w->Favorites, SettingsOf(*w), w.get());
+        d.show();
+        ExpectClearOfFrames(d);
+        ExpectOffTheFrameLine(*d.GroupBox1, *d.Presets);
+    });
 }
 
 TEST_F(ScannerTest, StopAfterTheFirstStep) {
