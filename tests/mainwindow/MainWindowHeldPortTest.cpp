@@ -151,6 +151,27 @@ protected:
         return std::make_unique<tdMain>(env);
     }
 
+    // The device went away after `played` had played: once it is back, the settings' OK plays
+    // that station again; or else OFF stores it and the next start plays it.
+    void ExpectThePlayedStationBack(std::unique_ptr<tdMain>& w, double played, bool restart) {
+        if (!restart) {
+            line->unplugged = false;
+            w->Options_Settings();
+            ASSERT_TRUE(w->RadioCard->Active);
+            EXPECT_EQ(TunedNumber(), FMNumber(played));
+            EXPECT_EQ(BandFrequencyText(bFM, w->RadioCard->Frequency()),
+                      BandFrequencyText(bFM, played));
+            return;
+        }
+        w->OnOff->click();
+        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
+                  QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
+        w.reset();
+        auto again = Restarted();
+        EXPECT_TRUE(again->RadioCard->Active);
+        EXPECT_EQ(TunedNumber(), FMNumber(played));
+    }
+
     // Waits for what a radio behind a pseudo-terminal made of the bytes sent to it.
     static bool WaitFor(const std::function<bool()>& done) {
         QElapsedTimer timer;
@@ -546,21 +567,7 @@ TEST_F(MainWindowHeldPortTest, AScanThatMeetsTheDeviceGoneEndsOnTheStationThatPl
         EXPECT_TRUE(w->btScanNext->isEnabled());
         EXPECT_EQ(w->Tuned->text(), "?????");
 
-        if (!c.restart) {
-            line->unplugged = false;
-            w->Options_Settings();
-            ASSERT_TRUE(w->RadioCard->Active);
-            EXPECT_EQ(TunedNumber(), FMNumber(played));
-            EXPECT_EQ(BandFrequencyText(bFM, w->RadioCard->Frequency()), station);
-            continue;
-        }
-        w->OnOff->click();
-        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
-                  QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
-        w.reset();
-        auto again = Restarted();
-        EXPECT_TRUE(again->RadioCard->Active);
-        EXPECT_EQ(TunedNumber(), FMNumber(played));
+        ExpectThePlayedStationBack(w, played, c.restart);
     }
 }
 
@@ -678,20 +685,7 @@ TEST_F(MainWindowHeldPortTest, ADialogsLoopThatMeetsTheDeviceGoneEndsOnTheStatio
                 << "the station keeps what played";
         }
 
-        if (!c.restart) {
-            line->unplugged = false;
-            w->Options_Settings();
-            ASSERT_TRUE(w->RadioCard->Active);
-            EXPECT_EQ(TunedNumber(), FMNumber(played));
-            continue;
-        }
-        w->OnOff->click();
-        EXPECT_EQ(Saved(QStringLiteral("Frequency"), QStringLiteral("Frequency")),
-                  QStringLiteral("M %1").arg(played, 7, 'f', 3, QChar('0')));
-        w.reset();
-        auto again = Restarted();
-        EXPECT_TRUE(again->RadioCard->Active);
-        EXPECT_EQ(TunedNumber(), FMNumber(played));
+        ExpectThePlayedStationBack(w, played, c.restart);
     }
 }
 
