@@ -12,8 +12,9 @@ class tDialogHost {
 public:
     // The program's one radio card, which the dialog plays.
     virtual TRadioCard& RadioCard() = 0;
-    // The window's stop request: its stop command, and a close, set it; a dialog's scan ends at
-    // its next step. A dialog that has ended its scan clears it.
+    // The window's stop request: its stop command, a close and a lost device set it; a dialog's
+    // scan ends at its next step. A dialog's scan clears it as it starts (a stop left from an
+    // earlier scan is not meant for it); a pending close is asked for apart (ClosePending).
     virtual bool StopRequest() const = 0;
     virtual void SetStopRequest(bool on) = 0;
     // A close or a session end waits for the dialog to unwind: its loop ends, it closes.
