@@ -214,6 +214,7 @@ void ReverseTopLevel(tdOrganizer& d) {
     d.Root->addChildren(children);
 }
 
+// The organiser's order, as its opening sorts the tree.
 void BM_OrganizerSortAgain(benchmark::State& state, tTreeShape shape) {
     tdOrganizer& d = Organizers::Get().Opened(shape, state.range(0));
     ExpandAll(d);

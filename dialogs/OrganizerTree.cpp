@@ -5,6 +5,7 @@
 #include "tunerdata/PresetsFile.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -17,28 +18,31 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <array>
 
 namespace veltora {
 
 namespace {
 
+// The text case-folded; a text in ASCII without a look-up for each character.
+QString CaseFolded(const QString& text) {
+    QString folded = text;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c >= 0x80) {
+            return text.toCaseFolded();
+        }
+        if (c >= u'A' && c <= u'Z') {
+            folded[i] = QChar(static_cast<char16_t>(c - u'A' + u'a'));
+        }
+    }
+    return folded;
+}
+
 const QString kNodeMimeType = QStringLiteral("application/x-veltora-organizer-node");
-constexpr int kImageRole = Qt::UserRole + 1;
 
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QIcon ImageIcon(int image) {
-    QStyle* style = QApplication::style();
-    switch (image) {
-    case kImageOpenFolder:
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case kImageStation:
-        return style->standardIcon(QStyle::SP_MediaVolume);
-    default:
-        return style->standardIcon(QStyle::SP_DirClosedIcon);
-    }
 }
 
 // The in-place edit of a node's text, held to the tree's limit.
@@ -63,28 +67,73 @@ private:
 
 } // namespace
 
+const QIcon& NodeIcon(int image) {
+    // Asking the style for a picture costs a look-up in the icon theme, files checked on the way:
+    // once for each picture, not for each node.
+    static const std::array<QIcon, 3> icons = [] {
+        QStyle* style = QApplication::style();
+        return std::array<QIcon, 3>{style->standardIcon(QStyle::SP_DirClosedIcon),
+                                    style->standardIcon(QStyle::SP_DirOpenIcon),
+                                    style->standardIcon(QStyle::SP_MediaVolume)};
+    }();
+    const bool known = image == kImageOpenFolder || image == kImageStation;
+    return icons[static_cast<std::size_t>(known ? image : kImageClosedFolder)];
+}
+
 tOrganizerNode::tOrganizerNode(std::unique_ptr<tFolder> data, const QString& text)
-    : data_(std::move(data)) {
+    : QTreeWidgetItem(kType)
+    , data_(std::move(data))
+    , image_(IsStation() ? kImageStation : kImageClosedFolder) {
     setText(0, text);
     setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-    SetImage(IsStation() ? kImageStation : kImageClosedFolder);
 }
 
 tStation* tOrganizerNode::Station() const {
     return data_->Kind == tFolder::kKindStation ? static_cast<tStation*>(data_.get()) : nullptr;
 }
 
-int tOrganizerNode::Image() const {
-    return data(0, kImageRole).toInt();
+void tOrganizerNode::SetImage(int image) {
+    if (image != image_) {
+        image_ = image;
+        emitDataChanged();
+    }
 }
 
-void tOrganizerNode::SetImage(int image) {
-    setData(0, kImageRole, image);
-    setIcon(0, ImageIcon(image));
+const tOrganizerNode::tNameKey& tOrganizerNode::NameKey() const {
+    if (!nameKey_) {
+        const QString folded = CaseFolded(text(0));
+        // The collation behind QString::localeAwareCompare.
+        nameKey_ = tNameKey{QCollator::defaultSortKey(folded), folded.isEmpty()};
+    }
+    return *nameKey_;
+}
+
+QVariant tOrganizerNode::data(int column, int role) const {
+    if (column == 0 && role == Qt::DecorationRole) {
+        return NodeIcon(image_);
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void tOrganizerNode::setData(int column, int role, const QVariant& value) {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        nameKey_.reset();
+    }
+    QTreeWidgetItem::setData(column, role, value);
+}
+
+const tOrganizerNode* AsNode(const QTreeWidgetItem* item) {
+    return item && item->type() == tOrganizerNode::kType ? static_cast<const tOrganizerNode*>(item)
+                                                         : nullptr;
+}
+
+tOrganizerNode* AsNode(QTreeWidgetItem* item) {
+    return item && item->type() == tOrganizerNode::kType ? static_cast<tOrganizerNode*>(item)
+                                                         : nullptr;
 }
 
 const tFolder* NodeData(const QTreeWidgetItem* item) {
-    const auto* node = dynamic_cast<const tOrganizerNode*>(item);
+    const tOrganizerNode* node = AsNode(item);
     return node ? &node->Data() : nullptr;
 }
 
@@ -99,7 +148,19 @@ int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
     if (stationA != stationB) {
         return stationA ? -1 : 1;
     }
-    return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
+    const tOrganizerNode* nodeA = AsNode(a);
+    const tOrganizerNode* nodeB = AsNode(b);
+    if (nodeA == nullptr || nodeB == nullptr) {
+        return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
+    }
+    // The order of localeAwareCompare through each name's key, made once: it compares an empty
+    // text by its length alone, before every other.
+    const tOrganizerNode::tNameKey& keyA = nodeA->NameKey();
+    const tOrganizerNode::tNameKey& keyB = nodeB->NameKey();
+    if (keyA.empty || keyB.empty) {
+        return static_cast<int>(keyB.empty) - static_cast<int>(keyA.empty);
+    }
+    return keyA.key.compare(keyB.key);
 }
 
 bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
@@ -175,6 +236,9 @@ tOrganizerTree::tOrganizerTree(QWidget* parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setIndentation(19);
+    // Every row is one line beside a picture of one size: a row is placed without adding up the
+    // heights of the rows above it.
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);

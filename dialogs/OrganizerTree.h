@@ -4,6 +4,7 @@
 #include "tunerdata/TunerTypes.h"
 
 #include <QByteArray>
+#include <QCollatorSortKey>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -19,21 +20,44 @@ namespace veltora {
 enum tNodeImage : int { kImageClosedFolder = 0, kImageOpenFolder = 1, kImageStation = 2 };
 
 // A node of the organiser's tree with the one data object it carries; a moved node keeps it.
+// Its picture is one of the three the nodes share, by its image.
 class tOrganizerNode : public QTreeWidgetItem {
 public:
+    // The item type of the organiser's nodes.
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
     tOrganizerNode(std::unique_ptr<tFolder> data, const QString& text);
 
     tFolder& Data() const { return *data_; }
     // The station data, or null for a folder.
     tStation* Station() const;
     bool IsStation() const { return Station() != nullptr; }
-    int Image() const;
+    int Image() const { return image_; }
     void SetImage(int image);
+
+    // The node's text case-folded, as the user's collation orders it: made at the first sort
+    // that needs it and kept until the text changes.
+    struct tNameKey {
+        QCollatorSortKey key;
+        bool empty;
+    };
+    const tNameKey& NameKey() const;
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
 
 private:
     std::unique_ptr<tFolder> data_;
+    int image_ = kImageClosedFolder;
+    mutable std::optional<tNameKey> nameKey_;
 };
 
+// The picture of a node image, made once and shared by every node.
+const QIcon& NodeIcon(int image);
+
+// The item as an organiser node; null for any other item.
+const tOrganizerNode* AsNode(const QTreeWidgetItem* item);
+tOrganizerNode* AsNode(QTreeWidgetItem* item);
 // The node's data; null for an item that is no organiser node.
 const tFolder* NodeData(const QTreeWidgetItem* item);
 bool IsStationNode(const QTreeWidgetItem* item);

@@ -6,11 +6,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
+#include <array>
 #include <climits>
-#include <map>
-#include <set>
+#include <unordered_map>
 
 namespace veltora {
 
@@ -74,6 +73,27 @@ QString FittedName(const QString& name, int room) {
     return text.left(end);
 }
 
+// The number of a row's key: "Row" in any letter case and a number without leading zeros, of at
+// most ten digits ("Row05" is not the key of row 5); nothing for any other key, or a number
+// beyond any count.
+std::optional<int> RowNumber(const QString& key) {
+    constexpr qsizetype kPrefix = 3;
+    const qsizetype digits = key.size() - kPrefix;
+    if (digits < 1 || digits > 10 || !key.startsWith(kRowKey, Qt::CaseInsensitive) ||
+        key.at(kPrefix) == QChar('0')) {
+        return std::nullopt;
+    }
+    long long n = 0;
+    for (qsizetype i = kPrefix; i < key.size(); ++i) {
+        const char16_t c = key.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - u'0');
+    }
+    return n <= INT_MAX ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+}
+
 } // namespace
 
 QString ArchiveNameOf(const QString& text) {
@@ -95,20 +115,21 @@ QString ArchiveRowText(const tArchiveRow& row) {
 }
 
 std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
-    QStringList fields;
-    QString rest = value;
-    for (int i = 0; i < kLeadingFields; ++i) {
+    std::array<QString, kLeadingFields> fields;
+    QStringView rest(value);
+    for (QString& field : fields) {
         const qsizetype blank = rest.indexOf(QChar(' '));
         if (blank < 0) {
             return std::nullopt; // fewer than six fields
         }
-        fields << rest.left(blank);
-        rest.remove(0, blank + 1);
+        // The field as it stands in the value, not copied.
+        field = QString::fromRawData(rest.data(), blank);
+        rest = rest.mid(blank + 1);
     }
-    const std::optional<int> kind = WholeNumber(fields.at(0));
-    const std::optional<int> id = WholeNumber(fields.at(1));
-    const std::optional<int> parentId = WholeNumber(fields.at(2));
-    const std::optional<double> frequency = ParseFrequencyText(fields.at(4));
+    const std::optional<int> kind = WholeNumber(fields[0]);
+    const std::optional<int> id = WholeNumber(fields[1]);
+    const std::optional<int> parentId = WholeNumber(fields[2]);
+    const std::optional<double> frequency = ParseFrequencyText(fields[4]);
     if (!kind || !id || !parentId || !frequency) {
         return std::nullopt;
     }
@@ -119,15 +140,18 @@ std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
     row.Kind = static_cast<std::uint8_t>(*kind);
     row.Id = *id;
     row.ParentId = *parentId;
-    row.Band = LetterToBand(fields.at(3));
+    row.Band = LetterToBand(fields[3]);
     row.Frequency = *frequency;
-    row.Name = rest;
+    row.Name = rest.toString();
     return row;
 }
 
 std::vector<tArchiveRow> PlaceableRows(const std::vector<tArchiveRow>& rows) {
-    std::map<int, std::uint8_t> placed{{0, tFolder::kKindFolder}}; // id -> kind; 0 is the root
+    // Id to kind of the rows placed; 0 is the root.
+    std::unordered_map<int, std::uint8_t> placed{{0, tFolder::kKindFolder}};
+    placed.reserve(rows.size() + 1);
     std::vector<tArchiveRow> result;
+    result.reserve(rows.size());
     for (const tArchiveRow& row : rows) {
         const auto parent = placed.find(row.ParentId);
         if (parent == placed.end() || parent->second != tFolder::kKindFolder ||
@@ -152,23 +176,25 @@ tArchive ReadOrganizerArchive(const QString& fileName) {
         return archive;
     }
     // The keys that are there, rather than every number up to Rows: a damaged count of millions
-    // costs nothing. "Row05" is not the key of row 5.
-    static const QRegularExpression rowKey(QStringLiteral("^row([1-9][0-9]{0,9})$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    std::set<int> numbers;
+    // costs nothing. Each number is read once, by the first of its keys (as a read by any
+    // spelling of it finds), in the order of the numbers.
+    std::vector<std::pair<int, QString>> keys;
     for (const QString& key : ini.Keys(kArchiveSection)) {
-        const QRegularExpressionMatch match = rowKey.match(key);
-        bool ok = false;
-        const long long n = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
-        if (ok && n <= count) {
-            numbers.insert(static_cast<int>(n));
+        if (const std::optional<int> n = RowNumber(key); n && *n <= count) {
+            keys.emplace_back(*n, key);
         }
     }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<tArchiveRow> rows;
-    for (const int n : numbers) {
-        const QString value = ini.ReadString(kArchiveSection, kRowKey + QString::number(n), {});
-        if (const std::optional<tArchiveRow> row = ParseArchiveRow(value)) {
-            rows.push_back(*row);
+    rows.reserve(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0 && keys[i].first == keys[i - 1].first) {
+            continue;
+        }
+        const QString value = ini.ReadString(kArchiveSection, keys[i].second, {});
+        if (std::optional<tArchiveRow> row = ParseArchiveRow(value)) {
+            rows.push_back(std::move(*row));
         }
     }
     archive.Rows = PlaceableRows(rows);
