@@ -1,6 +1,7 @@
 #include "tunerdata/OrganizerArchive.h"
 
 #include "platform/IniFile.h"
+#include "platform/TextCoding.h"
 #include "radiocard/FrequencyText.h"
 #include "tunerdata/WholeCharacters.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <unordered_map>
 
@@ -19,12 +21,48 @@ constexpr int kLeadingFields = 5; // kind, id, parent id, letter, frequency; the
 
 const QString kRowsKey = QStringLiteral("Rows");
 const QString kRowKey = QStringLiteral("Row");
+constexpr qsizetype kFrequencyTextSize = 7; // "000.000"
 
 std::optional<int> WholeNumber(const QString& text) {
+    // Up to nine digits, as every row the dialog writes has them, are a number at once.
+    constexpr qsizetype kShortDigits = 9;
+    if (!text.isEmpty() && text.size() <= kShortDigits) {
+        int value = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && text.at(i) >= QChar('0') && text.at(i) <= QChar('9'); ++i) {
+            value = value * 10 + (text.at(i).unicode() - u'0');
+        }
+        if (i == text.size()) {
+            return value;
+        }
+    }
     if (!IsNumberInRange(text, INT_MIN, INT_MAX)) {
         return std::nullopt;
     }
     return text.toInt();
+}
+
+// The frequency field: "000.000" with the point or the comma, as every row the dialog writes
+// has it, read at once; any other form by the rule of the frequency texts.
+std::optional<double> FrequencyField(const QString& text) {
+    constexpr qsizetype kPoint = 3;
+    char ascii[kFrequencyTextSize] = {};
+    bool plain = text.size() == kFrequencyTextSize;
+    for (qsizetype i = 0; plain && i < kFrequencyTextSize; ++i) {
+        const QChar c = text.at(i);
+        if (i == kPoint) {
+            plain = c == QChar('.') || c == QChar(',');
+            ascii[i] = '.';
+        } else {
+            plain = c >= QChar('0') && c <= QChar('9');
+            ascii[i] = static_cast<char>(c.unicode());
+        }
+    }
+    double value = 0;
+    if (plain && std::from_chars(ascii, ascii + kFrequencyTextSize, value).ec == std::errc()) {
+        return value;
+    }
+    return ParseFrequencyText(text);
 }
 
 // A missing file is no error; anything else that cannot be opened for reading, or that is no
@@ -94,6 +132,20 @@ std::optional<int> RowNumber(const QString& key) {
     return n <= INT_MAX ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
 }
 
+// Which of the rows fit into the tree, in their order.
+std::vector<bool> Placeable(const std::vector<tArchiveRow>& rows) {
+    // Id to kind of the rows placed; 0 is the root.
+    std::unordered_map<int, std::uint8_t> placed{{0, tFolder::kKindFolder}};
+    placed.reserve(rows.size() + 1);
+    std::vector<bool> fits(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto parent = placed.find(rows[i].ParentId);
+        fits[i] = parent != placed.end() && parent->second == tFolder::kKindFolder &&
+                  placed.emplace(rows[i].Id, rows[i].Kind).second;
+    }
+    return fits;
+}
+
 } // namespace
 
 QString ArchiveNameOf(const QString& text) {
@@ -129,7 +181,7 @@ std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
     const std::optional<int> kind = WholeNumber(fields[0]);
     const std::optional<int> id = WholeNumber(fields[1]);
     const std::optional<int> parentId = WholeNumber(fields[2]);
-    const std::optional<double> frequency = ParseFrequencyText(fields[4]);
+    const std::optional<double> frequency = FrequencyField(fields[4]);
     if (!kind || !id || !parentId || !frequency) {
         return std::nullopt;
     }
@@ -147,19 +199,13 @@ std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
 }
 
 std::vector<tArchiveRow> PlaceableRows(const std::vector<tArchiveRow>& rows) {
-    // Id to kind of the rows placed; 0 is the root.
-    std::unordered_map<int, std::uint8_t> placed{{0, tFolder::kKindFolder}};
-    placed.reserve(rows.size() + 1);
+    const std::vector<bool> fits = Placeable(rows);
     std::vector<tArchiveRow> result;
     result.reserve(rows.size());
-    for (const tArchiveRow& row : rows) {
-        const auto parent = placed.find(row.ParentId);
-        if (parent == placed.end() || parent->second != tFolder::kKindFolder ||
-            placed.contains(row.Id)) {
-            continue;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (fits[i]) {
+            result.push_back(rows[i]);
         }
-        placed.emplace(row.Id, row.Kind);
-        result.push_back(row);
     }
     return result;
 }
@@ -170,34 +216,45 @@ tArchive ReadOrganizerArchive(const QString& fileName) {
     if (archive.State != ArchiveState::Read) {
         return archive;
     }
-    const IniFile ini(fileName);
-    const int count = ini.ReadInteger(kArchiveSection, kRowsKey, 0);
-    if (count <= 0) {
+    // The section read once, whole: "Rows" as ReadInteger takes it (its first entry, 0 when it
+    // does not convert), and the keys of rows that are there, rather than every number up to
+    // Rows, so that a damaged count of millions costs nothing. Each number is read once, the
+    // first of its keys as a read of it finds it, in the order of the numbers.
+    const QString rowsKey = FoldCase(kRowsKey);
+    std::optional<int> count;
+    std::vector<std::pair<int, QString>> entries;
+    for (auto& [key, value] : IniFile(fileName).Entries(kArchiveSection)) {
+        if (!count && key.size() == rowsKey.size() && FoldCase(key) == rowsKey) {
+            int rows = 0;
+            count = IniFile::ParseInteger(value, rows) ? rows : 0;
+        } else if (const std::optional<int> n = RowNumber(key)) {
+            entries.emplace_back(*n, std::move(value));
+        }
+    }
+    if (count.value_or(0) <= 0) {
         return archive;
     }
-    // The keys that are there, rather than every number up to Rows: a damaged count of millions
-    // costs nothing. Each number is read once, by the first of its keys (as a read by any
-    // spelling of it finds), in the order of the numbers.
-    std::vector<std::pair<int, QString>> keys;
-    for (const QString& key : ini.Keys(kArchiveSection)) {
-        if (const std::optional<int> n = RowNumber(key); n && *n <= count) {
-            keys.emplace_back(*n, key);
-        }
+    std::erase_if(entries, [&count](const auto& entry) { return entry.first > *count; });
+    const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byNumber)) {
+        std::stable_sort(entries.begin(), entries.end(), byNumber);
     }
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<tArchiveRow> rows;
-    rows.reserve(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (i > 0 && keys[i].first == keys[i - 1].first) {
+    rows.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].first == entries[i - 1].first) {
             continue;
         }
-        const QString value = ini.ReadString(kArchiveSection, keys[i].second, {});
-        if (std::optional<tArchiveRow> row = ParseArchiveRow(value)) {
+        if (std::optional<tArchiveRow> row = ParseArchiveRow(entries[i].second)) {
             rows.push_back(std::move(*row));
         }
     }
-    archive.Rows = PlaceableRows(rows);
+    const std::vector<bool> fits = Placeable(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (fits[i]) {
+            archive.Rows.push_back(std::move(rows[i]));
+        }
+    }
     return archive;
 }
 
@@ -224,7 +281,8 @@ bool WriteOrganizerArchive(const QString& fileName, const std::vector<tArchiveRo
             return refuse();
         }
     }
-    if (PlaceableRows(rows).size() != rows.size()) {
+    if (const std::vector<bool> fits = Placeable(rows);
+        std::find(fits.begin(), fits.end(), false) != fits.end()) {
         return refuse();
     }
     IniFile ini(fileName);
