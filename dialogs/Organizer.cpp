@@ -208,24 +208,37 @@ void tdOrganizer::LoadArchive() {
         ++start[parent + 1];
     }
     std::partial_sum(start.begin(), start.end(), start.begin());
-    std::vector<QTreeWidgetItem*> children(count);
+    std::vector<tOrganizerNode*> children(count);
     std::vector<std::size_t> next(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < count; ++i) {
         children[next[parents[i]]++] = nodes[i + 1];
     }
     // Each level goes into the tree in the order the sort of the whole tree gives it: stable, in
-    // the order of CompareNodes. A parent takes its children before they have any of their own,
-    // and the view takes the tree whole, in one step rather than one for each node.
+    // the order of CompareNodes, through each node's key. A level the file holds in order (as
+    // OK writes it) is only checked. A parent takes its children before they have any of their
+    // own, and the view takes the tree whole, in one step rather than one for each node.
+    using tKeyed = std::pair<const tOrganizerNode::tSortKey*, QTreeWidgetItem*>;
+    const auto before = [](const tKeyed& a, const tKeyed& b) {
+        return CompareSortKeys(*a.first, *b.first) < 0;
+    };
+    std::vector<tKeyed> level;
     for (std::size_t parent = 0; parent < nodes.size(); ++parent) {
-        const auto first = children.begin() + static_cast<std::ptrdiff_t>(start[parent]);
-        const auto last = children.begin() + static_cast<std::ptrdiff_t>(start[parent + 1]);
-        if (first == last) {
+        if (start[parent] == start[parent + 1]) {
             continue;
         }
-        std::stable_sort(first, last, [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-            return CompareNodes(a, b) < 0;
-        });
-        nodes[parent]->addChildren(QList<QTreeWidgetItem*>(first, last));
+        level.clear();
+        for (std::size_t i = start[parent]; i < start[parent + 1]; ++i) {
+            level.emplace_back(&children[i]->SortKey(), children[i]);
+        }
+        if (!std::is_sorted(level.begin(), level.end(), before)) {
+            std::stable_sort(level.begin(), level.end(), before);
+        }
+        QList<QTreeWidgetItem*> ordered;
+        ordered.reserve(static_cast<qsizetype>(level.size()));
+        for (const tKeyed& child : level) {
+            ordered.push_back(child.second);
+        }
+        nodes[parent]->addChildren(ordered);
     }
     RadioTree->addTopLevelItem(Root);
 }

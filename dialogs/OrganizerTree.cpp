@@ -2,6 +2,7 @@
 
 #include "controls/PresetButtons.h"
 #include "controls/WholeCharacterEdit.h"
+#include "platform/TextCoding.h"
 #include "tunerdata/PresetsFile.h"
 
 #include <QApplication>
@@ -23,21 +24,6 @@
 namespace veltora {
 
 namespace {
-
-// The text case-folded; a text in ASCII without a look-up for each character.
-QString CaseFolded(const QString& text) {
-    QString folded = text;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x80) {
-            return text.toCaseFolded();
-        }
-        if (c >= u'A' && c <= u'Z') {
-            folded[i] = QChar(static_cast<char16_t>(c - u'A' + u'a'));
-        }
-    }
-    return folded;
-}
 
 const QString kNodeMimeType = QStringLiteral("application/x-veltora-organizer-node");
 
@@ -72,9 +58,17 @@ const QIcon& NodeIcon(int image) {
     // once for each picture, not for each node.
     static const std::array<QIcon, 3> icons = [] {
         QStyle* style = QApplication::style();
-        return std::array<QIcon, 3>{style->standardIcon(QStyle::SP_DirClosedIcon),
-                                    style->standardIcon(QStyle::SP_DirOpenIcon),
-                                    style->standardIcon(QStyle::SP_MediaVolume)};
+        std::array<QIcon, 3> made{style->standardIcon(QStyle::SP_DirClosedIcon),
+                                  style->standardIcon(QStyle::SP_DirOpenIcon),
+                                  style->standardIcon(QStyle::SP_MediaVolume)};
+        // A picture is read at its first use, and one whose file is smaller than the size it
+        // was given (the style's loudspeaker) is drawn stretched until then: read each now,
+        // so that the first node shows it as every other.
+        const int size = style->pixelMetric(QStyle::PM_SmallIconSize);
+        for (const QIcon& icon : made) {
+            icon.pixmap(size);
+        }
+        return made;
     }();
     const bool known = image == kImageOpenFolder || image == kImageStation;
     return icons[static_cast<std::size_t>(known ? image : kImageClosedFolder)];
@@ -99,13 +93,13 @@ void tOrganizerNode::SetImage(int image) {
     }
 }
 
-const tOrganizerNode::tNameKey& tOrganizerNode::NameKey() const {
-    if (!nameKey_) {
-        const QString folded = CaseFolded(text(0));
+const tOrganizerNode::tSortKey& tOrganizerNode::SortKey() const {
+    if (!sortKey_) {
+        const QString folded = FoldCase(text(0));
         // The collation behind QString::localeAwareCompare.
-        nameKey_ = tNameKey{QCollator::defaultSortKey(folded), folded.isEmpty()};
+        sortKey_ = tSortKey{IsStation(), folded.isEmpty(), QCollator::defaultSortKey(folded)};
     }
-    return *nameKey_;
+    return *sortKey_;
 }
 
 QVariant tOrganizerNode::data(int column, int role) const {
@@ -117,7 +111,7 @@ QVariant tOrganizerNode::data(int column, int role) const {
 
 void tOrganizerNode::setData(int column, int role, const QVariant& value) {
     if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-        nameKey_.reset();
+        sortKey_.reset();
     }
     QTreeWidgetItem::setData(column, role, value);
 }
@@ -143,24 +137,17 @@ bool IsStationNode(const QTreeWidgetItem* item) {
 }
 
 int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+    const tOrganizerNode* nodeA = AsNode(a);
+    const tOrganizerNode* nodeB = AsNode(b);
+    if (nodeA != nullptr && nodeB != nullptr) {
+        return CompareSortKeys(nodeA->SortKey(), nodeB->SortKey());
+    }
     const bool stationA = IsStationNode(a);
     const bool stationB = IsStationNode(b);
     if (stationA != stationB) {
         return stationA ? -1 : 1;
     }
-    const tOrganizerNode* nodeA = AsNode(a);
-    const tOrganizerNode* nodeB = AsNode(b);
-    if (nodeA == nullptr || nodeB == nullptr) {
-        return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
-    }
-    // The order of localeAwareCompare through each name's key, made once: it compares an empty
-    // text by its length alone, before every other.
-    const tOrganizerNode::tNameKey& keyA = nodeA->NameKey();
-    const tOrganizerNode::tNameKey& keyB = nodeB->NameKey();
-    if (keyA.empty || keyB.empty) {
-        return static_cast<int>(keyB.empty) - static_cast<int>(keyA.empty);
-    }
-    return keyA.key.compare(keyB.key);
+    return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
 }
 
 bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {

@@ -35,13 +35,15 @@ public:
     int Image() const { return image_; }
     void SetImage(int image);
 
-    // The node's text case-folded, as the user's collation orders it: made at the first sort
-    // that needs it and kept until the text changes.
-    struct tNameKey {
-        QCollatorSortKey key;
-        bool empty;
+    // Where the node goes in the tree's order: stations before folders, then the text
+    // case-folded as the user's collation orders it. Made at the first sort that needs it and
+    // kept until the text changes.
+    struct tSortKey {
+        bool station;
+        bool empty; // an empty text
+        QCollatorSortKey name;
     };
-    const tNameKey& NameKey() const;
+    const tSortKey& SortKey() const;
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant& value) override;
@@ -49,7 +51,7 @@ public:
 private:
     std::unique_ptr<tFolder> data_;
     int image_ = kImageClosedFolder;
-    mutable std::optional<tNameKey> nameKey_;
+    mutable std::optional<tSortKey> sortKey_;
 };
 
 // The picture of a node image, made once and shared by every node.
@@ -64,6 +66,17 @@ bool IsStationNode(const QTreeWidgetItem* item);
 
 // The sort order of the tree: stations before folders, then the texts, case ignored.
 int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
+// The same order between two nodes' keys. It is localeAwareCompare's order of the case-folded
+// texts, which compares an empty text by its length alone, before every other.
+inline int CompareSortKeys(const tOrganizerNode::tSortKey& a, const tOrganizerNode::tSortKey& b) {
+    if (a.station != b.station) {
+        return a.station ? -1 : 1;
+    }
+    if (a.empty || b.empty) {
+        return static_cast<int>(b.empty) - static_cast<int>(a.empty);
+    }
+    return a.name.compare(b.name);
+}
 // b is a or lies anywhere below a.
 bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
 // One of the node's siblings (the node itself too with withSelf) has the name, case ignored;
