@@ -156,12 +156,14 @@ QString ArchiveNameOf(const QString& text) {
 
 QString ArchiveRowText(const tArchiveRow& row) {
     const bool station = row.Kind == tFolder::kKindStation;
-    const QString letter = station ? BandLetter(row.Band) : QStringLiteral("X");
-    const QString fields = QStringLiteral("%1 %2 %3 %4 %5 ")
-                               .arg(row.Kind)
-                               .arg(row.Id)
-                               .arg(row.ParentId)
-                               .arg(letter, FrequencyText(station ? row.Frequency : 0.0));
+    QString fields;
+    fields.reserve(40);
+    const QChar blank(' ');
+    fields.append(QString::number(row.Kind)).append(blank);
+    fields.append(QString::number(row.Id)).append(blank);
+    fields.append(QString::number(row.ParentId)).append(blank);
+    fields.append(station ? BandLetter(row.Band) : QStringLiteral("X")).append(blank);
+    fields.append(FrequencyText(station ? row.Frequency : 0.0)).append(blank);
     return fields +
            FittedName(row.Name, IniFile::kMaxValueLength - static_cast<int>(fields.size()));
 }
