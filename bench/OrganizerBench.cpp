@@ -12,6 +12,7 @@
 #include "support/DragEvents.h"
 #include "support/EmulatedRig.h"
 #include "support/Fake/FakeDialogHost.h"
+#include "support/Services.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -31,6 +32,7 @@ using veltora::bench::OrganizerRows;
 using veltora::bench::tTreeShape;
 using veltora::test::EmulatedRig;
 using veltora::test::FakeDialogHost;
+using veltora::test::ScriptedMessages;
 
 constexpr std::int64_t kSizes[] = {1000, 10000, 100000};
 
@@ -52,6 +54,9 @@ public:
         return *organizers;
     }
 
+    // The messages the organisers showed, answered at once: a box would wait for a click.
+    QStringList Messages() const { return messages_.Texts(); }
+
     std::unique_ptr<tdOrganizer> Open(tTreeShape shape, std::int64_t stations) {
         tOrganizerSettings settings = settings_;
         settings.ArchiveFolder = ArchiveFolder(shape, stations);
@@ -63,10 +68,7 @@ public:
 
     // Opened once, and kept while the benchmarks of the same shape run.
     tdOrganizer& Opened(tTreeShape shape, std::int64_t stations) {
-        if (!opened_.empty() && opened_.begin()->first.first != shape) {
-            opened_.clear();
-        }
-        std::unique_ptr<tdOrganizer>& d = opened_[{shape, stations}];
+        std::unique_ptr<tdOrganizer>& d = Kept(shape, stations);
         if (!d) {
             d = Open(shape, stations);
         }
@@ -76,7 +78,20 @@ public:
         return *d;
     }
 
+    // An organiser the open benchmark made, for the steps after it.
+    void Keep(tTreeShape shape, std::int64_t stations, std::unique_ptr<tdOrganizer> d) {
+        Kept(shape, stations) = std::move(d);
+    }
+
 private:
+    // The place of an organiser kept; those of the other shape go first.
+    std::unique_ptr<tdOrganizer>& Kept(tTreeShape shape, std::int64_t stations) {
+        if (!opened_.empty() && opened_.begin()->first.first != shape) {
+            opened_.clear();
+        }
+        return opened_[{shape, stations}];
+    }
+
     Organizers() {
         card_ = rig_.OpenCard();
         card_->Tune(true, bFM, 87.5);
@@ -99,6 +114,7 @@ private:
         return folder;
     }
 
+    ScriptedMessages messages_;
     EmulatedRig rig_{mRadioTrack};
     std::unique_ptr<TRadioCard> card_;
     std::unique_ptr<FakeDialogHost> host_;
@@ -123,16 +139,41 @@ void ExpandAll(tdOrganizer& d) {
     QTest::keyClick(d.RadioTree, Qt::Key_Asterisk);
 }
 
-// Collapses every folder, the images closing with them.
-void CollapseAll(tdOrganizer& d) {
-    std::vector<QTreeWidgetItem*> open;
-    for (QTreeWidgetItemIterator it(d.RadioTree); *it; ++it) {
-        if ((*it)->isExpanded()) {
-            open.push_back(*it);
+// The folders that hold nodes, parents first, walked by the view's indexes: asked item by item,
+// the view looks for each item's row among its siblings.
+std::vector<QModelIndex> Folders(tdOrganizer& d) {
+    const QAbstractItemModel* model = d.RadioTree->model();
+    std::vector<QModelIndex> folders;
+    std::vector<QModelIndex> pending{model->index(0, 0)};
+    while (!pending.empty()) {
+        const QModelIndex index = pending.back();
+        pending.pop_back();
+        const int rows = model->rowCount(index);
+        if (rows > 0) {
+            folders.push_back(index);
+        }
+        for (int row = rows - 1; row >= 0; --row) {
+            pending.push_back(model->index(row, 0, index));
         }
     }
-    for (auto it = open.rbegin(); it != open.rend(); ++it) {
-        (*it)->setExpanded(false);
+    return folders;
+}
+
+// Every folder expanded, as expand all leaves the tree; a tree left so is taken as it is.
+void ShowAll(tdOrganizer& d) {
+    for (const QModelIndex& folder : Folders(d)) {
+        if (!d.RadioTree->isExpanded(folder)) {
+            ExpandAll(d);
+            return;
+        }
+    }
+}
+
+// Collapses every folder, the images closing with them; parents first, so that a folder no
+// longer shown closes without moving the rows below it.
+void CollapseAll(tdOrganizer& d) {
+    for (const QModelIndex& folder : Folders(d)) {
+        d.RadioTree->collapse(folder);
     }
 }
 
@@ -153,6 +194,9 @@ QTreeWidgetItem* FirstStation(QTreeWidgetItem* item) {
 
 // A click on the node, scrolled to first, as the user finds it.
 void Click(tdOrganizer& d, QTreeWidgetItem* node) {
+    if (d.RadioTree->currentItem() == node) {
+        return; // a click on the node already selected would start its in-place edit
+    }
     d.RadioTree->scrollToItem(node);
     QTest::mouseClick(d.RadioTree->viewport(), Qt::LeftButton, {},
                       d.RadioTree->visualItemRect(node).center());
@@ -162,13 +206,19 @@ void BM_OrganizerOpen(benchmark::State& state, tTreeShape shape) {
     const std::int64_t stations = state.range(0);
     Organizers& organizers = Organizers::Get();
     std::size_t heap = 0;
+    std::unique_ptr<tdOrganizer> last;
     for (auto _ : state) {
+        state.PauseTiming();
+        last.reset();
         const std::size_t before = HeapInUse();
-        std::unique_ptr<tdOrganizer> d = organizers.Open(shape, stations);
+        state.ResumeTiming();
+        last = organizers.Open(shape, stations);
         state.PauseTiming();
         heap = std::max(heap, HeapInUse() - std::min(before, HeapInUse()));
-        d.reset();
         state.ResumeTiming();
+    }
+    if (stations > 0) {
+        organizers.Keep(shape, stations, std::move(last)); // for the steps after the open
     }
     state.counters["heap_kB"] = static_cast<double>(heap) / 1024;
     if (stations > 0) {
@@ -180,18 +230,18 @@ void BM_OrganizerOpen(benchmark::State& state, tTreeShape shape) {
 void BM_OrganizerExpandAll(benchmark::State& state, tTreeShape shape) {
     tdOrganizer& d = Organizers::Get().Opened(shape, state.range(0));
     for (auto _ : state) {
-        ExpandAll(d);
-        d.RadioTree->viewport()->repaint();
         state.PauseTiming();
         CollapseAll(d);
         state.ResumeTiming();
+        ExpandAll(d);
+        d.RadioTree->viewport()->repaint();
     }
     state.SetComplexityN(state.range(0));
 }
 
 void BM_OrganizerFarSelection(benchmark::State& state, tTreeShape shape) {
     tdOrganizer& d = Organizers::Get().Opened(shape, state.range(0));
-    ExpandAll(d);
+    ShowAll(d);
     QTreeWidgetItem* const ends[] = {FirstStation(d.Root), LastVisible(d)};
     Click(d, ends[0]);
     int next = 1;
@@ -217,7 +267,7 @@ void ReverseTopLevel(tdOrganizer& d) {
 // The organiser's order, as its opening sorts the tree.
 void BM_OrganizerSortAgain(benchmark::State& state, tTreeShape shape) {
     tdOrganizer& d = Organizers::Get().Opened(shape, state.range(0));
-    ExpandAll(d);
+    ShowAll(d);
     const auto compare = [](QTreeWidgetItem* a, QTreeWidgetItem* b, std::intptr_t) {
         return CompareNodes(a, b);
     };
@@ -235,7 +285,7 @@ void BM_OrganizerSortAgain(benchmark::State& state, tTreeShape shape) {
 // A station dragged from the first folder with stations into the last folder and back, expanded.
 void BM_OrganizerDrag(benchmark::State& state, tTreeShape shape) {
     tdOrganizer& d = Organizers::Get().Opened(shape, state.range(0));
-    ExpandAll(d);
+    ShowAll(d);
     QTreeWidgetItem* station = FirstStation(d.Root);
     QTreeWidgetItem* folders[] = {station->parent(), LastVisible(d)};
     if (IsStationNode(folders[1])) {
@@ -250,7 +300,9 @@ void BM_OrganizerDrag(benchmark::State& state, tTreeShape shape) {
         veltora::test::DragOver(d.RadioTree->viewport(), target, data.get());
         d.RadioTree->viewport()->repaint();
         if (station->parent() != folders[next]) {
-            state.SkipWithError("the station did not move");
+            const QStringList shown = Organizers::Get().Messages();
+            state.SkipWithError(
+                ("the station did not move: " + shown.join(", ").toStdString()).c_str());
             break;
         }
         next = 1 - next;
@@ -276,9 +328,15 @@ void BM_OrganizerSave(benchmark::State& state, tTreeShape shape) {
 
 // Nested first, then flat: each shape's organisers are kept while its steps run.
 [[maybe_unused]] const bool kRegistered = [] {
+    // The first organiser of the program pays for what every later one finds made (fonts,
+    // pictures): warmed up, the empty open is what an open costs before any station.
     benchmark::RegisterBenchmark("BM_OrganizerOpen/empty", BM_OrganizerOpen, tTreeShape::Nested)
         ->Arg(0)
-        ->Unit(benchmark::kMillisecond);
+        ->MinWarmUpTime(0.05)
+        ->Unit(benchmark::kMillisecond)
+        ->ComputeStatistics("min", [](const std::vector<double>& v) {
+            return *std::min_element(v.begin(), v.end());
+        });
     using tStep = void (*)(benchmark::State&, tTreeShape);
     const std::pair<const char*, tStep> steps[] = {
         {"BM_OrganizerOpen", BM_OrganizerOpen},
@@ -295,7 +353,13 @@ void BM_OrganizerSave(benchmark::State& state, tTreeShape shape) {
             for (const std::int64_t stations : kSizes) {
                 b->Arg(stations);
             }
-            b->Unit(benchmark::kMillisecond)->Complexity();
+            // The least of the repetitions, asked for: on a busy machine that is the figure
+            // other work disturbed least.
+            b->Unit(benchmark::kMillisecond)
+                ->Complexity()
+                ->ComputeStatistics("min", [](const std::vector<double>& v) {
+                    return *std::min_element(v.begin(), v.end());
+                });
         }
     }
     return true;
