@@ -1,9 +1,9 @@
 // The station organiser over a large archive, each step a user waits on: the open (read, build,
 // sort, shown and painted), expand all and paint, a click on a station far from the last one,
-// the sort of a reordered level, a drag of a station into another folder, and OK's save. Sizes
-// 1k, 10k and 100k stations, nested (folders of twenty, three levels deep) and flat (all under
-// the root); the growth class is fitted over the sizes. The open of an empty archive is the
-// reference: with 10k stations the open should take at most twice as long.
+// the sort of a reordered level, a drag of a station into another folder, OK's save, and the
+// open again of the archive as the save wrote it. Sizes 1k, 10k and 100k stations, nested
+// (folders of twenty, three levels deep) and flat (all under the root); the growth class is
+// fitted over the sizes. The open of an empty archive is the reference.
 //
 // The steps after the open run on an organiser opened once for each archive (kept while the
 // benchmarks of its shape run), so a short run costs little more than one open of each size.
@@ -202,7 +202,9 @@ void Click(tdOrganizer& d, QTreeWidgetItem* node) {
                       d.RadioTree->visualItemRect(node).center());
 }
 
-void BM_OrganizerOpen(benchmark::State& state, tTreeShape shape) {
+// Opens of the shape's archive, with what each one adds to the heap; the last organiser is kept
+// for the steps after the open when keep is set.
+void TimeOpens(benchmark::State& state, tTreeShape shape, bool keep) {
     const std::int64_t stations = state.range(0);
     Organizers& organizers = Organizers::Get();
     std::size_t heap = 0;
@@ -217,14 +219,23 @@ void BM_OrganizerOpen(benchmark::State& state, tTreeShape shape) {
         heap = std::max(heap, HeapInUse() - std::min(before, HeapInUse()));
         state.ResumeTiming();
     }
-    if (stations > 0) {
-        organizers.Keep(shape, stations, std::move(last)); // for the steps after the open
+    if (keep && stations > 0) {
+        organizers.Keep(shape, stations, std::move(last));
     }
     state.counters["heap_kB"] = static_cast<double>(heap) / 1024;
     if (stations > 0) {
         state.counters["heap_bytes_per_station"] = static_cast<double>(heap) / stations;
         state.SetComplexityN(stations);
     }
+}
+
+void BM_OrganizerOpen(benchmark::State& state, tTreeShape shape) {
+    TimeOpens(state, shape, true);
+}
+
+// The open of the archive as OK wrote it, after the save's benchmark: every level in order.
+void BM_OrganizerReopen(benchmark::State& state, tTreeShape shape) {
+    TimeOpens(state, shape, false);
 }
 
 void BM_OrganizerExpandAll(benchmark::State& state, tTreeShape shape) {
@@ -344,7 +355,8 @@ void BM_OrganizerSave(benchmark::State& state, tTreeShape shape) {
         {"BM_OrganizerFarSelection", BM_OrganizerFarSelection},
         {"BM_OrganizerSortAgain", BM_OrganizerSortAgain},
         {"BM_OrganizerDrag", BM_OrganizerDrag},
-        {"BM_OrganizerSave", BM_OrganizerSave}};
+        {"BM_OrganizerSave", BM_OrganizerSave},
+        {"BM_OrganizerReopen", BM_OrganizerReopen}};
     for (const tTreeShape shape : {tTreeShape::Nested, tTreeShape::Flat}) {
         const std::string suffix = shape == tTreeShape::Nested ? "/nested" : "/flat";
         for (const auto& [name, step] : steps) {

@@ -7,6 +7,7 @@
 #include "controls/MessageBox.h"
 #include "controls/PresetButtons.h"
 #include "dialogs/DialogHost.h"
+#include "platform/TextCoding.h"
 #include "radiocard/RadioCard.h"
 #include "tunerdata/TextFile.h"
 
@@ -214,29 +215,43 @@ void tdOrganizer::LoadArchive() {
         children[next[parents[i]]++] = nodes[i + 1];
     }
     // Each level goes into the tree in the order the sort of the whole tree gives it: stable, in
-    // the order of CompareNodes, through each node's key. A level the file holds in order (as
-    // OK writes it) is only checked. A parent takes its children before they have any of their
-    // own, and the view takes the tree whole, in one step rather than one for each node.
+    // the order of CompareNodes. A level the file holds in order, as OK writes it, is only
+    // checked, name against name; any other is sorted through each node's key. A parent takes
+    // its children before they have any of their own, and the view takes the tree whole, in one
+    // step rather than one for each node.
     using tKeyed = std::pair<const tOrganizerNode::tSortKey*, QTreeWidgetItem*>;
     const auto before = [](const tKeyed& a, const tKeyed& b) {
         return CompareSortKeys(*a.first, *b.first) < 0;
     };
-    std::vector<tKeyed> level;
+    std::vector<tKeyed> keyed;
+    QList<QTreeWidgetItem*> ordered;
+    QString previous;
     for (std::size_t parent = 0; parent < nodes.size(); ++parent) {
-        if (start[parent] == start[parent + 1]) {
+        const auto first = children.begin() + static_cast<std::ptrdiff_t>(start[parent]);
+        const auto last = children.begin() + static_cast<std::ptrdiff_t>(start[parent + 1]);
+        if (first == last) {
             continue;
         }
-        level.clear();
-        for (std::size_t i = start[parent]; i < start[parent + 1]; ++i) {
-            level.emplace_back(&children[i]->SortKey(), children[i]);
+        ordered.clear();
+        ordered.reserve(last - first);
+        bool inOrder = true;
+        for (auto it = first; it != last && inOrder; ++it) {
+            QString folded = FoldCase((*it)->text(0));
+            inOrder = it == first || CompareFoldedNames((*it)->IsStation(), folded,
+                                                        (*(it - 1))->IsStation(), previous) >= 0;
+            previous = std::move(folded);
         }
-        if (!std::is_sorted(level.begin(), level.end(), before)) {
-            std::stable_sort(level.begin(), level.end(), before);
-        }
-        QList<QTreeWidgetItem*> ordered;
-        ordered.reserve(static_cast<qsizetype>(level.size()));
-        for (const tKeyed& child : level) {
-            ordered.push_back(child.second);
+        if (inOrder) {
+            ordered.append(QList<QTreeWidgetItem*>(first, last));
+        } else {
+            keyed.clear();
+            for (auto it = first; it != last; ++it) {
+                keyed.emplace_back(&(*it)->SortKey(), *it);
+            }
+            std::stable_sort(keyed.begin(), keyed.end(), before);
+            for (const tKeyed& child : keyed) {
+                ordered.push_back(child.second);
+            }
         }
         nodes[parent]->addChildren(ordered);
     }

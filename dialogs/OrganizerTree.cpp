@@ -142,12 +142,16 @@ int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
     if (nodeA != nullptr && nodeB != nullptr) {
         return CompareSortKeys(nodeA->SortKey(), nodeB->SortKey());
     }
-    const bool stationA = IsStationNode(a);
-    const bool stationB = IsStationNode(b);
+    return CompareFoldedNames(IsStationNode(a), a->text(0).toCaseFolded(), IsStationNode(b),
+                              b->text(0).toCaseFolded());
+}
+
+int CompareFoldedNames(bool stationA, const QString& foldedA, bool stationB,
+                       const QString& foldedB) {
     if (stationA != stationB) {
         return stationA ? -1 : 1;
     }
-    return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
+    return foldedA.localeAwareCompare(foldedB);
 }
 
 bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {

@@ -66,6 +66,9 @@ bool IsStationNode(const QTreeWidgetItem* item);
 
 // The sort order of the tree: stations before folders, then the texts, case ignored.
 int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
+// The same order between two nodes given by their kinds and case-folded texts.
+int CompareFoldedNames(bool stationA, const QString& foldedA, bool stationB,
+                       const QString& foldedB);
 // The same order between two nodes' keys. It is localeAwareCompare's order of the case-folded
 // texts, which compares an empty text by its length alone, before every other.
 inline int CompareSortKeys(const tOrganizerNode::tSortKey& a, const tOrganizerNode::tSortKey& b) {

@@ -109,6 +109,17 @@ TEST_F(OrganizerTest, EachLevelOpensInTheOrderOfItsNamesInTheUsersCollation) {
         const QTreeWidgetItem* below = NodeById(*d, 1);
         ASSERT_NE(below, nullptr);
         EXPECT_EQ(Children(below), Expected(reversed, reversed)) << locale.name().toStdString();
+
+        // The levels written in their order, as OK writes them, open in it again.
+        const QString tree = Dump(d->Root);
+        const std::vector<tArchiveRow> ordered = d->TreeRows();
+        QByteArray again = "[Archive]\nRows=" + QByteArray::number(ordered.size()) + "\n";
+        for (std::size_t i = 0; i < ordered.size(); ++i) {
+            again += "Row" + QByteArray::number(i + 1) + "=\"" +
+                     ArchiveRowText(ordered[i]).toUtf8() + "\"\n";
+        }
+        WriteArchive(again);
+        EXPECT_EQ(Dump(Open()->Root), tree) << locale.name().toStdString();
     }
     // The collations differ here, so each one was put to the test.
     const QString a = QString::fromUtf8("\xC3\xA5ngstr\xC3\xB6m");
