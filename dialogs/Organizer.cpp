@@ -215,43 +215,50 @@ void tdOrganizer::LoadArchive() {
         children[next[parents[i]]++] = nodes[i + 1];
     }
     // Each level goes into the tree in the order the sort of the whole tree gives it: stable, in
-    // the order of CompareNodes. A level the file holds in order, as OK writes it, is only
-    // checked, name against name; any other is sorted through each node's key. A parent takes
-    // its children before they have any of their own, and the view takes the tree whole, in one
-    // step rather than one for each node.
-    using tKeyed = std::pair<const tOrganizerNode::tSortKey*, QTreeWidgetItem*>;
-    const auto before = [](const tKeyed& a, const tKeyed& b) {
-        return CompareSortKeys(*a.first, *b.first) < 0;
-    };
+    // the order of CompareNodes, each name case-folded once. A level the file holds in order, as
+    // OK writes it, is only checked, name against name; a short level is sorted so too, and a
+    // long one through each node's sort key, which costs more to make than a few comparisons
+    // but less than many. A parent takes its children before they have any of their own, and
+    // the view takes the tree whole, in one step rather than one for each node.
+    constexpr std::ptrdiff_t kKeyedFrom = 64;
+    using tKeyed = std::pair<const tOrganizerNode::tSortKey*, tOrganizerNode*>;
     std::vector<tKeyed> keyed;
+    std::vector<std::pair<QString, tOrganizerNode*>> named;
     QList<QTreeWidgetItem*> ordered;
-    QString previous;
     for (std::size_t parent = 0; parent < nodes.size(); ++parent) {
         const auto first = children.begin() + static_cast<std::ptrdiff_t>(start[parent]);
         const auto last = children.begin() + static_cast<std::ptrdiff_t>(start[parent + 1]);
         if (first == last) {
             continue;
         }
-        ordered.clear();
-        ordered.reserve(last - first);
-        bool inOrder = true;
-        for (auto it = first; it != last && inOrder; ++it) {
-            QString folded = FoldCase((*it)->text(0));
-            inOrder = it == first || CompareFoldedNames((*it)->IsStation(), folded,
-                                                        (*(it - 1))->IsStation(), previous) >= 0;
-            previous = std::move(folded);
+        named.clear();
+        for (auto it = first; it != last; ++it) {
+            named.emplace_back(FoldCase((*it)->text(0)), *it);
         }
-        if (inOrder) {
-            ordered.append(QList<QTreeWidgetItem*>(first, last));
+        const auto nameBefore = [](const auto& a, const auto& b) {
+            return CompareFoldedNames(a.second->IsStation(), a.first, b.second->IsStation(),
+                                      b.first) < 0;
+        };
+        if (std::is_sorted(named.begin(), named.end(), nameBefore)) {
+            // as they are
+        } else if (last - first < kKeyedFrom) {
+            std::stable_sort(named.begin(), named.end(), nameBefore);
         } else {
             keyed.clear();
             for (auto it = first; it != last; ++it) {
                 keyed.emplace_back(&(*it)->SortKey(), *it);
             }
-            std::stable_sort(keyed.begin(), keyed.end(), before);
-            for (const tKeyed& child : keyed) {
-                ordered.push_back(child.second);
+            std::stable_sort(keyed.begin(), keyed.end(), [](const tKeyed& a, const tKeyed& b) {
+                return CompareSortKeys(*a.first, *b.first) < 0;
+            });
+            for (std::size_t i = 0; i < keyed.size(); ++i) {
+                named[i].second = keyed[i].second;
             }
+        }
+        ordered.clear();
+        ordered.reserve(last - first);
+        for (const auto& child : named) {
+            ordered.push_back(child.second);
         }
         nodes[parent]->addChildren(ordered);
     }

@@ -78,6 +78,12 @@ TEST_F(OrganizerTest, EachLevelOpensInTheOrderOfItsNamesInTheUsersCollation) {
     for (const char* name : kNames) {
         names << QString::fromUtf8(name);
     }
+    // The root's level is long and the folder's short: they are sorted in their two ways.
+    QStringList many = names;
+    for (const QString& name : names) {
+        many << name + " FM"
+             << "fm." + name;
+    }
     QStringList reversed = names;
     std::reverse(reversed.begin(), reversed.end());
     const QLocale locales[] = {QLocale::c(), QLocale("de_DE"), QLocale("sv_SE"), QLocale("tr_TR")};
@@ -93,7 +99,7 @@ TEST_F(OrganizerTest, EachLevelOpensInTheOrderOfItsNamesInTheUsersCollation) {
                     name.toUtf8() + "\"\n";
         };
         add(1, 0, "~below");
-        for (const QString& name : names) {
+        for (const QString& name : many) {
             add(2, 0, name);
             add(1, 0, name);
         }
@@ -103,8 +109,8 @@ TEST_F(OrganizerTest, EachLevelOpensInTheOrderOfItsNamesInTheUsersCollation) {
         }
         WriteArchive("[Archive]\nRows=" + QByteArray::number(id) + "\n" + rows);
         auto d = Open();
-        ASSERT_EQ(d->Root->childCount(), 2 * names.size() + 1);
-        EXPECT_EQ(Children(d->Root), Expected(names, QStringList{"~below"} + names))
+        ASSERT_EQ(d->Root->childCount(), 2 * many.size() + 1);
+        EXPECT_EQ(Children(d->Root), Expected(many, QStringList{"~below"} + many))
             << locale.name().toStdString();
         const QTreeWidgetItem* below = NodeById(*d, 1);
         ASSERT_NE(below, nullptr);
