@@ -298,19 +298,28 @@ void BM_OrganizerDrag(benchmark::State& state, tTreeShape shape) {
     tdOrganizer& d = Organizers::Get().Opened(shape, state.range(0));
     ShowAll(d);
     QTreeWidgetItem* station = FirstStation(d.Root);
-    QTreeWidgetItem* folders[] = {station->parent(), LastVisible(d)};
-    if (IsStationNode(folders[1])) {
-        folders[1] = folders[1]->parent();
+    // The last folder of the tree other than the station's own: a drop puts a node last in its
+    // folder, so the tree's own end moves as the benchmark runs again.
+    QTreeWidgetItem* folders[] = {station->parent(), station->parent()};
+    for (QTreeWidgetItemIterator it(d.RadioTree); *it; ++it) {
+        if (!IsStationNode(*it) && *it != station->parent()) {
+            folders[1] = *it;
+        }
+    }
+    if (folders[0] == folders[1]) {
+        state.SkipWithError("no second folder to drag into");
+        return;
     }
     const std::unique_ptr<QMimeData> data(d.RadioTree->NodeMimeData());
     int next = 1;
     for (auto _ : state) {
-        Click(d, station);
+        d.RadioTree->setCurrentItem(station); // the node a drag takes
         d.RadioTree->scrollToItem(folders[next]);
         const QPoint target = d.RadioTree->visualItemRect(folders[next]).center();
-        veltora::test::DragOver(d.RadioTree->viewport(), target, data.get());
+        const bool dropped =
+            veltora::test::DragOver(d.RadioTree->viewport(), target, data.get()).dropped;
         d.RadioTree->viewport()->repaint();
-        if (station->parent() != folders[next]) {
+        if (!dropped || station->parent() != folders[next]) {
             const QStringList shown = Organizers::Get().Messages();
             state.SkipWithError(
                 ("the station did not move: " + shown.join(", ").toStdString()).c_str());
