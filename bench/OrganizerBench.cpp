@@ -1,7 +1,7 @@
 // The station organiser over a large archive, each step a user waits on: the open (read, build,
 // sort, shown and painted), expand all and paint, a click on a station far from the last one,
 // the sort of a reordered level, a drag of a station into another folder, OK's save, and the
-// open again of the archive as the save wrote it. Sizes 1k, 10k and 100k stations, nested
+// open again of the nested archive as the save wrote it. Sizes 1k, 10k and 100k stations, nested
 // (folders of twenty, three levels deep) and flat (all under the root); the growth class is
 // fitted over the sizes. The open of an empty archive is the reference.
 //
@@ -369,6 +369,9 @@ void BM_OrganizerSave(benchmark::State& state, tTreeShape shape) {
     for (const tTreeShape shape : {tTreeShape::Nested, tTreeShape::Flat}) {
         const std::string suffix = shape == tTreeShape::Nested ? "/nested" : "/flat";
         for (const auto& [name, step] : steps) {
+            if (step == BM_OrganizerReopen && shape == tTreeShape::Flat) {
+                continue; // one level of every station: its check is the open's own sort
+            }
             benchmark::internal::Benchmark* b =
                 benchmark::RegisterBenchmark((name + suffix).c_str(), step, shape);
             for (const std::int64_t stations : kSizes) {

@@ -124,23 +124,27 @@ void BM_ScriptEditorFarSelection(benchmark::State& state) {
     state.SetComplexityN(actions);
 }
 
+// The first row deleted, again and again; the editor opens anew (not timed) once a tenth of
+// its rows are gone.
 void BM_ScriptEditorDeleteFirst(benchmark::State& state) {
     const int actions = static_cast<int>(state.range(0));
     const tScript script = LongScript(actions);
+    std::unique_ptr<tdProgr> d;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::unique_ptr<tdProgr> d = TheEditors().Open(script);
+        if (!d || d->ActionCount() < actions - actions / 10) {
+            state.PauseTiming();
+            d.reset();
+            d = TheEditors().Open(script);
+            state.ResumeTiming();
+        }
+        const int before = d->ActionCount();
         d->SelectAction(0);
-        state.ResumeTiming();
         d->LeftClick();
         d->repaint();
-        state.PauseTiming();
-        if (d->ActionCount() != actions - 1) {
+        if (d->ActionCount() != before - 1) {
             state.SkipWithError("the row was not deleted");
             break;
         }
-        d.reset();
-        state.ResumeTiming();
     }
     state.SetComplexityN(actions);
 }
@@ -172,6 +176,7 @@ void BM_ScriptEditorLoad(benchmark::State& state) {
             b->Arg(actions);
         }
         b->Unit(benchmark::kMillisecond)->Complexity();
+        b->MinWarmUpTime(0.02); // the first editor of the program pays for fonts and pictures
     }
     return true;
 }();
