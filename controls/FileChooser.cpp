@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMutexLocker>
 
 namespace veltora {
 
@@ -16,6 +18,19 @@ FileChooserHandler& Handler() {
 
 } // namespace
 
+QString TFileChooserIcons::type(const QFileInfo& info) const {
+    const QString suffix = info.suffix();
+    if (suffix.isEmpty() || !info.isFile()) {
+        return QFileIconProvider::type(info);
+    }
+    const QMutexLocker lock(&mutex_);
+    auto found = types_.constFind(suffix);
+    if (found == types_.cend()) {
+        found = types_.insert(suffix, QFileIconProvider::type(info));
+    }
+    return *found;
+}
+
 QString ChooseFile(QWidget* parent, const FileRequest& request) {
     if (BoxesSuppressed()) {
         return {}; // as cancelled: nothing is opened or saved
@@ -23,7 +38,9 @@ QString ChooseFile(QWidget* parent, const FileRequest& request) {
     if (Handler()) {
         return Handler()(request);
     }
+    TFileChooserIcons icons; // outlives the dialog, which only borrows it
     QFileDialog dialog(parent, request.caption, request.folder, request.filter);
+    dialog.setIconProvider(&icons);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!request.defaultSuffix.isEmpty()) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFileIconProvider>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <functional>
 
@@ -16,6 +19,19 @@ struct FileRequest {
     QString folder;
     QString fileName;
     QString defaultSuffix; // added to a saved name typed without one ("vtp")
+};
+
+// The pictures and type names of the chooser's files as the toolkit gives them, except that a
+// file with a suffix takes the type found for the first file of that suffix: the toolkit finds
+// each file's type from its name and then its contents, one file after the other in the
+// window's own thread, which held the chooser for seconds over a folder of thousands of files.
+class TFileChooserIcons final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override;
+
+private:
+    mutable QMutex mutex_; // the toolkit may ask from its file-reading thread
+    mutable QHash<QString, QString> types_;
 };
 
 // Shows the chooser modally and returns the chosen path, empty when the user cancelled (or a

@@ -3,6 +3,8 @@
 #include <QTreeWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace veltora {
 
@@ -27,16 +29,19 @@ public:
 
     bool AlphaSort();
     // Sorts the top level with compare (by text when there is none), then the children of every
-    // node with compare, or else OnCompare, or else by text. Expansion, selection and the
-    // current node are kept, and no selection signal is sent. Returns whether the top level was
-    // sorted. A tree without a window of its own, which it gets once it is shown or sits in
-    // another window, sorts nothing and returns false.
+    // node with compare, or else OnCompare, or else by text. Expansion, selection, the current
+    // node and the scrolled place are kept, and no selection signal is sent. Returns whether the
+    // top level was sorted. A tree without a window of its own, which it gets once it is shown or
+    // sits in another window, sorts nothing and returns false.
     bool CustomSort(const TCompareFunc& compare, std::intptr_t data);
 
 private:
     bool WindowExists();
-    void SortLevel(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
-    void SortBelow(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
+    // The parent's children in the compare function's order (stable); nothing when that is
+    // the order they are in.
+    static std::optional<std::vector<QTreeWidgetItem*>>
+    SortedChildren(QTreeWidgetItem* parent, const TCompareFunc& compare, std::intptr_t data);
+    std::vector<QTreeWidgetItem*> ExpandedItems() const;
 
     TSortType FSortType = stNone;
 };

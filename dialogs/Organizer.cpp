@@ -7,6 +7,7 @@
 #include "controls/MessageBox.h"
 #include "controls/PresetButtons.h"
 #include "dialogs/DialogHost.h"
+#include "platform/TextCoding.h"
 #include "radiocard/RadioCard.h"
 #include "tunerdata/TextFile.h"
 
@@ -17,7 +18,8 @@
 #include <QPushButton>
 #include <QTreeWidgetItemIterator>
 #include <climits>
-#include <map>
+#include <numeric>
+#include <unordered_map>
 
 namespace veltora {
 
@@ -173,31 +175,94 @@ tOrganizerNode* tdOrganizer::AppendNode(QTreeWidgetItem* parent, std::unique_ptr
 }
 
 void tdOrganizer::LoadArchive() {
-    RadioTree->setUpdatesEnabled(false);
     Root = new tOrganizerNode(std::make_unique<tFolder>(0, 0), kRootText);
-    RadioTree->addTopLevelItem(Root);
 
     const tArchive archive = ReadOrganizerArchive(ArchiveFileName());
     if (archive.State == ArchiveState::Unreadable) {
         Refuse(kReadErrorMessage, true);
     }
-    // Every row's parent is a folder placed before it, and the ids are unique.
-    std::map<int, tOrganizerNode*> nodes{{0, Root}};
+    // Every row's parent is a folder placed before it, and the ids are unique: each node's
+    // children are its rows' nodes in the file's order, node 0 being the root.
+    const std::size_t count = archive.Rows.size();
+    std::vector<tOrganizerNode*> nodes{Root};
+    nodes.reserve(count + 1);
+    std::vector<std::size_t> parents(count);
+    std::unordered_map<int, std::size_t> byId{{0, 0}};
+    byId.reserve(count + 1);
     NextId = 0;
-    for (const tArchiveRow& row : archive.Rows) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const tArchiveRow& row = archive.Rows[i];
         std::unique_ptr<tFolder> data;
         if (row.Kind == tFolder::kKindStation) {
             data = std::make_unique<tStation>(row.ParentId, row.Id, row.Band, row.Frequency);
         } else {
             data = std::make_unique<tFolder>(row.ParentId, row.Id);
         }
-        nodes[row.Id] = AppendNode(nodes.at(row.ParentId), std::move(data), row.Name);
+        parents[i] = byId.at(row.ParentId);
+        byId.emplace(row.Id, nodes.size());
+        nodes.push_back(new tOrganizerNode(std::move(data), row.Name));
         NextId = std::max(NextId, row.Id);
     }
-    RadioTree->setUpdatesEnabled(true);
-    RadioTree->CustomSort(
-        [](QTreeWidgetItem* a, QTreeWidgetItem* b, std::intptr_t) { return CompareNodes(a, b); },
-        0);
+    // The children of each node, grouped by their parent in the file's order.
+    std::vector<std::size_t> start(nodes.size() + 1, 0);
+    for (const std::size_t parent : parents) {
+        ++start[parent + 1];
+    }
+    std::partial_sum(start.begin(), start.end(), start.begin());
+    std::vector<tOrganizerNode*> children(count);
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < count; ++i) {
+        children[next[parents[i]]++] = nodes[i + 1];
+    }
+    // Each level goes into the tree in the order the sort of the whole tree gives it: stable, in
+    // the order of CompareNodes, each name case-folded once. A level the file holds in order, as
+    // OK writes it, is only checked, name against name; a short level is sorted so too, and a
+    // long one through each node's sort key, which costs more to make than a few comparisons
+    // but less than many. A parent takes its children before they have any of their own, and
+    // the view takes the tree whole, in one step rather than one for each node.
+    constexpr std::ptrdiff_t kKeyedFrom = 64;
+    using tKeyed = std::pair<const tOrganizerNode::tSortKey*, tOrganizerNode*>;
+    std::vector<tKeyed> keyed;
+    std::vector<std::pair<QString, tOrganizerNode*>> named;
+    QList<QTreeWidgetItem*> ordered;
+    for (std::size_t parent = 0; parent < nodes.size(); ++parent) {
+        const auto first = children.begin() + static_cast<std::ptrdiff_t>(start[parent]);
+        const auto last = children.begin() + static_cast<std::ptrdiff_t>(start[parent + 1]);
+        if (first == last) {
+            continue;
+        }
+        named.clear();
+        for (auto it = first; it != last; ++it) {
+            named.emplace_back(FoldCase((*it)->text(0)), *it);
+        }
+        const auto nameBefore = [](const auto& a, const auto& b) {
+            return CompareFoldedNames(a.second->IsStation(), a.first, b.second->IsStation(),
+                                      b.first) < 0;
+        };
+        if (std::is_sorted(named.begin(), named.end(), nameBefore)) {
+            // as they are
+        } else if (last - first < kKeyedFrom) {
+            std::stable_sort(named.begin(), named.end(), nameBefore);
+        } else {
+            keyed.clear();
+            for (auto it = first; it != last; ++it) {
+                keyed.emplace_back(&(*it)->SortKey(), *it);
+            }
+            std::stable_sort(keyed.begin(), keyed.end(), [](const tKeyed& a, const tKeyed& b) {
+                return CompareSortKeys(*a.first, *b.first) < 0;
+            });
+            for (std::size_t i = 0; i < keyed.size(); ++i) {
+                named[i].second = keyed[i].second;
+            }
+        }
+        ordered.clear();
+        ordered.reserve(last - first);
+        for (const auto& child : named) {
+            ordered.push_back(child.second);
+        }
+        nodes[parent]->addChildren(ordered);
+    }
+    RadioTree->addTopLevelItem(Root);
 }
 
 std::vector<tArchiveRow> tdOrganizer::TreeRows() const {
@@ -222,7 +287,7 @@ std::vector<tArchiveRow> tdOrganizer::TreeRows() const {
 }
 
 tOrganizerNode* tdOrganizer::SelectedNode() const {
-    return dynamic_cast<tOrganizerNode*>(RadioTree->currentItem());
+    return AsNode(RadioTree->currentItem());
 }
 
 void tdOrganizer::btSaveExitClick() {
@@ -339,7 +404,7 @@ void tdOrganizer::RadioTreeEdited(QTreeWidgetItem* node, const QString& text) {
 
 void tdOrganizer::RadioTreeDragDrop(QTreeWidgetItem* target) {
     auto* source = SelectedNode();
-    auto* node = dynamic_cast<tOrganizerNode*>(target);
+    auto* node = AsNode(target);
     if (source == nullptr || node == nullptr) {
         return;
     }
@@ -356,14 +421,14 @@ void tdOrganizer::RadioTreeDragDrop(QTreeWidgetItem* target) {
 }
 
 void tdOrganizer::RadioTreeExpanded(QTreeWidgetItem* item) {
-    auto* node = dynamic_cast<tOrganizerNode*>(item);
+    auto* node = AsNode(item);
     if (node && !node->IsStation()) {
         node->SetImage(kImageOpenFolder);
     }
 }
 
 void tdOrganizer::RadioTreeCollapsed(QTreeWidgetItem* item) {
-    auto* node = dynamic_cast<tOrganizerNode*>(item);
+    auto* node = AsNode(item);
     if (node && !node->IsStation()) {
         node->SetImage(kImageClosedFolder);
     }

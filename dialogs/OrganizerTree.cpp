@@ -2,9 +2,11 @@
 
 #include "controls/PresetButtons.h"
 #include "controls/WholeCharacterEdit.h"
+#include "platform/TextCoding.h"
 #include "tunerdata/PresetsFile.h"
 
 #include <QApplication>
+#include <QCollator>
 #include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -17,28 +19,16 @@
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <array>
 
 namespace veltora {
 
 namespace {
 
 const QString kNodeMimeType = QStringLiteral("application/x-veltora-organizer-node");
-constexpr int kImageRole = Qt::UserRole + 1;
 
 bool SameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-QIcon ImageIcon(int image) {
-    QStyle* style = QApplication::style();
-    switch (image) {
-    case kImageOpenFolder:
-        return style->standardIcon(QStyle::SP_DirOpenIcon);
-    case kImageStation:
-        return style->standardIcon(QStyle::SP_MediaVolume);
-    default:
-        return style->standardIcon(QStyle::SP_DirClosedIcon);
-    }
 }
 
 // The in-place edit of a node's text, held to the tree's limit.
@@ -63,28 +53,81 @@ private:
 
 } // namespace
 
+const QIcon& NodeIcon(int image) {
+    // Asking the style for a picture costs a look-up in the icon theme, files checked on the way:
+    // once for each picture, not for each node.
+    static const std::array<QIcon, 3> icons = [] {
+        QStyle* style = QApplication::style();
+        std::array<QIcon, 3> made{style->standardIcon(QStyle::SP_DirClosedIcon),
+                                  style->standardIcon(QStyle::SP_DirOpenIcon),
+                                  style->standardIcon(QStyle::SP_MediaVolume)};
+        // A picture is read at its first use, and one whose file is smaller than the size it
+        // was given (the style's loudspeaker) is drawn stretched until then: read each now,
+        // so that the first node shows it as every other.
+        const int size = style->pixelMetric(QStyle::PM_SmallIconSize);
+        for (const QIcon& icon : made) {
+            icon.pixmap(size);
+        }
+        return made;
+    }();
+    const bool known = image == kImageOpenFolder || image == kImageStation;
+    return icons[static_cast<std::size_t>(known ? image : kImageClosedFolder)];
+}
+
 tOrganizerNode::tOrganizerNode(std::unique_ptr<tFolder> data, const QString& text)
-    : data_(std::move(data)) {
+    : QTreeWidgetItem(kType)
+    , data_(std::move(data))
+    , image_(IsStation() ? kImageStation : kImageClosedFolder) {
     setText(0, text);
     setFlags(flags() | Qt::ItemIsEditable | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled);
-    SetImage(IsStation() ? kImageStation : kImageClosedFolder);
 }
 
 tStation* tOrganizerNode::Station() const {
     return data_->Kind == tFolder::kKindStation ? static_cast<tStation*>(data_.get()) : nullptr;
 }
 
-int tOrganizerNode::Image() const {
-    return data(0, kImageRole).toInt();
+void tOrganizerNode::SetImage(int image) {
+    if (image != image_) {
+        image_ = image;
+        emitDataChanged();
+    }
 }
 
-void tOrganizerNode::SetImage(int image) {
-    setData(0, kImageRole, image);
-    setIcon(0, ImageIcon(image));
+const tOrganizerNode::tSortKey& tOrganizerNode::SortKey() const {
+    if (!sortKey_) {
+        const QString folded = FoldCase(text(0));
+        // The collation behind QString::localeAwareCompare.
+        sortKey_ = tSortKey{IsStation(), folded.isEmpty(), QCollator::defaultSortKey(folded)};
+    }
+    return *sortKey_;
+}
+
+QVariant tOrganizerNode::data(int column, int role) const {
+    if (column == 0 && role == Qt::DecorationRole) {
+        return NodeIcon(image_);
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void tOrganizerNode::setData(int column, int role, const QVariant& value) {
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        sortKey_.reset();
+    }
+    QTreeWidgetItem::setData(column, role, value);
+}
+
+const tOrganizerNode* AsNode(const QTreeWidgetItem* item) {
+    return item && item->type() == tOrganizerNode::kType ? static_cast<const tOrganizerNode*>(item)
+                                                         : nullptr;
+}
+
+tOrganizerNode* AsNode(QTreeWidgetItem* item) {
+    return item && item->type() == tOrganizerNode::kType ? static_cast<tOrganizerNode*>(item)
+                                                         : nullptr;
 }
 
 const tFolder* NodeData(const QTreeWidgetItem* item) {
-    const auto* node = dynamic_cast<const tOrganizerNode*>(item);
+    const tOrganizerNode* node = AsNode(item);
     return node ? &node->Data() : nullptr;
 }
 
@@ -94,12 +137,21 @@ bool IsStationNode(const QTreeWidgetItem* item) {
 }
 
 int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    const bool stationA = IsStationNode(a);
-    const bool stationB = IsStationNode(b);
+    const tOrganizerNode* nodeA = AsNode(a);
+    const tOrganizerNode* nodeB = AsNode(b);
+    if (nodeA != nullptr && nodeB != nullptr) {
+        return CompareSortKeys(nodeA->SortKey(), nodeB->SortKey());
+    }
+    return CompareFoldedNames(IsStationNode(a), a->text(0).toCaseFolded(), IsStationNode(b),
+                              b->text(0).toCaseFolded());
+}
+
+int CompareFoldedNames(bool stationA, const QString& foldedA, bool stationB,
+                       const QString& foldedB) {
     if (stationA != stationB) {
         return stationA ? -1 : 1;
     }
-    return a->text(0).toCaseFolded().localeAwareCompare(b->text(0).toCaseFolded());
+    return foldedA.localeAwareCompare(foldedB);
 }
 
 bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
@@ -175,6 +227,9 @@ tOrganizerTree::tOrganizerTree(QWidget* parent)
     setHeaderHidden(true);
     setColumnCount(1);
     setIndentation(19);
+    // Every row is one line beside a picture of one size: a row is placed without adding up the
+    // heights of the rows above it.
+    setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragEnabled(true);
     setAcceptDrops(true);

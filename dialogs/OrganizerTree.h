@@ -4,6 +4,7 @@
 #include "tunerdata/TunerTypes.h"
 
 #include <QByteArray>
+#include <QCollatorSortKey>
 #include <QPersistentModelIndex>
 #include <QString>
 #include <QTreeWidgetItem>
@@ -19,27 +20,66 @@ namespace veltora {
 enum tNodeImage : int { kImageClosedFolder = 0, kImageOpenFolder = 1, kImageStation = 2 };
 
 // A node of the organiser's tree with the one data object it carries; a moved node keeps it.
+// Its picture is one of the three the nodes share, by its image.
 class tOrganizerNode : public QTreeWidgetItem {
 public:
+    // The item type of the organiser's nodes.
+    static constexpr int kType = QTreeWidgetItem::UserType + 1;
+
     tOrganizerNode(std::unique_ptr<tFolder> data, const QString& text);
 
     tFolder& Data() const { return *data_; }
     // The station data, or null for a folder.
     tStation* Station() const;
     bool IsStation() const { return Station() != nullptr; }
-    int Image() const;
+    int Image() const { return image_; }
     void SetImage(int image);
+
+    // Where the node goes in the tree's order: stations before folders, then the text
+    // case-folded as the user's collation orders it. Made at the first sort that needs it and
+    // kept until the text changes.
+    struct tSortKey {
+        bool station;
+        bool empty; // an empty text
+        QCollatorSortKey name;
+    };
+    const tSortKey& SortKey() const;
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant& value) override;
 
 private:
     std::unique_ptr<tFolder> data_;
+    int image_ = kImageClosedFolder;
+    mutable std::optional<tSortKey> sortKey_;
 };
 
+// The picture of a node image, made once and shared by every node.
+const QIcon& NodeIcon(int image);
+
+// The item as an organiser node; null for any other item.
+const tOrganizerNode* AsNode(const QTreeWidgetItem* item);
+tOrganizerNode* AsNode(QTreeWidgetItem* item);
 // The node's data; null for an item that is no organiser node.
 const tFolder* NodeData(const QTreeWidgetItem* item);
 bool IsStationNode(const QTreeWidgetItem* item);
 
 // The sort order of the tree: stations before folders, then the texts, case ignored.
 int CompareNodes(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
+// The same order between two nodes given by their kinds and case-folded texts.
+int CompareFoldedNames(bool stationA, const QString& foldedA, bool stationB,
+                       const QString& foldedB);
+// The same order between two nodes' keys. It is localeAwareCompare's order of the case-folded
+// texts, which compares an empty text by its length alone, before every other.
+inline int CompareSortKeys(const tOrganizerNode::tSortKey& a, const tOrganizerNode::tSortKey& b) {
+    if (a.station != b.station) {
+        return a.station ? -1 : 1;
+    }
+    if (a.empty || b.empty) {
+        return static_cast<int>(b.empty) - static_cast<int>(a.empty);
+    }
+    return a.name.compare(b.name);
+}
 // b is a or lies anywhere below a.
 bool IsSelfOrAncestor(const QTreeWidgetItem* a, const QTreeWidgetItem* b);
 // One of the node's siblings (the node itself too with withSelf) has the name, case ignored;

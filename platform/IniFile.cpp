@@ -20,7 +20,7 @@ bool& FolderClosed() {
 }
 
 QString IndexKey(const QString& name) {
-    return name.toCaseFolded();
+    return FoldCase(name);
 }
 
 // Sections of fewer lines find their keys by walking them.
@@ -109,6 +109,9 @@ const IniFile::Section* IniFile::FindSection(const QString& name) const {
 }
 
 const IniFile::Line* IniFile::FindEntry(const Section& section, const QString& key) {
+    if (!section.indexed && section.lines.size() >= kKeyIndexFrom) {
+        IndexKeys(section);
+    }
     if (!section.indexed) {
         const QString folded = IndexKey(key);
         for (const Line& line : section.lines) {
@@ -126,9 +129,6 @@ const IniFile::Line* IniFile::FindEntry(const Section& section, const QString& k
 void IniFile::AddLine(Section& section, Line line) {
     if (!section.indexed) {
         section.lines.push_back(std::move(line));
-        if (section.lines.size() >= kKeyIndexFrom) {
-            IndexKeys(section);
-        }
         return;
     }
     if (line.isEntry) {
@@ -140,7 +140,7 @@ void IniFile::AddLine(Section& section, Line line) {
     section.lines.push_back(std::move(line));
 }
 
-void IniFile::IndexKeys(Section& section) {
+void IniFile::IndexKeys(const Section& section) {
     section.keyIndex.clear();
     section.indexed = section.lines.size() >= kKeyIndexFrom;
     if (!section.indexed) {
@@ -187,10 +187,24 @@ QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const {
     const Section* s = FindSection(section);
     const Line* entry = s != nullptr ? FindEntry(*s, key) : nullptr;
-    if (entry == nullptr) {
-        return defaultValue;
+    return entry == nullptr ? defaultValue : ValueOf(*entry);
+}
+
+std::vector<std::pair<QString, QString>> IniFile::Entries(const QString& section) const {
+    std::vector<std::pair<QString, QString>> entries;
+    if (const Section* s = FindSection(section)) {
+        entries.reserve(s->lines.size());
+        for (const Line& line : s->lines) {
+            if (line.isEntry) {
+                entries.emplace_back(line.key, ValueOf(line));
+            }
+        }
     }
-    QString value = entry->value;
+    return entries;
+}
+
+QString IniFile::ValueOf(const Line& entry) {
+    QString value = entry.value;
     // One pair of matching quotes around a value is not part of it: that is how a value keeps
     // blanks at its ends.
     if (value.size() >= 2 && value.front() == value.back() &&

@@ -50,6 +50,9 @@ public:
 
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
+    // Every entry of the section in the file's order, a key that occurs twice as often, each
+    // value as ReadString gives it: a section of many keys read whole, without a look-up each.
+    std::vector<std::pair<QString, QString>> Entries(const QString& section) const;
     // A missing key or a value that does not convert gives the default.
     int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
     // An integer with the default 1 or 0; any value other than 0 is true.
@@ -85,9 +88,10 @@ private:
         std::vector<Line> lines;
         // Case-folded key to the place of its first entry in lines: a section of many keys is
         // read and written without walking it for each one. A short section is walked instead,
-        // which costs less than an index for each of many small sections.
-        QHash<QString, std::size_t> keyIndex;
-        bool indexed = false;
+        // which costs less than an index for each of many small sections. Made at the first
+        // look-up, so a section read whole (Entries) or only replaced costs no index.
+        mutable QHash<QString, std::size_t> keyIndex;
+        mutable bool indexed = false;
     };
 
     void Parse(const QByteArray& bytes);
@@ -95,8 +99,9 @@ private:
     const Section* FindSection(const QString& name) const;
     Section& AddSection(const QString& name);
     static const Line* FindEntry(const Section& section, const QString& key);
+    static QString ValueOf(const Line& entry);
     static void AddLine(Section& section, Line line);
-    static void IndexKeys(Section& section);
+    static void IndexKeys(const Section& section);
 
     QString fileName_;
     QStringList preamble_; // lines before the first section

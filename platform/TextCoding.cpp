@@ -72,6 +72,25 @@ bool AppendCodePage(QByteArray& out, const QString& line) {
 
 } // namespace
 
+QString FoldCase(const QString& text) {
+    QString folded = text;
+    const auto* in = reinterpret_cast<const char16_t*>(text.utf16());
+    char16_t* out = nullptr; // the copy, once a letter changes
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = in[i];
+        if (c >= 0x80) {
+            return text.toCaseFolded();
+        }
+        if (c >= u'A' && c <= u'Z') {
+            if (out == nullptr) {
+                out = reinterpret_cast<char16_t*>(folded.data());
+            }
+            out[i] = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    return folded;
+}
+
 tDecodedText DecodeText(QByteArrayView bytes) {
     if (bytes.startsWith(kByteOrderMark)) {
         bytes = bytes.sliced(kByteOrderMark.size());

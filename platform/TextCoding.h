@@ -27,6 +27,9 @@ struct tDecodedText {
 // characters of the same number, so every byte stands for one character and comes back as it was.
 tDecodedText DecodeText(QByteArrayView bytes);
 
+// QString::toCaseFolded; a text in ASCII is folded without the look-up of each character.
+QString FoldCase(const QString& text);
+
 // The lines, each followed by lineEnd, in the coding asked for where every character has its
 // byte there and every line reads back as it stands; otherwise in UTF-8, with a byte order mark
 // before a first line that begins with U+FEFF, so that the reader keeps that character.

@@ -1,16 +1,17 @@
 #include "tunerdata/OrganizerArchive.h"
 
 #include "platform/IniFile.h"
+#include "platform/TextCoding.h"
 #include "radiocard/FrequencyText.h"
 #include "tunerdata/WholeCharacters.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <climits>
-#include <map>
-#include <set>
+#include <unordered_map>
 
 namespace veltora {
 
@@ -20,12 +21,48 @@ constexpr int kLeadingFields = 5; // kind, id, parent id, letter, frequency; the
 
 const QString kRowsKey = QStringLiteral("Rows");
 const QString kRowKey = QStringLiteral("Row");
+constexpr qsizetype kFrequencyTextSize = 7; // "000.000"
 
 std::optional<int> WholeNumber(const QString& text) {
+    // Up to nine digits, as every row the dialog writes has them, are a number at once.
+    constexpr qsizetype kShortDigits = 9;
+    if (!text.isEmpty() && text.size() <= kShortDigits) {
+        int value = 0;
+        qsizetype i = 0;
+        for (; i < text.size() && text.at(i) >= QChar('0') && text.at(i) <= QChar('9'); ++i) {
+            value = value * 10 + (text.at(i).unicode() - u'0');
+        }
+        if (i == text.size()) {
+            return value;
+        }
+    }
     if (!IsNumberInRange(text, INT_MIN, INT_MAX)) {
         return std::nullopt;
     }
     return text.toInt();
+}
+
+// The frequency field: "000.000" with the point or the comma, as every row the dialog writes
+// has it, read at once; any other form by the rule of the frequency texts.
+std::optional<double> FrequencyField(const QString& text) {
+    constexpr qsizetype kPoint = 3;
+    char ascii[kFrequencyTextSize] = {};
+    bool plain = text.size() == kFrequencyTextSize;
+    for (qsizetype i = 0; plain && i < kFrequencyTextSize; ++i) {
+        const QChar c = text.at(i);
+        if (i == kPoint) {
+            plain = c == QChar('.') || c == QChar(',');
+            ascii[i] = '.';
+        } else {
+            plain = c >= QChar('0') && c <= QChar('9');
+            ascii[i] = static_cast<char>(c.unicode());
+        }
+    }
+    double value = 0;
+    if (plain && std::from_chars(ascii, ascii + kFrequencyTextSize, value).ec == std::errc()) {
+        return value;
+    }
+    return ParseFrequencyText(text);
 }
 
 // A missing file is no error; anything else that cannot be opened for reading, or that is no
@@ -74,6 +111,41 @@ QString FittedName(const QString& name, int room) {
     return text.left(end);
 }
 
+// The number of a row's key: "Row" in any letter case and a number without leading zeros, of at
+// most ten digits ("Row05" is not the key of row 5); nothing for any other key, or a number
+// beyond any count.
+std::optional<int> RowNumber(const QString& key) {
+    constexpr qsizetype kPrefix = 3;
+    const qsizetype digits = key.size() - kPrefix;
+    if (digits < 1 || digits > 10 || !key.startsWith(kRowKey, Qt::CaseInsensitive) ||
+        key.at(kPrefix) == QChar('0')) {
+        return std::nullopt;
+    }
+    long long n = 0;
+    for (qsizetype i = kPrefix; i < key.size(); ++i) {
+        const char16_t c = key.at(i).unicode();
+        if (c < u'0' || c > u'9') {
+            return std::nullopt;
+        }
+        n = n * 10 + (c - u'0');
+    }
+    return n <= INT_MAX ? std::optional<int>(static_cast<int>(n)) : std::nullopt;
+}
+
+// Which of the rows fit into the tree, in their order.
+std::vector<bool> Placeable(const std::vector<tArchiveRow>& rows) {
+    // Id to kind of the rows placed; 0 is the root.
+    std::unordered_map<int, std::uint8_t> placed{{0, tFolder::kKindFolder}};
+    placed.reserve(rows.size() + 1);
+    std::vector<bool> fits(rows.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto parent = placed.find(rows[i].ParentId);
+        fits[i] = parent != placed.end() && parent->second == tFolder::kKindFolder &&
+                  placed.emplace(rows[i].Id, rows[i].Kind).second;
+    }
+    return fits;
+}
+
 } // namespace
 
 QString ArchiveNameOf(const QString& text) {
@@ -84,31 +156,34 @@ QString ArchiveNameOf(const QString& text) {
 
 QString ArchiveRowText(const tArchiveRow& row) {
     const bool station = row.Kind == tFolder::kKindStation;
-    const QString letter = station ? BandLetter(row.Band) : QStringLiteral("X");
-    const QString fields = QStringLiteral("%1 %2 %3 %4 %5 ")
-                               .arg(row.Kind)
-                               .arg(row.Id)
-                               .arg(row.ParentId)
-                               .arg(letter, FrequencyText(station ? row.Frequency : 0.0));
+    QString fields;
+    fields.reserve(40);
+    const QChar blank(' ');
+    fields.append(QString::number(row.Kind)).append(blank);
+    fields.append(QString::number(row.Id)).append(blank);
+    fields.append(QString::number(row.ParentId)).append(blank);
+    fields.append(station ? BandLetter(row.Band) : QStringLiteral("X")).append(blank);
+    fields.append(FrequencyText(station ? row.Frequency : 0.0)).append(blank);
     return fields +
            FittedName(row.Name, IniFile::kMaxValueLength - static_cast<int>(fields.size()));
 }
 
 std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
-    QStringList fields;
-    QString rest = value;
-    for (int i = 0; i < kLeadingFields; ++i) {
+    std::array<QString, kLeadingFields> fields;
+    QStringView rest(value);
+    for (QString& field : fields) {
         const qsizetype blank = rest.indexOf(QChar(' '));
         if (blank < 0) {
             return std::nullopt; // fewer than six fields
         }
-        fields << rest.left(blank);
-        rest.remove(0, blank + 1);
+        // The field as it stands in the value, not copied.
+        field = QString::fromRawData(rest.data(), blank);
+        rest = rest.mid(blank + 1);
     }
-    const std::optional<int> kind = WholeNumber(fields.at(0));
-    const std::optional<int> id = WholeNumber(fields.at(1));
-    const std::optional<int> parentId = WholeNumber(fields.at(2));
-    const std::optional<double> frequency = ParseFrequencyText(fields.at(4));
+    const std::optional<int> kind = WholeNumber(fields[0]);
+    const std::optional<int> id = WholeNumber(fields[1]);
+    const std::optional<int> parentId = WholeNumber(fields[2]);
+    const std::optional<double> frequency = FrequencyField(fields[4]);
     if (!kind || !id || !parentId || !frequency) {
         return std::nullopt;
     }
@@ -119,23 +194,20 @@ std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
     row.Kind = static_cast<std::uint8_t>(*kind);
     row.Id = *id;
     row.ParentId = *parentId;
-    row.Band = LetterToBand(fields.at(3));
+    row.Band = LetterToBand(fields[3]);
     row.Frequency = *frequency;
-    row.Name = rest;
+    row.Name = rest.toString();
     return row;
 }
 
 std::vector<tArchiveRow> PlaceableRows(const std::vector<tArchiveRow>& rows) {
-    std::map<int, std::uint8_t> placed{{0, tFolder::kKindFolder}}; // id -> kind; 0 is the root
+    const std::vector<bool> fits = Placeable(rows);
     std::vector<tArchiveRow> result;
-    for (const tArchiveRow& row : rows) {
-        const auto parent = placed.find(row.ParentId);
-        if (parent == placed.end() || parent->second != tFolder::kKindFolder ||
-            placed.contains(row.Id)) {
-            continue;
+    result.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (fits[i]) {
+            result.push_back(rows[i]);
         }
-        placed.emplace(row.Id, row.Kind);
-        result.push_back(row);
     }
     return result;
 }
@@ -146,32 +218,45 @@ tArchive ReadOrganizerArchive(const QString& fileName) {
     if (archive.State != ArchiveState::Read) {
         return archive;
     }
-    const IniFile ini(fileName);
-    const int count = ini.ReadInteger(kArchiveSection, kRowsKey, 0);
-    if (count <= 0) {
+    // The section read once, whole: "Rows" as ReadInteger takes it (its first entry, 0 when it
+    // does not convert), and the keys of rows that are there, rather than every number up to
+    // Rows, so that a damaged count of millions costs nothing. Each number is read once, the
+    // first of its keys as a read of it finds it, in the order of the numbers.
+    const QString rowsKey = FoldCase(kRowsKey);
+    std::optional<int> count;
+    std::vector<std::pair<int, QString>> entries;
+    for (auto& [key, value] : IniFile(fileName).Entries(kArchiveSection)) {
+        if (!count && key.size() == rowsKey.size() && FoldCase(key) == rowsKey) {
+            int rows = 0;
+            count = IniFile::ParseInteger(value, rows) ? rows : 0;
+        } else if (const std::optional<int> n = RowNumber(key)) {
+            entries.emplace_back(*n, std::move(value));
+        }
+    }
+    if (count.value_or(0) <= 0) {
         return archive;
     }
-    // The keys that are there, rather than every number up to Rows: a damaged count of millions
-    // costs nothing. "Row05" is not the key of row 5.
-    static const QRegularExpression rowKey(QStringLiteral("^row([1-9][0-9]{0,9})$"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    std::set<int> numbers;
-    for (const QString& key : ini.Keys(kArchiveSection)) {
-        const QRegularExpressionMatch match = rowKey.match(key);
-        bool ok = false;
-        const long long n = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
-        if (ok && n <= count) {
-            numbers.insert(static_cast<int>(n));
-        }
+    std::erase_if(entries, [&count](const auto& entry) { return entry.first > *count; });
+    const auto byNumber = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byNumber)) {
+        std::stable_sort(entries.begin(), entries.end(), byNumber);
     }
     std::vector<tArchiveRow> rows;
-    for (const int n : numbers) {
-        const QString value = ini.ReadString(kArchiveSection, kRowKey + QString::number(n), {});
-        if (const std::optional<tArchiveRow> row = ParseArchiveRow(value)) {
-            rows.push_back(*row);
+    rows.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i > 0 && entries[i].first == entries[i - 1].first) {
+            continue;
+        }
+        if (std::optional<tArchiveRow> row = ParseArchiveRow(entries[i].second)) {
+            rows.push_back(std::move(*row));
         }
     }
-    archive.Rows = PlaceableRows(rows);
+    const std::vector<bool> fits = Placeable(rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (fits[i]) {
+            archive.Rows.push_back(std::move(rows[i]));
+        }
+    }
     return archive;
 }
 
@@ -198,7 +283,8 @@ bool WriteOrganizerArchive(const QString& fileName, const std::vector<tArchiveRo
             return refuse();
         }
     }
-    if (PlaceableRows(rows).size() != rows.size()) {
+    if (const std::vector<bool> fits = Placeable(rows);
+        std::find(fits.begin(), fits.end(), false) != fits.end()) {
         return refuse();
     }
     IniFile ini(fileName);

@@ -1,5 +1,6 @@
 #include "controls/SortTreeView.h"
 
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,30 @@ TEST(SortTreeView, SortKeepsExpansionSelectionAndCurrentNodeQuietly) {
     EXPECT_EQ(selected, (QStringList{"p", "swing"}));
     EXPECT_EQ(current.count(), 0);
     EXPECT_EQ(selection.count(), 0);
+}
+
+// A sort that reorders many rows leaves the view where it was scrolled.
+TEST(SortTreeView, SortKeepsTheScrolledPlace) {
+    TSortTreeView tree;
+    tree.resize(200, 150);
+    for (int i = 300; i >= 1; --i) {
+        auto* node =
+            new QTreeWidgetItem(&tree, QStringList{QString("n%1").arg(i, 3, 10, QChar('0'))});
+        new QTreeWidgetItem(node, QStringList{"z"});
+        new QTreeWidgetItem(node, QStringList{"a"});
+    }
+    tree.show();
+    tree.topLevelItem(0)->setExpanded(true); // n300
+    tree.setCurrentItem(tree.topLevelItem(150));
+    tree.verticalScrollBar()->setValue(120);
+
+    ASSERT_TRUE(tree.AlphaSort());
+
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), "n001");
+    EXPECT_EQ(Shape(tree.topLevelItem(299)), "a z");
+    EXPECT_TRUE(tree.topLevelItem(299)->isExpanded());
+    EXPECT_EQ(tree.currentItem()->text(0), "n150");
+    EXPECT_EQ(tree.verticalScrollBar()->value(), 120);
 }
 
 } // namespace

@@ -218,6 +218,62 @@ TEST_F(OrganizerArchiveTest, RowsThatDoNotFitAreLeftOutWithTheirSubtrees) {
     EXPECT_EQ(Ids(archive.Rows), (std::vector<int>{1, 10, 2, 5, 6, 9}));
 }
 
+// The section is read whole: the first "Rows" counts in any spelling, rows come in the order of
+// their numbers whatever the file's order, and a number given twice reads as its first row.
+TEST_F(OrganizerArchiveTest, RowsReadInTheOrderOfTheirNumbersEachNumberOnce) {
+    Write("[Archive]\n"
+          "Row4=2 4 1 M 090.000 Four\n"
+          "ROWS=4\n"
+          "Rows=1\n"
+          "Row2=\"2 2 1 M 091.000  Two \"\n"
+          "row3=2 3 1 M 092.000 First three\n"
+          "Row1=1 1 0 X 000.000 One\n"
+          "Row3=2 30 1 M 093.000 Second three\n"
+          "Row5=2 5 1 M 094.000 Beyond Rows\n");
+    const tArchive archive = ReadOrganizerArchive(Path());
+    EXPECT_EQ(Ids(archive.Rows), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_EQ(archive.Rows.size(), 4u);
+    EXPECT_EQ(archive.Rows[1].Name, " Two ");
+    EXPECT_EQ(archive.Rows[2].Name, "First three");
+}
+
+// Numbers and frequencies in the form the writer gives them and in every other form their
+// rules allow read alike.
+TEST_F(OrganizerArchiveTest, NumbersAndFrequenciesReadInEveryFormTheirRulesAllow) {
+    ScopedLocaleSeparators semicolon(QChar(';'));
+    struct Case {
+        const char* value;
+        std::optional<int> id;
+        double frequency;
+    } cases[] = {
+        {"2 7 1 M 098.500 A", 7, 98.5},
+        {"2 7 1 M 098,500 A", 7, 98.5},
+        {"2 7 1 M 098;500 A", 7, 98.5}, // the locale's separator
+        {"2 7 1 M 98.5 A", 7, 98.5},
+        {"2 7 1 M 0098.50 A", 7, 98.5}, // seven characters, the point elsewhere
+        {"2 7 1 M 999.999 A", 7, 999.999},
+        {"2 7 1 M 1000.000 A", std::nullopt, 0}, // beyond the frequency texts
+        {"2 7 1 M 098:500 A", std::nullopt, 0},
+        {"2 7 1 M 09a.500 A", std::nullopt, 0},
+        {"2 007 1 M 098.500 A", 7, 98.5},
+        {"2 123456789 1 M 098.500 A", 123456789, 98.5},
+        {"2 2147483647 1 M 098.500 A", 2147483647, 98.5},
+        {"2 2147483648 1 M 098.500 A", std::nullopt, 0},
+        {"2 7a 1 M 098.500 A", std::nullopt, 0},
+        {"02 7 01 M 098.500 A", 7, 98.5},
+    };
+    for (const Case& c : cases) {
+        const std::optional<tArchiveRow> row = ParseArchiveRow(QString::fromUtf8(c.value));
+        ASSERT_EQ(row.has_value(), c.id.has_value()) << c.value;
+        if (row) {
+            EXPECT_EQ(row->Id, *c.id) << c.value;
+            EXPECT_EQ(row->ParentId, 1) << c.value;
+            EXPECT_EQ(row->Kind, tFolder::kKindStation) << c.value;
+            EXPECT_DOUBLE_EQ(row->Frequency, c.frequency) << c.value;
+        }
+    }
+}
+
 TEST_F(OrganizerArchiveTest, NoRowsGiveAnEmptyTree) {
     for (const char* text :
          {"", "[Archive]\n", "[Archive]\nRows=0\nRow1=1 1 0 X 000.000 A\n",
