@@ -12,6 +12,7 @@
 #include <charconv>
 #include <climits>
 #include <unordered_map>
+#include <utility>
 
 namespace veltora {
 
@@ -200,13 +201,13 @@ std::optional<tArchiveRow> ParseArchiveRow(const QString& value) {
     return row;
 }
 
-std::vector<tArchiveRow> PlaceableRows(const std::vector<tArchiveRow>& rows) {
+std::vector<tArchiveRow> PlaceableRows(std::vector<tArchiveRow> rows) {
     const std::vector<bool> fits = Placeable(rows);
     std::vector<tArchiveRow> result;
     result.reserve(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (fits[i]) {
-            result.push_back(rows[i]);
+            result.push_back(std::move(rows[i]));
         }
     }
     return result;
@@ -251,12 +252,7 @@ tArchive ReadOrganizerArchive(const QString& fileName) {
             rows.push_back(std::move(*row));
         }
     }
-    const std::vector<bool> fits = Placeable(rows);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (fits[i]) {
-            archive.Rows.push_back(std::move(rows[i]));
-        }
-    }
+    archive.Rows = PlaceableRows(std::move(rows));
     return archive;
 }
 

@@ -53,7 +53,7 @@ std::optional<tArchiveRow> ParseArchiveRow(const QString& value);
 // The rows that fit into the tree, in their order: each one's parent (0 = the root) is a folder
 // placed before it and its id is not taken yet. A row that does not fit is left out, and with
 // it every row below it.
-std::vector<tArchiveRow> PlaceableRows(const std::vector<tArchiveRow>& rows);
+std::vector<tArchiveRow> PlaceableRows(std::vector<tArchiveRow> rows);
 
 enum class ArchiveState {
     Read,      // the file was read (it may hold no rows)
