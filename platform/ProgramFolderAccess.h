@@ -20,8 +20,8 @@ GroupUsers SystemGroupUsers();
 // is another user, everybody may write it, a group may that is not the own private group of a
 // trusted user (its gid that user's primary group, its name the user's name, no other member
 // listed), or an access control list lets some user or group write it); empty when nobody else
-// may. The path itself is
-// looked at, not a link's target. A path that cannot be read counts as changeable by others.
+// may. The path itself is looked at, not a link's target. A path that cannot be read counts as
+// changeable by others.
 QString WritableByOthers(const QString& path, std::set<uid_t> trusted,
                          const GroupUsers& groupUsers = SystemGroupUsers());
 
