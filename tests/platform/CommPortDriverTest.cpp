@@ -4,6 +4,7 @@
 #include "radiocard/ComPorts.h"
 #include "support/PtyRadio.h"
 #include "support/QtPrinters.h"
+#include "support/RunAs.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -648,8 +649,7 @@ Refused RefusalOfCom3As(uid_t uid, const std::vector<gid_t>& groups) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(uid, uid, uid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0) {
+        if (!BecomeUser(uid, uid, groups)) {
             ::_exit(3);
         }
         const Refused refused = RefusalOfCom3();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RunAs.h"
+
 #include <QByteArray>
 #include <QDirIterator>
 #include <QFile>
@@ -107,13 +109,7 @@ inline int InChild(const std::function<int()>& work) {
 // stays root, and gives its wait status; the work's own exit code 3 when the user could not be
 // taken on.
 inline int AsUser(uid_t user, const std::vector<gid_t>& groups, const std::function<int()>& work) {
-    return InChild([&] {
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(user, user, user) != 0 ||
-            ::setresuid(user, user, user) != 0) {
-            return 3;
-        }
-        return work();
-    });
+    return InChild([&] { return BecomeUser(user, user, groups) ? work() : 3; });
 }
 
 // A file system mounted over a folder, in a mount namespace private to this test process (each
